@@ -1,0 +1,16 @@
+// Recovery of the command line as typed, for the run report; "where?" shows the executable.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tessaron {
+
+struct Run;
+
+// Rebuilds the program name and the command words into line (its size is the caller's length)
+// and sets nargs. Returns 0.1, or 1.1 when the line was cut. A first word "where?" shows the
+// executable's location and ends the run.
+double cmd_line(Run& r, std::int32_t& nargs, std::string& line);
+
+}  // namespace tessaron

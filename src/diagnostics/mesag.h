@@ -1,0 +1,35 @@
+// The message router: every routine's texts go to the screen, to the output file designated at
+// start-up, or to both, as the where-code says; with no usable output file, file-directed texts
+// go to the message file "_error.msg".
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessaron {
+
+struct Run;
+
+struct MesagState {
+  bool first_call = true;
+  std::int32_t lu = -1;          // the output unit; -1 for none
+  bool output_set = false;
+  std::int32_t msg_lu = -1;      // the unit of "_error.msg", taken when first needed
+  std::int32_t ktest = 0;
+  std::string buffer = std::string(140, ' ');
+  std::int32_t next = 1;         // buffer position of the next text
+};
+
+// Routes a text by its where-code (0 screen, 2 screen and output file, 1 or more output file,
+// negative: designation of the output unit on the very first call). Requests "Set ktest",
+// "Get lu" (which writes iwhere) and "Initialize..." are recognised in the text.
+void mesag(Run& r, std::string_view text, std::int32_t& iwhere);
+// The same with a where-code that is not written back.
+void mesag(Run& r, std::string_view text, std::int32_t iwhere);
+
+// Opens "_error.msg" on lu (taking a unit from nextlu when lu is -1), for appending when it
+// exists, and writes its date-stamped header line. Returns 0.
+std::int32_t open_error_msg_file(Run& r, std::int32_t& lu, std::int32_t ktest);
+
+}  // namespace tessaron

@@ -1,0 +1,26 @@
+// Time-stamped log lines: a text, optionally stamped with the local time and date, sent through
+// the router, with a log file of its own kept open (or closed after every line).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessaron {
+
+struct Run;
+
+struct LogState {
+  bool initialized = false;
+  bool close_after = false;
+  std::int32_t lu = -1;
+  std::string name = std::string(40, ' ');
+  bool open = false;
+  std::int32_t ktest = 0;
+};
+
+// Writes a log line, or handles a request ("Set ktest", "Initialize...") or a control call
+// (kontrol 10: "open", "close"). kontrol 4 ends the run after the line. Returns 0.
+std::int32_t mesag_to_log(Run& r, std::string_view text, std::string_view opt, std::int32_t kontrol);
+
+}  // namespace tessaron

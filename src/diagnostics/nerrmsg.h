@@ -1,0 +1,28 @@
+// The error counter: errors are printed through the router, counted against a print limit and an
+// abort limit, and a fatal error (where-code 2) ends the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tessaron {
+
+struct Run;
+
+struct NerrmsgState {
+  std::int32_t nPrint = 50;
+  std::int32_t nAbort = 100;
+  bool abort_on = true;
+  std::int32_t count = 0;
+  std::int32_t stars = 0;
+  std::int32_t hashes = 0;
+  std::string appendix;  // " (name)", at most 20 characters; empty for no caller name
+};
+
+// Reports, counts or queries errors by where-code: -1 or less initialise from the text, 0 query,
+// 4 count only, 2 fatal, others print within the print limit. Returns the count (see the
+// routine for the queries and the initialisation).
+std::int32_t nerrmsg(Run& r, std::string_view text, std::int32_t iwhere);
+
+}  // namespace tessaron

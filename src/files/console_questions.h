@@ -1,0 +1,21 @@
+// The file existence test, console questions and folding to upper case.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tessaron {
+
+struct Run;
+
+// Whether a file of that name exists (trailing blanks are not part of the name).
+bool file_exists(Run& r, std::string_view name);
+// Puts a question and reads the reply: true unless it begins with "n" or "N".
+bool ask_yes(Run& r, std::string_view question);
+// Puts a question and returns the first 40 characters of the reply, cut or padded to len.
+std::string ask_reply(Run& r, std::string_view question, std::size_t len);
+// Folds the letters a-z up to the last non-blank character to capitals.
+void upper_case(std::string& text);
+
+}  // namespace tessaron

@@ -1,0 +1,24 @@
+// The file openers: a named file opened on a unit in a named mode ("Input", "Output", "Append",
+// "In/out", and "Scratch" for open_file only), with the checks, the overwrite control and the
+// error action of kontrl (10 x overwrite option + error action).
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace tessaron {
+
+struct Run;
+
+// Each opener keeps its own trace level, changed only by its "Set ktest" request.
+struct OpenerState {
+  std::int32_t ktest = 0;
+};
+
+// Opens filename on lu and returns the error code (0, 1, 2, 3, 4, 6, 8, 10).
+std::int32_t open_file(Run& r, std::int32_t lu, std::string_view filename, std::string_view mode, std::int32_t kontrl);
+// The older twin: the same with its own words, the error code written into ierr.
+void opnfil(Run& r, std::int32_t lu, std::string_view filename, std::string_view mode, std::int32_t kontrl,
+            std::int32_t& ierr);
+
+}  // namespace tessaron

@@ -1,0 +1,25 @@
+// The wildcard listing: the names of the files that match a pattern, in name order, from a bare
+// directory listing written into a list file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/command_runner.h"
+
+namespace tessaron {
+
+struct Run;
+
+struct ListingState {
+  bool first = true;
+  std::int32_t lu = -1;  // the list unit, taken at the first call
+};
+
+// Fills names (12-character texts; resized to `maximum` places when smaller) and count.
+std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::string>& names, std::int32_t& count,
+                           std::int32_t maximum, CommandRunner& runner, std::int32_t ktest);
+
+}  // namespace tessaron

@@ -1,0 +1,39 @@
+#include "platform/console.h"
+
+#include "platform/free_form.h"
+
+namespace tessaron {
+
+void show(Console& con, const FreeForm& ff) {
+  for (const std::string& l : ff.lines()) con.line(std::string_view(l).substr(1));
+}
+
+void pause(Console& con) {
+  con.prompt("Paused. Press Enter to continue.");
+  std::string ignored;
+  con.read_line(ignored);
+}
+
+void FakeConsole::line(std::string_view displayed) {
+  lines.push_back(pending + std::string(displayed));
+  pending.clear();
+}
+
+void FakeConsole::prompt(std::string_view text) { pending += text; }
+
+bool FakeConsole::read_line(std::string& out) {
+  // The typed line ends the prompt's screen line, as it does on a terminal.
+  if (!pending.empty()) {
+    lines.push_back(pending);
+    pending.clear();
+  }
+  if (keyboard.empty()) {
+    out.clear();
+    return false;
+  }
+  out = keyboard.front();
+  keyboard.erase(keyboard.begin());
+  return true;
+}
+
+}  // namespace tessaron

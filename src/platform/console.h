@@ -1,0 +1,44 @@
+// The console: screen lines in order, prompts that end no line, and keyboard lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaron {
+
+class FreeForm;
+
+class Console {
+ public:
+  virtual ~Console() = default;
+  // Shows one screen line as displayed (the line-control character already taken off).
+  virtual void line(std::string_view displayed) = 0;
+  // Shows text without ending the line; the next keyboard line is read after it.
+  virtual void prompt(std::string_view text) = 0;
+  // Reads one keyboard line without its line end; at the end of input the line is empty and
+  // the result false, so nothing ever waits for a keyboard that is not there.
+  virtual bool read_line(std::string& out) = 0;
+  // Pushes out what has been shown so far.
+  virtual void flush() {}
+};
+
+// Shows a free-form line on the screen: its leading blank is the line-control character.
+void show(Console& con, const FreeForm& ff);
+
+// The pause: a prompt that waits for an empty line before the run goes on.
+void pause(Console& con);
+
+// A console for tests: the screen is captured line by line, the keyboard is a script.
+class FakeConsole : public Console {
+ public:
+  void line(std::string_view displayed) override;
+  void prompt(std::string_view text) override;
+  bool read_line(std::string& out) override;
+  // Every screen line shown so far; a pending prompt counts as the start of the next line.
+  std::vector<std::string> lines;
+  std::vector<std::string> keyboard;  // lines still to be typed, first first
+  std::string pending;                // text of a prompt not yet ended
+};
+
+}  // namespace tessaron

@@ -1,0 +1,110 @@
+#include "platform/dos_names.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace tessaron {
+
+namespace {
+char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+
+bool match_from(std::string_view p, std::string_view n) {
+  std::size_t pi = 0, ni = 0, star = std::string_view::npos, mark = 0;
+  while (ni < n.size()) {
+    if (pi < p.size() && (p[pi] == '?' || fold(p[pi]) == fold(n[ni]))) {
+      ++pi;
+      ++ni;
+    } else if (pi < p.size() && p[pi] == '*') {
+      star = pi++;
+      mark = ni;
+    } else if (star != std::string_view::npos) {
+      pi = star + 1;
+      ni = ++mark;
+    } else {
+      return false;
+    }
+  }
+  while (pi < p.size() && p[pi] == '*') ++pi;
+  return pi == p.size();
+}
+}  // namespace
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (fold(a[i]) != fold(b[i])) return false;
+  return true;
+}
+
+bool wild_match(std::string_view pattern, std::string_view name) {
+  if (pattern == "*.*") return true;
+  return match_from(pattern, name);
+}
+
+std::string DosNames::mapped(std::string_view dos_name) const {
+  std::string name(trimmed(dos_name));
+  if (auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    std::string var = "TESSARON_DRIVE_";
+    var += static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    auto it = env_.find(var);
+    std::string root = it != env_.end() && !it->second.empty() ? it->second : "/";
+    std::string rest = name.substr(2);
+    if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
+    if (root.back() != '/') root += '/';
+    name = root + rest;
+  }
+  return name;
+}
+
+std::string DosNames::unfold(const std::string& path) const {
+  if (path.empty() || disk_.stat(path).kind != Kind::Missing) return path;
+  // Walk the components; each one that does not exist as written is looked for without regard
+  // to letter case in its directory.
+  std::string out = path[0] == '/' ? "/" : "";
+  std::size_t i = path[0] == '/' ? 1 : 0;
+  std::vector<DirEntry> entries;
+  while (i <= path.size()) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string part = path.substr(i, j - i);
+    i = j + 1;
+    if (part.empty()) continue;
+    std::string cand = out + part;
+    if (part != "." && part != ".." && disk_.stat(cand).kind == Kind::Missing) {
+      std::string dir = out.empty() ? "." : out;
+      if (disk_.list(dir, entries) == 0) {
+        std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+        for (const DirEntry& e : entries) {
+          if (same_name(e.name, part)) {
+            cand = out + e.name;
+            break;
+          }
+        }
+      }
+    }
+    out = cand;
+    if (j < path.size()) out += '/';
+  }
+  return out;
+}
+
+std::string DosNames::host(std::string_view dos_name) const { return unfold(mapped(dos_name)); }
+
+void DosNames::split(std::string_view dos_name, std::string& host_dir, std::string& last) const {
+  std::string m = mapped(dos_name);
+  auto k = m.rfind('/');
+  if (k == std::string::npos) {
+    host_dir = ".";
+    last = m;
+  } else {
+    host_dir = k == 0 ? "/" : unfold(m.substr(0, k));
+    last = m.substr(k + 1);
+  }
+}
+
+}  // namespace tessaron

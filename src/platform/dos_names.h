@@ -1,0 +1,39 @@
+// DOS file names on this platform, in one place for every file operation:
+// "\" and "/" both separate directories; a drive prefix "c:" stands for the directory named by
+// TESSARON_DRIVE_C (the root of the file system by default); letter case does not matter, so a
+// name that does not exist as written finds the file whose name differs only in case (the exact
+// name wins), and a new file is created under the name as written.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "platform/disk.h"
+
+namespace tessaron {
+
+class DosNames {
+ public:
+  DosNames(Disk& disk, const std::map<std::string, std::string>& env) : disk_(disk), env_(env) {}
+  // The host path for a DOS name; trailing blanks are not part of the name.
+  std::string host(std::string_view dos_name) const;
+  // The host path of the directory part of a DOS name ("." for none) and the last component.
+  void split(std::string_view dos_name, std::string& host_dir, std::string& last) const;
+  Disk& disk() const { return disk_; }
+
+ private:
+  std::string unfold(const std::string& path) const;
+  std::string mapped(std::string_view dos_name) const;
+  Disk& disk_;
+  const std::map<std::string, std::string>& env_;
+};
+
+// True when name matches the DOS wildcard pattern ("*" any run, "?" any one character),
+// without regard to letter case; "*.*" matches every name.
+bool wild_match(std::string_view pattern, std::string_view name);
+
+// True when a and b are equal without regard to letter case (ASCII letters only).
+bool same_name(std::string_view a, std::string_view b);
+
+}  // namespace tessaron

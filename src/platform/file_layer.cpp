@@ -1,0 +1,175 @@
+#include "platform/file_layer.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace tessaron {
+
+namespace {
+constexpr std::size_t kBuf = 1 << 16;
+
+std::string plain(std::string p) {
+  while (p.size() > 2 && p.compare(0, 2, "./") == 0) p.erase(0, 2);
+  return p;
+}
+}  // namespace
+
+FileLayer::~FileLayer() { close_all(); }
+
+FileLayer::Unit* FileLayer::find(int unit) {
+  auto it = units_.find(unit);
+  return it == units_.end() ? nullptr : &it->second;
+}
+
+const FileLayer::Unit* FileLayer::find(int unit) const {
+  auto it = units_.find(unit);
+  return it == units_.end() ? nullptr : &it->second;
+}
+
+int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access) {
+  close(unit);
+  Disk& disk = names_.disk();
+  Unit u;
+  int err = 0;
+  if (status == OpenStatus::Scratch) {
+    u.wr = disk.open_scratch(err);
+    if (!u.wr) return err ? err : EIO;
+  } else {
+    u.path = names_.host(name);
+    const FileInfo fi = u.path.empty() ? FileInfo{} : disk.stat(u.path);
+    if (u.path.empty()) return ENOENT;
+    if (status == OpenStatus::Old && fi.kind == Kind::Missing) return kIoMissing;
+    if (status == OpenStatus::New && fi.kind != Kind::Missing) return EEXIST;
+    if (fi.kind == Kind::Directory) return EISDIR;
+    const bool missing = fi.kind == Kind::Missing;
+    if (access != Access::Read) {
+      u.wr = disk.open_write(u.path, pos == Position::Append || access == Access::ReadWrite, err);
+      if (!u.wr) return err ? err : EIO;
+    }
+    if (access != Access::Write && pos == Position::Start && !(missing && access == Access::Write)) {
+      u.rd = disk.open_read(u.path, err);
+      if (!u.rd) {
+        if (u.wr) u.wr->close();
+        return err ? err : EIO;
+      }
+    }
+  }
+  if (u.rd) u.rbuf.resize(kBuf);
+  if (u.wr) u.wbuf.resize(kBuf);
+  units_.emplace(unit, std::move(u));
+  return 0;
+}
+
+int FileLayer::flush(Unit& u) {
+  if (u.err == 0 && u.wlen > 0 && u.wr) u.err = u.wr->write(u.wbuf.data(), u.wlen);
+  u.wlen = 0;
+  return u.err;
+}
+
+int FileLayer::close(int unit) {
+  auto it = units_.find(unit);
+  if (it == units_.end()) return 0;
+  Unit& u = it->second;
+  int err = flush(u);
+  if (u.wr) {
+    int c = u.wr->close();
+    if (err == 0) err = c;
+  }
+  units_.erase(it);
+  return err;
+}
+
+int FileLayer::close_all() {
+  int first = 0;
+  while (!units_.empty()) {
+    int e = close(units_.begin()->first);
+    if (first == 0) first = e;
+  }
+  return first;
+}
+
+bool FileLayer::is_open(int unit) const { return find(unit) != nullptr; }
+
+bool FileLayer::is_open_name(std::string_view name) const {
+  const std::string p = plain(names_.host(name));
+  for (const auto& [n, u] : units_)
+    if (!u.path.empty() && plain(u.path) == p) return true;
+  return false;
+}
+
+bool FileLayer::exists(std::string_view name) const {
+  const std::string p = names_.host(name);
+  return !p.empty() && names_.disk().stat(p).kind != Kind::Missing;
+}
+
+int FileLayer::read_line(int unit, char* text, std::size_t len) {
+  Unit* u = find(unit);
+  if (!u) return kIoNotOpen;
+  if (!u->rd) return kIoEof;
+  std::size_t total = 0;  // characters of the line, however many are kept
+  bool any = false, ended = false;
+  char last = 0;
+  while (!ended) {
+    if (u->rpos == u->rlen) {
+      if (u->reof) break;
+      long long got = u->rd->read(u->rbuf.data(), u->rbuf.size());
+      if (got < 0) return static_cast<int>(-got);
+      u->rpos = 0;
+      u->rlen = static_cast<std::size_t>(got);
+      if (got == 0) {
+        u->reof = true;
+        break;
+      }
+    }
+    const char* start = u->rbuf.data() + u->rpos;
+    const std::size_t avail = u->rlen - u->rpos;
+    const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
+    const std::size_t seg = nl ? static_cast<std::size_t>(nl - start) : avail;
+    if (total < len) std::memcpy(text + total, start, std::min(seg, len - total));
+    if (seg > 0) last = start[seg - 1];
+    total += seg;
+    any = true;
+    u->rpos += seg + (nl ? 1 : 0);
+    ended = nl != nullptr;
+  }
+  if (!any) return kIoEof;
+  u->last_crlf = ended && last == '\r';
+  std::size_t kept = std::min(total, len);
+  if (last == '\r' && total > 0 && total <= len) kept = total - 1;  // the CR is not part of the line
+  std::memset(text + kept, ' ', len - kept);
+  return 0;
+}
+
+bool FileLayer::last_crlf(int unit) const {
+  const Unit* u = find(unit);
+  return u && u->last_crlf;
+}
+
+int FileLayer::write_line(int unit, std::string_view line) {
+  Unit* u = find(unit);
+  if (!u) return kIoNotOpen;
+  if (!u->wr) return EBADF;
+  if (u->err) return u->err;
+  const std::size_t need = line.size() + 2;
+  if (u->wlen + need > u->wbuf.size()) {
+    if (flush(*u)) return u->err;
+    if (need > u->wbuf.size()) {
+      u->err = u->wr->write(line.data(), line.size());
+      if (u->err == 0) u->err = u->wr->write(u->crlf ? "\r\n" : "\n", u->crlf ? 2 : 1);
+      return u->err;
+    }
+  }
+  char* w = u->wbuf.data() + u->wlen;
+  std::memcpy(w, line.data(), line.size());
+  w += line.size();
+  if (u->crlf) *w++ = '\r';
+  *w++ = '\n';
+  u->wlen = static_cast<std::size_t>(w - u->wbuf.data());
+  return 0;
+}
+
+void FileLayer::set_crlf(int unit, bool crlf) {
+  if (Unit* u = find(unit)) u->crlf = crlf;
+}
+
+}  // namespace tessaron

@@ -1,0 +1,87 @@
+// The file layer: the table of open files by unit number, with line-oriented, buffered reading
+// and writing of texts. Every file name goes through the DOS name rules (DosNames).
+//
+// I/O statuses: 0 success, negative at the end of a file, 6416 when a file to be opened as
+// existing does not exist, and otherwise the system's error number (13 no access, 21 a
+// directory, 27 file too large, 28 disk full, 9 a unit with nothing open on it).
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/dos_names.h"
+
+namespace tessaron {
+
+enum class OpenStatus { Old, Unknown, New, Scratch };
+enum class Position { Start, Append };
+// Read: lines are read from the start. Write: lines are written from the position (an existing
+// file opened at the start is emptied). ReadWrite: read from the start, nothing emptied, lines
+// written go after the old content.
+enum class Access { Read, Write, ReadWrite };
+
+inline constexpr int kIoMissing = 6416;
+inline constexpr int kIoEof = -1;
+inline constexpr int kIoNotOpen = 9;
+
+class FileLayer {
+ public:
+  explicit FileLayer(DosNames& names) : names_(names) {}
+  ~FileLayer();
+  FileLayer(const FileLayer&) = delete;
+  FileLayer& operator=(const FileLayer&) = delete;
+
+  // Opens a file on a unit (a unit already in use is closed first) and returns the I/O status.
+  int open(int unit, std::string_view name, OpenStatus status, Position pos, Access access);
+  // Frees the unit, writing out what is buffered; harmless on a free unit. Returns the status
+  // of the last write or of the close, so that a full disk is never lost.
+  int close(int unit);
+  // Closes every unit; returns the first failure.
+  int close_all();
+
+  bool is_open(int unit) const;
+  bool is_open_name(std::string_view name) const;
+  // Whether a file (or directory) of this name exists, without opening it.
+  bool exists(std::string_view name) const;
+
+  // Reads the next line into text[0..len): padded with blanks or cut to len; LF and CRLF both
+  // end a line and a last line without a line end is still a line. Only len characters of a
+  // line are ever kept. Returns 0, kIoEof at the end, or a positive status on failure.
+  int read_line(int unit, char* text, std::size_t len);
+  int read_line(int unit, std::string& text) { return read_line(unit, text.data(), text.size()); }
+  // Whether the line read last on the unit ended in CRLF.
+  bool last_crlf(int unit) const;
+
+  // Writes one line (and its line end). Returns 0 or the status of a failed write; a failure
+  // sticks to the unit, so later writes and the close report it too.
+  int write_line(int unit, std::string_view line);
+  // Makes the unit end the lines it writes with CRLF (or LF again).
+  void set_crlf(int unit, bool crlf);
+
+  // The host path of a DOS name, for the routines that name files to the disk directly.
+  std::string host(std::string_view name) const { return names_.host(name); }
+  DosNames& names() const { return names_; }
+
+ private:
+  struct Unit {
+    std::string path;
+    std::unique_ptr<ReadStream> rd;
+    std::unique_ptr<WriteStream> wr;
+    std::vector<char> rbuf, wbuf;
+    std::size_t rpos = 0, rlen = 0, wlen = 0;
+    bool reof = false, crlf = false, last_crlf = false;
+    int err = 0;
+  };
+  int flush(Unit& u);
+  Unit* find(int unit);
+  const Unit* find(int unit) const;
+  DosNames& names_;
+  std::map<int, Unit> units_;
+};
+
+}  // namespace tessaron

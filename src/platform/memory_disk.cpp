@@ -1,0 +1,186 @@
+#include "platform/memory_disk.h"
+
+#include <cerrno>
+#include <vector>
+
+namespace tessaron {
+
+namespace {
+
+std::string parent_of(const std::string& p) {
+  auto k = p.rfind('/');
+  return k == std::string::npos ? "" : p.substr(0, k);
+}
+
+class MemReader : public ReadStream {
+ public:
+  explicit MemReader(std::string data) : data_(std::move(data)) {}
+  long long read(char* buf, std::size_t n) override {
+    std::size_t k = std::min(n, data_.size() - pos_);
+    data_.copy(buf, k, pos_);
+    pos_ += k;
+    return static_cast<long long>(k);
+  }
+
+ private:
+  std::string data_;
+  std::size_t pos_ = 0;
+};
+
+}  // namespace
+
+class MemWriter : public WriteStream {
+ public:
+  MemWriter(MemoryDisk& d, std::string path) : d_(d), path_(std::move(path)) {}
+  int write(const char* buf, std::size_t n) override {
+    if (err_ != 0) return err_;
+    if (d_.capacity >= 0 && d_.used() + static_cast<long long>(n) > d_.capacity) {
+      long long room = std::max(0LL, d_.capacity - d_.used());
+      append(buf, static_cast<std::size_t>(room));
+      return err_ = ENOSPC;
+    }
+    append(buf, n);
+    return 0;
+  }
+  int close() override { return err_; }
+
+ private:
+  void append(const char* buf, std::size_t n) {
+    if (path_.empty()) {
+      scratch_.append(buf, n);
+      return;
+    }
+    auto it = d_.nodes.find(path_);
+    if (it == d_.nodes.end()) return;  // removed while open
+    it->second.data.append(buf, n);
+    it->second.mtime = d_.now;
+  }
+  MemoryDisk& d_;
+  std::string path_;
+  std::string scratch_;
+  int err_ = 0;
+};
+
+MemoryDisk::MemoryDisk() { nodes[""] = Node{true, {}, {}}; }
+
+std::string MemoryDisk::norm(const std::string& path) {
+  std::vector<std::string> parts;
+  std::size_t i = 0;
+  while (i <= path.size()) {
+    std::size_t j = path.find('/', i);
+    if (j == std::string::npos) j = path.size();
+    std::string part = path.substr(i, j - i);
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    i = j + 1;
+  }
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : "/") + p;
+  return out;
+}
+
+long long MemoryDisk::used() const {
+  long long n = 0;
+  for (const auto& [k, v] : nodes) n += static_cast<long long>(v.data.size());
+  return n;
+}
+
+FileInfo MemoryDisk::stat(const std::string& path) {
+  auto it = nodes.find(norm(path));
+  if (it == nodes.end()) return FileInfo{};
+  return FileInfo{it->second.dir ? Kind::Directory : Kind::Regular, it->second.data.size(), it->second.mtime};
+}
+
+std::unique_ptr<ReadStream> MemoryDisk::open_read(const std::string& path, int& err) {
+  auto it = nodes.find(norm(path));
+  if (it == nodes.end()) {
+    err = ENOENT;
+    return nullptr;
+  }
+  if (it->second.dir) {
+    err = EISDIR;
+    return nullptr;
+  }
+  err = 0;
+  return std::make_unique<MemReader>(it->second.data);
+}
+
+std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, bool append, int& err) {
+  std::string p = norm(path);
+  auto par = nodes.find(parent_of(p));
+  if (p.empty() || par == nodes.end() || !par->second.dir) {
+    err = ENOENT;
+    return nullptr;
+  }
+  auto it = nodes.find(p);
+  if (it != nodes.end() && it->second.dir) {
+    err = EISDIR;
+    return nullptr;
+  }
+  Node& n = nodes[p];
+  if (!append) n.data.clear();
+  n.mtime = now;
+  err = 0;
+  return std::make_unique<MemWriter>(*this, p);
+}
+
+std::unique_ptr<WriteStream> MemoryDisk::open_scratch(int& err) {
+  err = 0;
+  return std::make_unique<MemWriter>(*this, "");
+}
+
+int MemoryDisk::remove(const std::string& path) {
+  auto it = nodes.find(norm(path));
+  if (it == nodes.end()) return ENOENT;
+  if (it->second.dir) return EISDIR;
+  nodes.erase(it);
+  return 0;
+}
+
+int MemoryDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
+  out.clear();
+  std::string d = norm(dir);
+  auto it = nodes.find(d);
+  if (it == nodes.end()) return ENOENT;
+  if (!it->second.dir) return ENOTDIR;
+  for (const auto& [k, v] : nodes) {
+    if (k.empty() || parent_of(k) != d) continue;
+    std::string name = d.empty() ? k : k.substr(d.size() + 1);
+    out.push_back(DirEntry{name, FileInfo{v.dir ? Kind::Directory : Kind::Regular, v.data.size(), v.mtime}});
+  }
+  return 0;
+}
+
+int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
+  auto it = nodes.find(norm(path));
+  if (it == nodes.end()) return ENOENT;
+  it->second.mtime = when;
+  return 0;
+}
+
+void MemoryDisk::put(const std::string& path, std::string content, FileStamp when) {
+  std::string p = norm(path);
+  std::string par = parent_of(p);
+  if (!nodes.count(par)) mkdir(par);
+  nodes[p] = Node{false, std::move(content), when};
+}
+
+void MemoryDisk::mkdir(const std::string& path) {
+  std::string p = norm(path);
+  if (p.empty()) return;
+  std::string par = parent_of(p);
+  if (!nodes.count(par)) mkdir(par);
+  nodes[p] = Node{true, {}, now};
+}
+
+std::string MemoryDisk::content(const std::string& path) const {
+  auto it = nodes.find(norm(path));
+  return it == nodes.end() ? std::string() : it->second.data;
+}
+
+bool MemoryDisk::has(const std::string& path) const { return nodes.count(norm(path)) > 0; }
+
+}  // namespace tessaron

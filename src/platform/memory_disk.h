@@ -1,0 +1,45 @@
+// A disk held in memory, for tests: files, directories and last-write times, with an optional
+// capacity so that a full disk can be shown. Paths are "/" separated; a relative path is taken
+// from the root, which serves as the working directory.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "platform/disk.h"
+
+namespace tessaron {
+
+class MemoryDisk : public Disk {
+ public:
+  MemoryDisk();
+  FileInfo stat(const std::string& path) override;
+  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override;
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override;
+  std::unique_ptr<WriteStream> open_scratch(int& err) override;
+  int remove(const std::string& path) override;
+  int list(const std::string& dir, std::vector<DirEntry>& out) override;
+  int set_mtime(const std::string& path, const FileStamp& when) override;
+
+  // Test set-up and inspection.
+  void put(const std::string& path, std::string content, FileStamp when = {});
+  void mkdir(const std::string& path);
+  std::string content(const std::string& path) const;  // empty when missing
+  bool has(const std::string& path) const;
+  long long capacity = -1;  // total bytes the disk holds; -1 for no limit
+  FileStamp now;            // the time given to files as they are written
+
+  struct Node {
+    bool dir = false;
+    std::string data;
+    FileStamp mtime;
+  };
+  static std::string norm(const std::string& path);
+  std::map<std::string, Node> nodes;  // by normalised path; "" is the root
+
+ private:
+  long long used() const;
+  friend class MemWriter;
+};
+
+}  // namespace tessaron

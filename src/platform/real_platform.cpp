@@ -1,0 +1,74 @@
+#include "platform/real_platform.h"
+
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace tessaron {
+
+void StdConsole::line(std::string_view displayed) {
+  std::fwrite(displayed.data(), 1, displayed.size(), stdout);
+  std::fputc('\n', stdout);
+}
+
+void StdConsole::prompt(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+bool StdConsole::read_line(std::string& out) {
+  std::fflush(stdout);
+  out.clear();
+  int c;
+  bool any = false;
+  while ((c = std::fgetc(stdin)) != EOF) {
+    any = true;
+    if (c == '\n') return true;
+    out += static_cast<char>(c);
+  }
+  if (!out.empty() && out.back() == '\r') out.pop_back();
+  return any;
+}
+
+void StdConsole::flush() { std::fflush(stdout); }
+
+DateTime SystemClock::now() {
+  using namespace std::chrono;
+  const auto t = system_clock::now();
+  const std::time_t secs = system_clock::to_time_t(t);
+  const auto hund = duration_cast<milliseconds>(t.time_since_epoch()).count() % 1000 / 10;
+  std::tm tm{};
+  localtime_r(&secs, &tm);
+  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                  static_cast<std::int32_t>(hund)};
+}
+
+namespace {
+std::string exe_location() {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
+}
+}  // namespace
+
+RealPlatform::RealPlatform(int argc, char** argv) : platform{disk, console, clock, {}, {}, {}} {
+  // A file-size limit must show as a failed write, not end the process.
+  std::signal(SIGXFSZ, SIG_IGN);
+  for (int i = 0; i < argc; ++i) platform.args.emplace_back(argv[i]);
+  platform.exe_path = exe_location();
+  for (char** e = environ; e && *e; ++e) {
+    std::string kv = *e;
+    if (kv.rfind("TESSARON_", 0) != 0) continue;
+    auto eq = kv.find('=');
+    if (eq != std::string::npos) platform.env[kv.substr(0, eq)] = kv.substr(eq + 1);
+  }
+}
+
+}  // namespace tessaron

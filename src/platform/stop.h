@@ -1,0 +1,18 @@
+// The end of a run from inside a routine. A routine that must end the run throws Stop with its
+// stop text; only main catches it, writes the text as one screen line, closes every file and
+// returns exit status 0.
+#pragma once
+
+#include <string>
+#include <utility>
+
+namespace tessaron {
+
+inline constexpr const char* kDefaultStopText = "Stop - Program terminated.";
+
+struct Stop {
+  std::string text;
+  explicit Stop(std::string t = kDefaultStopText) : text(std::move(t)) {}
+};
+
+}  // namespace tessaron

@@ -1,0 +1,37 @@
+// Fixed-length, blank-padded texts as the whole system uses them.
+//
+// A text is held in a std::string whose size is the text's declared length. Inputs are taken as
+// std::string_view; an output text is a std::string& whose size the caller has already set.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tessaron {
+
+// A text of exactly n characters made from s: cut when longer, padded with blanks when shorter.
+std::string fixed(std::string_view s, std::size_t n);
+
+// Assigns s to the fixed-length text dst, keeping dst's length (cut or pad).
+void assign(std::string& dst, std::string_view s);
+
+// The length up to the last non-blank character; 0 for an all-blank or empty text.
+std::size_t sig_len(std::string_view s);
+
+// The significant length of a message: as sig_len, but at least 1 (an all-blank text is one blank).
+std::size_t msg_len(std::string_view s);
+
+// The text without its trailing blanks.
+std::string_view trimmed(std::string_view s);
+
+// Equality with trailing blanks insignificant, letter case significant.
+bool text_eq(std::string_view a, std::string_view b);
+
+// Characters from..from+n-1 counted from 1, blank padded when the text is shorter.
+std::string cols(std::string_view s, std::size_t from, std::size_t n);
+
+// True when characters 1..prefix.size() of s are exactly prefix (blank padded comparison).
+bool begins_with(std::string_view s, std::string_view prefix);
+
+}  // namespace tessaron

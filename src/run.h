@@ -1,0 +1,57 @@
+// The run object: everything a run keeps from start to end. main makes one on the real platform
+// and hands it to every routine; a test makes a fresh one on fakes, so every test starts from
+// program start. Each routine's state is a small struct of its own with its start values.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/command_runner.h"
+#include "platform/dos_names.h"
+#include "platform/file_layer.h"
+#include "platform/interpreter.h"
+#include "platform/platform.h"
+
+#include "diagnostics/mesag.h"
+#include "diagnostics/mesag_to_log.h"
+#include "diagnostics/nerrmsg.h"
+#include "files/nextlu.h"
+#include "files/open_file.h"
+#include "files/system_call.h"
+#include "calendar/local_time.h"
+#include "calendar/clock_reading.h"
+#include "listing/get_filenames.h"
+#include "listing/len_file.h"
+#include "splitter/dating.h"
+
+namespace tessaron {
+
+struct Run {
+  explicit Run(Platform& p)
+      : os(p), con(p.console), clock(p.clock), names(p.disk, p.env), files(names), interpreter(names, p.console),
+        runner([this](std::string_view c) { return interpreter.run(c); }) {}
+  Run(const Run&) = delete;
+  Run& operator=(const Run&) = delete;
+
+  Platform& os;
+  Console& con;
+  Clock& clock;
+  DosNames names;
+  FileLayer files;
+  Interpreter interpreter;
+  CommandRunner runner;  // the platform's command runner; a test may put its own in its place
+
+  MesagState mesag;
+  NextluState nextlu;
+  OpenerState open_file_state;
+  OpenerState opnfil_state;
+  NerrmsgState nerrmsg;
+  LogState log;
+  LocalTimeState local_time;
+  ClockState clock_reading;
+  SysCallState system_call;
+  ListingState listing;
+  LenFileState len_file;
+  DatingState dating;
+};
+
+}  // namespace tessaron

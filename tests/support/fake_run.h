@@ -1,0 +1,40 @@
+// A run on fakes for tests: an in-memory disk, a captured screen with a scripted keyboard and a
+// clock that tests set. Every test makes its own, so every test starts from program start.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/memory_disk.h"
+#include "platform/platform.h"
+#include "platform/stop.h"
+#include "run.h"
+
+namespace tessaron::testing {
+
+struct FakeRun {
+  MemoryDisk disk;
+  FakeConsole con;
+  FakeClock clock;
+  Platform platform{disk, con, clock, {}, {"tessaron"}, "/usr/local/bin/tessaron"};
+  Run run{platform};
+  Run& operator*() { return run; }
+  Run* operator->() { return &run; }
+  const std::vector<std::string>& screen() const { return con.lines; }
+};
+
+// Runs f and returns the stop text it ended with; fails the test when it returns instead.
+template <class F>
+std::string stop_text(F&& f) {
+  try {
+    f();
+  } catch (const Stop& s) {
+    return s.text;
+  }
+  ADD_FAILURE() << "the run was expected to stop";
+  return "<no stop>";
+}
+
+}  // namespace tessaron::testing
