@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/memory_disk.h"
 #include "platform/platform.h"
+#include "platform/real_disk.h"
 #include "platform/stop.h"
 #include "run.h"
 
@@ -16,6 +17,19 @@ namespace tessaron::testing {
 
 struct FakeRun {
   MemoryDisk disk;
+  FakeConsole con;
+  FakeClock clock;
+  Platform platform{disk, con, clock, {}, {"tessaron"}, "/usr/local/bin/tessaron"};
+  Run run{platform};
+  Run& operator*() { return run; }
+  Run* operator->() { return &run; }
+  const std::vector<std::string>& screen() const { return con.lines; }
+};
+
+// A run on the real disk (in the working directory, such as a ScratchDir) with a captured
+// screen, a scripted keyboard and a set clock.
+struct DiskRun {
+  RealDisk disk;
   FakeConsole con;
   FakeClock clock;
   Platform platform{disk, con, clock, {}, {"tessaron"}, "/usr/local/bin/tessaron"};
