@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/real_disk.h"
 #include "platform/stop.h"
+#include "diagnostics/mesag.h"
 #include "run.h"
 
 namespace tessaron::testing {
@@ -38,6 +39,13 @@ struct DiskRun {
   Run* operator->() { return &run; }
   const std::vector<std::string>& screen() const { return con.lines; }
 };
+
+// Makes a report file the router's output file, as the run driver does at start-up.
+inline void designate_report(Run& r, std::int32_t unit = 20, const char* name = "Tessaron.log") {
+  std::int32_t w = -unit;
+  mesag(r, "Initialize", w);
+  r.files.open(unit, name, OpenStatus::Unknown, Position::Start, Access::Write);
+}
 
 // Runs f and returns the stop text it ended with; fails the test when it returns instead.
 template <class F>
