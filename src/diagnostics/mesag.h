@@ -25,8 +25,9 @@ struct MesagState {
 // negative: designation of the output unit on the very first call). Requests "Set ktest",
 // "Get lu" (which writes iwhere) and "Initialize..." are recognised in the text.
 void mesag(Run& r, std::string_view text, std::int32_t& iwhere);
-// The same with a where-code that is not written back.
-void mesag(Run& r, std::string_view text, std::int32_t iwhere);
+// The same with a where-code that is not written back (a constant, such as a literal). Taken by
+// const reference so that a call with a variable picks the overload above without ambiguity.
+void mesag(Run& r, std::string_view text, const std::int32_t& iwhere);
 
 // Opens "_error.msg" on lu (taking a unit from nextlu when lu is -1), for appending when it
 // exists, and writes its date-stamped header line. Returns 0.
