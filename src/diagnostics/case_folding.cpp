@@ -1,0 +1,22 @@
+#include "diagnostics/case_folding.h"
+
+#include "platform/text.h"
+
+namespace tessaron {
+
+// Only the ASCII capitals change; other characters, codes from 128 on included, and the
+// trailing blanks are left as they are.
+void lower_case(std::string& text) {
+  const std::size_t n = sig_len(text);
+  for (std::size_t k = 0; k < n; ++k) {
+    const char c = text[k];
+    if (c >= 'A' && c <= 'Z') text[k] = static_cast<char>(c + ('a' - 'A'));
+  }
+}
+
+std::int32_t lower_case_fn(std::string& text) {
+  lower_case(text);
+  return 0;
+}
+
+}  // namespace tessaron
