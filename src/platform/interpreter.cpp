@@ -1,10 +1,491 @@
 #include "platform/interpreter.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/fields.h"
+#include "platform/text.h"
+
 namespace tessaron {
 
-int Interpreter::run(std::string_view) {
-  con_.line("Bad command or file name");
-  return 1;
+namespace {
+
+constexpr const char* kBadCommand = "Bad command or file name";
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+std::vector<std::string> words(std::string_view s) {
+  std::vector<std::string> out;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && blank(s[i])) ++i;
+    std::size_t j = i;
+    while (j < s.size() && !blank(s[j])) ++j;
+    if (j > i) out.emplace_back(s.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+bool has_wild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// Where a command's output goes: the screen, or lines kept for the redirection file.
+struct Sink {
+  Console& con;
+  bool to_file = false;
+  std::vector<std::string> lines;
+  void put(std::string_view line) {
+    if (to_file)
+      lines.emplace_back(line);
+    else
+      con.line(line);
+  }
+};
+
+// A file found for a command, with the host path to act on and its name as it is on disk.
+struct Hit {
+  std::string path, name;
+  FileInfo info;
+};
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty() || dir == ".") return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+bool by_name(const Hit& a, const Hit& b) {
+  const std::string la = lower(a.name), lb = lower(b.name);
+  return la != lb ? la < lb : a.name < b.name;
+}
+
+// The entries a DOS name stands for. A name without wildcards is one file, found as the DOS name
+// rules find it (the exact name winning over one differing in letter case); with wildcards it is
+// every entry of its directory whose name matches. host_dir receives the directory searched;
+// false when that directory does not exist.
+bool lookup(const DosNames& names, std::string_view dos_name, std::string& host_dir, std::vector<Hit>& hits) {
+  hits.clear();
+  std::string last;
+  names.split(dos_name, host_dir, last);
+  Disk& disk = names.disk();
+  if (disk.stat(host_dir).kind != Kind::Directory) return false;
+  if (!has_wild(last)) {
+    const std::string path = names.host(dos_name);
+    const FileInfo fi = disk.stat(path);
+    if (fi.kind != Kind::Missing && !last.empty()) {
+      const auto k = path.rfind('/');
+      hits.push_back(Hit{path, k == std::string::npos ? path : path.substr(k + 1), fi});
+    }
+    return true;
+  }
+  std::vector<DirEntry> entries;
+  if (disk.list(host_dir, entries) != 0) return false;
+  for (const DirEntry& e : entries)
+    if (wild_match(last, e.name)) hits.push_back(Hit{join(host_dir, e.name), e.name, e.info});
+  std::sort(hits.begin(), hits.end(), by_name);
+  return true;
+}
+
+// The contents of a directory, as "dir" lists a directory named without a pattern.
+void contents(Disk& disk, const std::string& dir, std::vector<Hit>& hits) {
+  hits.clear();
+  std::vector<DirEntry> entries;
+  if (disk.list(dir, entries) != 0) return;
+  for (const DirEntry& e : entries) hits.push_back(Hit{join(dir, e.name), e.name, e.info});
+  std::sort(hits.begin(), hits.end(), by_name);
+}
+
+// A listing entry: name in columns 1-8, extension in 10-12, size right-justified in 14-22, then
+// the date and the 12-hour time. Longer names and extensions are cut to their columns.
+std::string entry_line(const Hit& h) {
+  std::string base = h.name, ext;
+  const auto dot = h.name.rfind('.');
+  if (dot != std::string::npos && dot > 0) {
+    base = h.name.substr(0, dot);
+    ext = h.name.substr(dot + 1);
+  }
+  const FileStamp& t = h.info.mtime;
+  const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
+  std::string size = h.info.kind == Kind::Directory ? fixed("<DIR>", 9)
+                                                    : right_field(static_cast<long long>(h.info.size), 9);
+  return fixed(base, 8) + " " + fixed(ext, 3) + " " + size + " " + two(t.month) + "-" + two(t.day) + "-" +
+         two(t.year % 100) + "  " + right_field(hour12, 2) + ":" + two(t.minute) + (t.hour < 12 ? "a" : "p");
+}
+
+int cmd_echo(std::string_view rest, Sink& out) {
+  const std::string_view text = trimmed(rest);
+  std::size_t i = 0;
+  while (i < text.size() && blank(text[i])) ++i;
+  out.put(i == text.size() ? std::string_view("ECHO is on.") : text);
+  return 0;
+}
+
+int cmd_del(const DosNames& names, Console& con, const std::vector<std::string>& args) {
+  int status = 0;
+  bool any = false;
+  for (const std::string& a : args) {
+    if (a[0] == '/') continue;  // switches change nothing here
+    any = true;
+    std::string dir;
+    std::vector<Hit> hits;
+    lookup(names, a, dir, hits);
+    const bool wild = has_wild(a);
+    int removed = 0;
+    for (const Hit& h : hits) {
+      if (h.info.kind == Kind::Directory) {
+        if (wild) continue;  // a pattern removes files only
+        con.line("Access denied");
+        status = 1;
+        ++removed;
+        continue;
+      }
+      if (names.disk().remove(h.path) != 0) {
+        con.line("Access denied");
+        status = 1;
+      }
+      ++removed;
+    }
+    // A missing file is only a complaint, never a failure.
+    if (removed == 0) con.line("File not found");
+  }
+  if (!any) {
+    con.line("Required parameter missing");
+    return 1;
+  }
+  return status;
+}
+
+int cmd_dir(const DosNames& names, Console& con, const std::vector<std::string>& args, Sink& out) {
+  bool bare = false;
+  std::vector<std::string> patterns;
+  for (const std::string& a : args) {
+    if (a[0] != '/') {
+      patterns.push_back(a);
+      continue;
+    }
+    const std::string sw = lower(a);
+    if (sw == "/b")
+      bare = true;
+    else if (sw.rfind("/o", 0) == 0)
+      ;  // entries are always in name order
+    else {
+      con.line("Invalid switch - " + a);
+      return 1;
+    }
+  }
+  if (patterns.empty()) patterns.push_back("*");
+
+  Disk& disk = names.disk();
+  std::vector<Hit> all;
+  std::string shown_dir = ".";
+  bool first = true;
+  for (const std::string& p : patterns) {
+    std::string dir;
+    std::vector<Hit> hits;
+    lookup(names, p, dir, hits);
+    // A directory named without a pattern stands for its contents.
+    if (!has_wild(p) && hits.size() == 1 && hits[0].info.kind == Kind::Directory) {
+      dir = hits[0].path;
+      contents(disk, dir, hits);
+    }
+    if (first) shown_dir = dir;
+    first = false;
+    for (Hit& h : hits)
+      if (std::none_of(all.begin(), all.end(), [&](const Hit& o) { return o.path == h.path; }))
+        all.push_back(std::move(h));
+  }
+  std::stable_sort(all.begin(), all.end(), by_name);
+
+  if (bare) {
+    int n = 0;
+    for (const Hit& h : all)
+      if (h.info.kind == Kind::Regular) {
+        out.put(h.name);
+        ++n;
+      }
+    if (n == 0) {
+      con.line("File Not Found");
+      return 1;
+    }
+    return 0;
+  }
+
+  std::string where = shown_dir;
+  std::replace(where.begin(), where.end(), '/', '\\');
+  out.put("");
+  out.put(" Volume in drive C is TESSARON");
+  out.put(" Volume Serial Number is 0000-0000");
+  out.put(" Directory of " + where);
+  out.put("");
+  if (all.empty()) {
+    out.put("File not found");
+    return 1;
+  }
+  long long files = 0, bytes = 0;
+  for (const Hit& h : all) {
+    out.put(entry_line(h));
+    if (h.info.kind == Kind::Regular) {
+      ++files;
+      bytes += static_cast<long long>(h.info.size);
+    }
+  }
+  out.put(right_field(files, 9) + " file(s)" + right_field(bytes, 15) + " bytes");
+  return 0;
+}
+
+// Digits only, 1 to max_len of them.
+std::optional<int> number(std::string_view s, std::size_t max_len) {
+  if (s.empty() || s.size() > max_len) return std::nullopt;
+  int v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return std::nullopt;
+    v = v * 10 + (c - '0');
+  }
+  return v;
+}
+
+std::vector<std::string_view> parts(std::string_view s, std::string_view seps) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  for (;;) {
+    const std::size_t j = s.find_first_of(seps, i);
+    out.push_back(s.substr(i, j == std::string_view::npos ? std::string_view::npos : j - i));
+    if (j == std::string_view::npos) return out;
+    i = j + 1;
+  }
+}
+
+int days_in(int year, int month) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// MM/DD/YY (or a four-digit year); two-digit years 80-99 are 1980-1999 and 00-79 are 2000-2079.
+bool parse_date(std::string_view s, FileStamp& t) {
+  const auto p = parts(s, "/-.");
+  if (p.size() != 3) return false;
+  const auto m = number(p[0], 2), d = number(p[1], 2);
+  auto y = p[2].size() == 4 ? number(p[2], 4) : p[2].size() == 2 ? number(p[2], 2) : std::nullopt;
+  if (!m || !d || !y) return false;
+  if (p[2].size() == 2) *y += *y >= 80 ? 1900 : 2000;
+  if (*y < 1980 || *y > 2107 || *m < 1 || *m > 12 || *d < 1 || *d > days_in(*y, *m)) return false;
+  t.year = *y;
+  t.month = *m;
+  t.day = *d;
+  return true;
+}
+
+// HH:MM[:SS] in 24-hour form, or in 12-hour form with "a" or "p" after it.
+bool parse_time(std::string_view s, FileStamp& t) {
+  char half = 0;
+  if (!s.empty() && (s.back() == 'a' || s.back() == 'p' || s.back() == 'A' || s.back() == 'P')) {
+    half = static_cast<char>(s.back() | 0x20);
+    s.remove_suffix(1);
+  }
+  const auto p = parts(s, ":");
+  if (p.size() < 2 || p.size() > 3) return false;
+  const auto h = number(p[0], 2), m = number(p[1], 2);
+  const auto sec = p.size() == 3 ? number(p[2], 2) : std::optional<int>(0);
+  if (!h || !m || !sec || *m > 59 || *sec > 59) return false;
+  int hour = *h;
+  if (half) {
+    if (hour < 1 || hour > 12) return false;
+    hour = hour % 12 + (half == 'p' ? 12 : 0);
+  } else if (hour > 23) {
+    return false;
+  }
+  t.hour = hour;
+  t.minute = *m;
+  t.second = *sec;
+  return true;
+}
+
+void fd_help(Sink& out) {
+  out.put("FD - sets a file's Date and time");
+  out.put("");
+  out.put("  fd name /D:MM/DD/YY /THH:MM:SS");
+  out.put("");
+  out.put("  name   the file to date; * and ? may stand in it");
+  out.put("  /D:    the date; years 80-99 are 1980-1999, 00-79 are 2000-2079");
+  out.put("  /T     the time, 24-hour, or 12-hour with a or p after it");
+  out.put("The file keeps its old date or time when /D or /T is left out.");
+}
+
+int cmd_fd(const DosNames& names, Console& con, const std::vector<std::string>& args, Sink& out) {
+  std::vector<std::string> files;
+  std::optional<std::string> date, time;
+  for (const std::string& a : args) {
+    if (a[0] != '/') {
+      files.push_back(a);
+      continue;
+    }
+    const std::string sw = lower(a);
+    if (sw == "/?") {
+      fd_help(out);
+      return 0;
+    }
+    if (sw[1] == 'd' || sw[1] == 't') {
+      // "/D:03/05/93" and "/T14:07:08"; a colon after /T is taken as well.
+      std::string v = a.substr(2);
+      if (!v.empty() && v[0] == ':') v.erase(0, 1);
+      (sw[1] == 'd' ? date : time) = v;
+      continue;
+    }
+    con.line("Invalid switch - " + a);
+    return 1;
+  }
+  if (files.empty() || (!date && !time)) {
+    fd_help(out);
+    return 1;
+  }
+  FileStamp probe;
+  if (date && !parse_date(*date, probe)) {
+    con.line("Invalid date - " + *date);
+    return 1;
+  }
+  if (time && !parse_time(*time, probe)) {
+    con.line("Invalid time - " + *time);
+    return 1;
+  }
+  Disk& disk = names.disk();
+  int status = 0;
+  for (const std::string& f : files) {
+    std::string dir;
+    std::vector<Hit> hits;
+    lookup(names, f, dir, hits);
+    int dated = 0;
+    for (const Hit& h : hits) {
+      if (h.info.kind != Kind::Regular) continue;
+      FileStamp t = h.info.mtime;
+      if (date) parse_date(*date, t);
+      if (time) parse_time(*time, t);
+      if (disk.set_mtime(h.path, t) != 0) {
+        con.line("Cannot set the date of " + h.name);
+        status = 1;
+      }
+      ++dated;
+    }
+    if (dated == 0) {
+      con.line("File not found - " + f);
+      status = 1;
+    }
+  }
+  return status;
+}
+
+// Takes the redirections out of a command line: ">" NAME replaces the file, ">>" NAME appends
+// to it, with or without blanks before the name. When there are several the last one counts;
+// the earlier ones are only created, as the command interpreter does. false when a ">" has no name.
+bool take_redirections(std::string& line, std::vector<std::pair<std::string, bool>>& targets) {
+  std::string rest;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] != '>') {
+      rest += line[i++];
+      continue;
+    }
+    bool append = false;
+    ++i;
+    if (i < line.size() && line[i] == '>') {
+      append = true;
+      ++i;
+    }
+    while (i < line.size() && blank(line[i])) ++i;
+    std::size_t j = i;
+    while (j < line.size() && !blank(line[j]) && line[j] != '>') ++j;
+    if (j == i) return false;
+    targets.emplace_back(line.substr(i, j - i), append);
+    rest += ' ';
+    i = j;
+  }
+  line = rest;
+  return true;
+}
+
+bool is_nul(std::string_view name) {
+  const std::string n = lower(name);
+  return n == "nul" || n == "nul:";
+}
+
+}  // namespace
+
+int Interpreter::run(std::string_view command) {
+  std::string line(command);
+  std::vector<std::pair<std::string, bool>> targets;
+  if (!take_redirections(line, targets)) {
+    con_.line("The syntax of the command is incorrect.");
+    return 1;
+  }
+
+  // The files named after ">" are made before the command runs, so that a failing command still
+  // leaves an (empty) output file; the lines go in after the command has ended, so a listing of
+  // the directory never shows its own list file.
+  Disk& disk = names_.disk();
+  std::unique_ptr<WriteStream> file;
+  bool discard = false;
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    const auto& [name, append] = targets[k];
+    const bool last = k + 1 == targets.size();
+    if (is_nul(name)) {
+      if (last) discard = true;
+      continue;
+    }
+    int err = 0;
+    auto w = disk.open_write(names_.host(name), append, err);
+    if (!w) {
+      con_.line(err == 21 || err == 13 ? "Access denied" : "File creation error");
+      return 1;
+    }
+    if (last) file = std::move(w);
+  }
+
+  Sink out{con_, file != nullptr || discard, {}};
+  int status = 0;
+  std::size_t s = 0;
+  while (s < line.size() && blank(line[s])) ++s;
+  std::size_t e = s;
+  while (e < line.size() && !blank(line[e]) && line[e] != '/') ++e;
+  const std::string verb = lower(std::string_view(line).substr(s, e - s));
+  const std::string_view rest = std::string_view(line).substr(e);
+  const std::vector<std::string> args = words(rest);
+  if (verb.empty() && args.empty())
+    status = 0;
+  else if (verb == "echo")
+    status = cmd_echo(rest.empty() ? rest : rest.substr(1), out);
+  else if (verb == "del" || verb == "erase")
+    status = cmd_del(names_, con_, args);
+  else if (verb == "dir")
+    status = cmd_dir(names_, con_, args, out);
+  else if (verb == "fd")
+    status = cmd_fd(names_, con_, args, out);
+  else {
+    con_.line(kBadCommand);
+    status = 1;
+  }
+
+  if (file) {
+    int err = 0;
+    for (const std::string& l : out.lines) {
+      if (err == 0) err = file->write(l.data(), l.size());
+      if (err == 0) err = file->write("\n", 1);
+    }
+    const int c = file->close();
+    if (err == 0) err = c;
+    if (err != 0) {
+      con_.line(err == 28 ? "Insufficient disk space" : "Write fault");
+      return status != 0 ? status : 1;
+    }
+  }
+  return status;
 }
 
 }  // namespace tessaron
