@@ -20,6 +20,7 @@ constexpr const char* kMsgFile = "_error.msg";
 constexpr std::size_t kBufLen = 140;      // the line buffer; a line ends at position 139
 constexpr std::size_t kScreenWidth = 79;  // characters of a line shown on the screen
 constexpr std::size_t kMaxSlashes = 100;  // leading "/" counted at most
+constexpr std::size_t kFileBlankLine = 80;  // blanks in the first line of a file's blank line
 
 void trace(Run& r, const FreeForm& ff) { show(r.con, ff); }
 
@@ -30,13 +31,15 @@ std::string date_stamp(Run& r) {
          right_field(t.hour, 2) + ":" + zero_field(t.minute, 2) + ":" + zero_field(t.second, 2);
 }
 
-// Writes a message line to a unit, after its blank line when the text began with slashes. The
-// blank line is the free-form line of s blanks (its leading blank included, so s + 1 blanks),
-// which runs on into a second line at the free-form limit. A failed write is not reported: the
-// router has no one to report it to, and the screen copy has already been shown.
+// Writes a message line to a unit, after its blank line when the text began with s slashes:
+// s + 1 blanks, the first 80 of them in one line and the rest, if any, in a second line. A
+// failed write is not reported: the router has no one to report it to, and the screen copy has
+// already been shown.
 void write_message(Run& r, std::int32_t unit, std::size_t slashes, std::string_view line) {
   if (slashes > 0) {
-    for (const std::string& b : FreeForm().t(std::string(slashes, ' ')).lines()) r.files.write_line(unit, b);
+    const std::size_t blanks = slashes + 1;
+    r.files.write_line(unit, std::string(std::min(blanks, kFileBlankLine), ' '));
+    if (blanks > kFileBlankLine) r.files.write_line(unit, std::string(blanks - kFileBlankLine, ' '));
   }
   r.files.write_line(unit, line);
 }
