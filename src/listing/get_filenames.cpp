@@ -1,0 +1,130 @@
+#include "listing/get_filenames.h"
+
+#include <algorithm>
+#include <string>
+
+#include "diagnostics/mesag_to_log.h"
+#include "diagnostics/nerrmsg.h"
+#include "files/console_questions.h"
+#include "files/nextlu.h"
+#include "files/open_file.h"
+#include "files/system_call.h"
+#include "platform/console.h"
+#include "platform/fields.h"
+#include "platform/stop.h"
+#include "platform/text.h"
+#include "run.h"
+
+namespace tessaron {
+
+namespace {
+
+constexpr std::size_t kNameLen = 12;     // a listed file name
+constexpr std::size_t kCmdLen = 70;      // the command as the trace shows it
+constexpr std::size_t kLineLen = 60;     // a line of the list file
+constexpr std::size_t kPatternMax = 47;  // longer patterns are counted as an error
+constexpr int kMaxLines = 10000;
+
+void log(Run& r, std::string_view text) { mesag_to_log(r, text, " ", 2); }
+
+// A listing line that names no file: a "." entry, the NUL device, or a blank name part.
+bool skipped(const std::string& line) {
+  const std::string name8 = cols(line, 1, 8);
+  return line[0] == '.' || cols(line, 1, 4) == "NULL" || cols(line, 10, 3) == "NUL" ||
+         name8.find("NULL") != std::string::npos || sig_len(name8) == 0;
+}
+
+}  // namespace
+
+// Lists the files that match pattern, in name order, into names (12-character texts) and sets
+// count. The command interpreter writes a bare, sorted directory listing into the list file
+// "dir_fil$.NN" (NN the list unit), which is read back and then deleted, or kept from trace
+// level 2 on. No match, and a listing that fills every place of names, end the run; so at most
+// maximum - 1 names come back.
+//
+// The result is the count, or -1 when a line of the list file could not be read; the caller
+// does not look at it.
+std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::string>& names, std::int32_t& count,
+                           std::int32_t maximum, CommandRunner& runner, std::int32_t ktest) {
+  ListingState& s = r.listing;
+  const std::string_view pat = trimmed(pattern);
+  if (ktest >= 1) log(r, std::string(" >In get_filenames, pattern=[") + std::string(pat) + "]");
+
+  if (s.first) {
+    s.lu = nextlu(r);
+    system_call(r, " ", "initialize", runner, ktest);
+    s.first = false;
+  }
+
+  const std::size_t n = pat.size();
+  if (n > kPatternMax) nerrmsg(r, "ERROR in get_filenames: filename pattern too long", 4);
+
+  const std::string list_name = fixed("dir_fil$." + zero_field(s.lu, 2), kNameLen);
+  // The command is never cut: a cut command would send the listing into a file of another
+  // name, and a list file kept from an earlier run would be read in its place.
+  std::string command = "dir /b /on " + std::string(pat) + " >" + list_name;
+  command = fixed(command, std::max(kCmdLen, command.size()));
+
+  if (ktest >= 2 || n >= kCmdLen) log(r, "  dosCmd: " + command);
+  if (ktest >= 3) pause(r.con);
+
+  const std::int32_t st = system_call(r, command, "dos", runner, ktest);
+  if (st != 0) {
+    nerrmsg(r, std::string("In get_filenames: Error in DIR for \"") + std::string(pat) + "\" err=" + right_field(st, 4),
+            4);
+  }
+
+  if (ktest >= 2) log(r, "DIR cmd ran, to file");
+  wait_secs(r, 2.0f);
+
+  if (!file_exists(r, list_name)) nerrmsg(r, "Dir file not created in get_filenames; stop", 2);
+
+  const std::int32_t e = open_file(r, s.lu, list_name, "input", 2);
+  if (e != 0) {
+    mesag_to_log(r,
+                 std::string("In get_filenames, Stop: Err opening DIR file for \"") + std::string(pat) + "\":" +
+                     right_field(e, 4),
+                 " ", 4);
+    throw Stop();  // kontrol 4 has ended the run already; this only makes sure of it
+  }
+
+  if (names.size() < static_cast<std::size_t>(std::max<std::int32_t>(maximum, 0)))
+    names.resize(static_cast<std::size_t>(maximum), std::string(kNameLen, ' '));
+
+  std::int32_t stored = 0;
+  std::string line(kLineLen, ' ');
+  for (int i = 1; i <= kMaxLines && stored < maximum; ++i) {
+    const int rs = r.files.read_line(s.lu, line);
+    if (rs < 0) break;
+    if (rs > 0) {
+      // The names read so far are no listing to go by, so the count is 0; the list file stays
+      // for a look, and its unit is freed so that a later call can open it again.
+      log(r, "In get_filenames, DIR file read err");
+      r.files.close(s.lu);
+      count = 0;
+      return -1;
+    }
+    if (ktest >= 3) r.con.line(right_field(i, 4) + "th Line: " + line);
+    if (skipped(line)) continue;
+    names[static_cast<std::size_t>(stored)] = cols(line, 1, kNameLen);
+    ++stored;
+  }
+  r.files.close(s.lu);
+  count = stored;
+
+  if (count == 0) nerrmsg(r, "No files to join, stop", 2);
+  if (count >= maximum) {
+    count = maximum;
+    nerrmsg(r, "*Too many files match wildcard pattern in get_filenames", 2);
+  }
+
+  if (ktest <= 1) {
+    const int ds = runner("del " + std::string(trimmed(list_name)));
+    if (ds != 0) nerrmsg(r, "In get_filenames, Stop: Dir file deleting err=" + right_field(ds, 3), 2);
+  }
+
+  if (ktest >= 1) log(r, " <Lv get_filenames, nfiles=" + right_field(count, 2));
+  return count;
+}
+
+}  // namespace tessaron
