@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sys/resource.h>
+
+#include "platform/file_layer.h"
+#include "support/fake_run.h"
+#include "support/scratch_dir.h"
+
+using namespace tessaron;
+using tessaron::testing::DiskRun;
+using tessaron::testing::FakeRun;
+using tessaron::testing::ScratchDir;
+
+namespace {
+
+// Every line of a file read into texts of len characters, until the end of the file.
+std::vector<std::string> read_all(FileLayer& files, int unit, std::size_t len) {
+  std::vector<std::string> out;
+  std::string t(len, '?');
+  int st;
+  while ((st = files.read_line(unit, t)) == 0) out.push_back(t);
+  EXPECT_LT(st, 0) << "ends at the end of the file";
+  EXPECT_LT(files.read_line(unit, t), 0) << "and stays there";
+  return out;
+}
+
+}  // namespace
+
+TEST(FileLayerRead, LineEndsPaddingAndCutting) {
+  const std::string wide(65535, 'w');  // its CR ends one read buffer, its LF starts the next
+  struct Case {
+    std::string content;
+    std::size_t len;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"a\r\nb\n", 3, {"a  ", "b  "}},
+      {"a\nlast", 4, {"a   ", "last"}},
+      {"", 4, {}},
+      {"\n", 2, {"  "}},
+      {"x\r\n\r\ny", 1, {"x", " ", "y"}},
+      {"abcdefgh\r\n", 6, {"abcdef"}},
+      {"abcdef\r\n", 6, {"abcdef"}},
+      {"abcde\r\n", 6, {"abcde "}},
+      {wide + "\r\nend\n", 65540, {wide + "     ", "end" + std::string(65537, ' ')}},
+  };
+  for (const auto& c : cases) {
+    FakeRun f;
+    f.disk.put("in.txt", c.content);
+    ASSERT_EQ(f->files.open(20, "in.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
+    EXPECT_EQ(read_all(f->files, 20, c.len), c.want) << '"' << c.content.substr(0, 20) << '"';
+  }
+}
+
+TEST(FileLayerRead, LastLineEndTellsCrlfFromLf) {
+  FakeRun f;
+  f.disk.put("mixed.txt", "dos\r\nunix\n");
+  ASSERT_EQ(f->files.open(20, "mixed.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
+  std::string t(8, ' ');
+  ASSERT_EQ(f->files.read_line(20, t), 0);
+  EXPECT_TRUE(f->files.last_crlf(20));
+  ASSERT_EQ(f->files.read_line(20, t), 0);
+  EXPECT_FALSE(f->files.last_crlf(20));
+}
+
+TEST(FileLayerOpen, StatusesOfFailedOpens) {
+  FakeRun f;
+  f.disk.put("here.txt", "x\n");
+  f.disk.mkdir("folder");
+  FileLayer& files = f->files;
+  EXPECT_EQ(files.open(20, "gone.txt", OpenStatus::Old, Position::Start, Access::Read), kIoMissing);
+  EXPECT_FALSE(files.is_open(20));
+  EXPECT_GT(files.open(20, "here.txt", OpenStatus::New, Position::Start, Access::Write), 0);
+  EXPECT_EQ(f.disk.content("here.txt"), "x\n");
+  EXPECT_GT(files.open(20, "folder", OpenStatus::Old, Position::Start, Access::Read), 0);
+  EXPECT_GT(files.open(20, "nodir/new.txt", OpenStatus::Unknown, Position::Start, Access::Write), 0);
+  EXPECT_EQ(files.close(20), 0) << "closing a free unit is harmless";
+  std::string t(4, ' ');
+  EXPECT_GT(files.read_line(21, t), 0) << "reading a unit with nothing open";
+}
+
+TEST(FileLayerOpen, DirectoryOnTheRealDiskFailsWithAPositiveStatus) {
+  ScratchDir dir;
+  DiskRun d;
+  std::filesystem::create_directory("folder");
+  EXPECT_GT(d->files.open(20, "folder", OpenStatus::Old, Position::Start, Access::Read), 0);
+  EXPECT_GT(d->files.open(20, "FOLDER", OpenStatus::Unknown, Position::Start, Access::ReadWrite), 0);
+  EXPECT_EQ(d->files.open(20, "missing", OpenStatus::Old, Position::Start, Access::Read), kIoMissing);
+}
+
+namespace {
+
+// A file of 1 GB of "x", a line end and a short second line, made as it is read.
+class HugeLineStream : public ReadStream {
+ public:
+  long long read(char* buf, std::size_t n) override {
+    static constexpr char kTail[] = "\nshort\n";
+    if (left_ > 0) {
+      const std::size_t k = static_cast<std::size_t>(std::min<long long>(left_, static_cast<long long>(n)));
+      std::memset(buf, 'x', k);
+      left_ -= static_cast<long long>(k);
+      return static_cast<long long>(k);
+    }
+    const std::size_t k = std::min(n, sizeof kTail - 1 - tail_);
+    std::memcpy(buf, kTail + tail_, k);
+    tail_ += k;
+    return static_cast<long long>(k);
+  }
+
+ private:
+  long long left_ = 1LL << 30;
+  std::size_t tail_ = 0;
+};
+
+class HugeLineDisk : public MemoryDisk {
+ public:
+  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+    if (path != "huge.txt") return MemoryDisk::open_read(path, err);
+    err = 0;
+    return std::make_unique<HugeLineStream>();
+  }
+};
+
+long max_rss_kb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_maxrss;
+}
+
+}  // namespace
+
+TEST(FileLayerRead, GigabyteLineIsReadInBoundedMemory) {
+  HugeLineDisk disk;
+  disk.put("huge.txt", "");
+  FakeConsole con;
+  FakeClock clock;
+  Platform p{disk, con, clock, {}, {"tessaron"}, ""};
+  DosNames names(disk, p.env);
+  FileLayer files(names);
+  const long before = max_rss_kb();
+  ASSERT_EQ(files.open(20, "huge.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
+  std::string t(80, ' ');
+  ASSERT_EQ(files.read_line(20, t), 0);
+  EXPECT_EQ(t, std::string(80, 'x'));
+  ASSERT_EQ(files.read_line(20, t), 0);
+  EXPECT_EQ(t, "short" + std::string(75, ' '));
+  EXPECT_LT(files.read_line(20, t), 0);
+  EXPECT_LT(max_rss_kb() - before, 100 * 1024);
+}
+
+TEST(FileLayerWrite, CrlfLineEnds) {
+  FakeRun f;
+  FileLayer& files = f->files;
+  ASSERT_EQ(files.open(20, "out.txt", OpenStatus::Unknown, Position::Start, Access::Write), 0);
+  files.write_line(20, "lf");
+  files.set_crlf(20, true);
+  files.write_line(20, "crlf");
+  files.write_line(20, "");
+  ASSERT_EQ(files.close(20), 0);
+  EXPECT_EQ(f.disk.content("out.txt"), "lf\ncrlf\r\n\r\n");
+}
+
+TEST(FileLayerWrite, AppendKeepsTheOldLines) {
+  FakeRun f;
+  f.disk.put("log.txt", "one\n");
+  FileLayer& files = f->files;
+  ASSERT_EQ(files.open(20, "log.txt", OpenStatus::Unknown, Position::Append, Access::Write), 0);
+  files.write_line(20, "two");
+  files.close(20);
+  ASSERT_EQ(files.open(20, "log.txt", OpenStatus::Old, Position::Start, Access::Write), 0);
+  files.write_line(20, "three");
+  files.close(20);
+  EXPECT_EQ(f.disk.content("log.txt"), "three\n");
+}
+
+namespace {
+
+// Lowers the file-size limit for the test and puts the old limit back afterwards.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    old_signal_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit lim = old_;
+    lim.rlim_cur = bytes;
+    ok_ = setrlimit(RLIMIT_FSIZE, &lim) == 0;
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_signal_);
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  void (*old_signal_)(int) = nullptr;
+  bool ok_ = false;
+};
+
+// Writes lines until one fails or n lines are written; returns the first failure, else that
+// of the close.
+int write_lines(FileLayer& files, int unit, int n) {
+  const std::string line(99, 'd');
+  for (int i = 0; i < n; ++i)
+    if (int st = files.write_line(unit, line)) {
+      EXPECT_EQ(files.close(unit), st) << "the close reports the failure too";
+      return st;
+    }
+  return files.close(unit);
+}
+
+}  // namespace
+
+TEST(FileLayerWrite, FileTooLargeOnTheRealDiskIsAFailure) {
+  ScratchDir dir;
+  DiskRun d;
+  int st = 0;
+  {
+    FileSizeLimit limit(4096);
+    ASSERT_TRUE(limit.ok());
+    ASSERT_EQ(d->files.open(20, "big.txt", OpenStatus::Unknown, Position::Start, Access::Write), 0);
+    st = write_lines(d->files, 20, 2000);
+  }
+  EXPECT_EQ(st, 27);
+  EXPECT_LE(std::filesystem::file_size("big.txt"), 4096u);
+}
+
+TEST(FileLayerWrite, FullMemoryDiskIsAFailure) {
+  FakeRun f;
+  f.disk.put("other.txt", std::string(50, 'o'));
+  f.disk.capacity = 1000;
+  ASSERT_EQ(f->files.open(20, "full.txt", OpenStatus::Unknown, Position::Start, Access::Write), 0);
+  EXPECT_EQ(write_lines(f->files, 20, 100), 28);
+  EXPECT_EQ(f.disk.content("full.txt").size(), 950u);
+}
