@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "platform/fields.h"
@@ -185,6 +186,7 @@ int cmd_dir(const DosNames& names, Console& con, const std::vector<std::string>&
 
   Disk& disk = names.disk();
   std::vector<Hit> all;
+  std::set<std::string> seen;  // a file matched by two patterns is listed once
   std::string shown_dir = ".";
   bool first = true;
   for (const std::string& p : patterns) {
@@ -199,8 +201,7 @@ int cmd_dir(const DosNames& names, Console& con, const std::vector<std::string>&
     if (first) shown_dir = dir;
     first = false;
     for (Hit& h : hits)
-      if (std::none_of(all.begin(), all.end(), [&](const Hit& o) { return o.path == h.path; }))
-        all.push_back(std::move(h));
+      if (seen.insert(h.path).second) all.push_back(std::move(h));
   }
   std::stable_sort(all.begin(), all.end(), by_name);
 

@@ -261,3 +261,19 @@ TEST(InterpreterSafety, ShellSyntaxInAPatternRunsNothing) {
     std::filesystem::remove("list");
   }
 }
+
+TEST(InterpreterRedirect, FailuresToWriteTheOutputAreReported) {
+  FakeRun f;
+  tessaron::Run& r = *f;
+  f.disk.mkdir("folder");
+  for (const char* cmd : {"echo x >nodir\\out.txt", "echo x >folder", "echo x >", "dir /b /on *.v1 >>"}) {
+    f.con.lines.clear();
+    EXPECT_NE(r.runner(cmd), 0) << cmd;
+    EXPECT_EQ(f.con.lines.size(), 1u) << cmd;
+  }
+  f.disk.put("a.v1", "");
+  f.disk.capacity = 3;
+  f.con.lines.clear();
+  EXPECT_NE(r.runner("dir /b /on *.v1 >list"), 0);
+  EXPECT_EQ(f.con.lines, std::vector<std::string>{"Insufficient disk space"});
+}
