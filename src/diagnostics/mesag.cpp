@@ -120,8 +120,8 @@ void mesag(Run& r, std::string_view text, std::int32_t& iwhere) {
   std::size_t s = 0;
   while (s < std::min(last, kMaxSlashes) && m.buffer[s] == '/') ++s;
   const std::size_t i = s + 1;
-  const std::string_view line =
-      i > last ? std::string_view() : std::string_view(m.buffer).substr(i - 1, last - i + 1);
+  // A text of slashes only leaves an empty line (still a view into the buffer, never a null one).
+  const std::string_view line = std::string_view(m.buffer).substr(i - 1, i > last ? 0 : last - i + 1);
 
   if (to_screen) {
     if (s > 0) show(r.con, FreeForm().t(std::string(s, ' ')));
