@@ -1,0 +1,64 @@
+#include "splitter/split_report.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "diagnostics/mesag.h"
+#include "platform/fields.h"
+#include "platform/text.h"
+#include "run.h"
+
+namespace tessaron {
+
+namespace {
+
+// The report's lines go to the unit the message router writes its messages to, so report lines
+// and messages stand in the order in which they arise. Should no report unit be open, the lines
+// go through the router to wherever its file-directed messages go, so that they are not lost.
+// Write statuses are not examined here: the router writes to the same unit and would meet the
+// same failure.
+void report(Run& r, std::initializer_list<std::string_view> lines) {
+  std::int32_t lu = -1;
+  mesag(r, "Get lu", lu);
+  const bool open = lu >= 0 && r.files.is_open(lu);
+  for (std::string_view line : lines) {
+    if (open) {
+      r.files.write_line(lu, line);
+    } else {
+      mesag(r, line.empty() ? std::string_view(" ") : line, 1);
+    }
+  }
+}
+
+// Places s at column col (counted from 1) of line, widening the line as needed.
+void at(std::string& line, std::size_t col, std::string_view s) {
+  if (line.size() < col - 1 + s.size()) line.resize(col - 1 + s.size(), ' ');
+  line.replace(col - 1, s.size(), s);
+}
+
+}  // namespace
+
+void write_report_header(Run& r) {
+  std::string title, underline, heads;
+  at(title, 31, "Split Files Report");
+  at(underline, 31, "------------------");
+  at(heads, 11, "File");
+  at(heads, 30, "Dated");
+  at(heads, 52, "Split Into");
+  report(r, {"", title, underline, "", heads});
+}
+
+// Columns: the name from 8 (at most 17 characters, as the date follows at 25; names are at most
+// 12), the date in 25-32, the time in 34-42, the count right-justified in 46-48, then the words.
+void write_report_line(Run& r, std::string_view name, std::string_view file_date, std::string_view file_time,
+                       std::int32_t count) {
+  std::string line;
+  at(line, 8, fixed(trimmed(name), 17));
+  at(line, 25, fixed(file_date, 8));
+  at(line, 34, fixed(file_time, 9));
+  at(line, 46, right_field(count, 3));
+  at(line, 49, " single-channel files");
+  report(r, {line, ""});
+}
+
+}  // namespace tessaron

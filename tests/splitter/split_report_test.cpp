@@ -1,0 +1,49 @@
+#include "splitter/split_report.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fake_run.h"
+
+namespace tessaron {
+namespace {
+
+using testing::FakeRun;
+
+TEST(SplitReportTest, HeaderAndFileLinesStandInTheirColumns) {
+  FakeRun f;
+  tessaron::Run& r = *f;
+  testing::designate_report(r);
+  write_report_header(r);
+  write_report_line(r, "ABC.V2      ", "03/05/93", "14:07:08 ", 12);
+  write_report_line(r, "B.V1", "12/31/99", "23:59:58 ", 3);
+  r.files.close(20);
+
+  const std::string expected =
+      "\n"
+      "                              Split Files Report\n"
+      "                              ------------------\n"
+      "\n"
+      "          File               Dated                 Split Into\n"
+      //        1234567890123456789012345678901234567890123456789
+      "       ABC.V2           03/05/93 14:07:08     12 single-channel files\n"
+      "\n"
+      "       B.V1             12/31/99 23:59:58      3 single-channel files\n"
+      "\n";
+  EXPECT_EQ(f.disk.content("Tessaron.log"), expected);
+  EXPECT_TRUE(f.screen().empty());
+}
+
+TEST(SplitReportTest, LinesTakeTheRoutersUnitAndFollowItsMessages) {
+  FakeRun f;
+  tessaron::Run& r = *f;
+  testing::designate_report(r, 33, "other.log");
+  mesag(r, "before", 1);
+  write_report_line(r, "X.V2", "01/01/00", "00:00:00 ", 1);
+  mesag(r, "after", 1);
+  r.files.close(33);
+  EXPECT_EQ(f.disk.content("other.log"),
+            "before\n       X.V2             01/01/00 00:00:00      1 single-channel files\n\nafter\n");
+}
+
+}  // namespace
+}  // namespace tessaron
