@@ -1,0 +1,51 @@
+#include "splitter/dating.h"
+
+#include <string>
+
+#include "files/console_questions.h"
+#include "files/nextlu.h"
+#include "files/open_file.h"
+#include "platform/text.h"
+#include "run.h"
+
+namespace tessaron {
+
+namespace {
+
+constexpr std::string_view kTestFile = "txt_from.fd";
+
+// Whether the dating tool can be run: its help text, sent to the test file, must hold "Date" on
+// its first line. A test file that does not come into being counts as an empty one. The test
+// file is removed only when the tool answered, so a failed test leaves it behind to be looked at.
+bool dating_tool_answers(Run& r) {
+  r.runner("fd /? >txt_from.fd");
+  bool answered = false;
+  if (file_exists(r, kTestFile)) {
+    const std::int32_t lu = nextlu(r);
+    open_file(r, lu, kTestFile, "input", 1);
+    std::string line(80, ' ');
+    // A failed read counts as the end of the file: no help text was seen.
+    answered = r.files.read_line(lu, line) == 0 && line.find("Date") != std::string::npos;
+    r.files.close(lu);
+  }
+  if (answered) r.runner("del txt_from.fd");
+  return answered;
+}
+
+}  // namespace
+
+// The first call of a run makes the availability test, whatever its outcome never again; when
+// the tool answered, every channel file is given its record file's date and time. The statuses
+// of the commands are not examined: a file left undated keeps the date of its writing.
+void date_channel_file(Run& r, std::string_view chan_name, std::string_view file_date, std::string_view file_time) {
+  if (r.dating.pending) {
+    r.dating.pending = false;
+    r.dating.dating = dating_tool_answers(r);
+  }
+  if (!r.dating.dating) return;
+  const std::string command =
+      "fd " + fixed(chan_name, 10) + " /D:" + fixed(file_date, 8) + " /T" + fixed(file_time, 9) + " >nul";
+  r.runner(trimmed(command));
+}
+
+}  // namespace tessaron

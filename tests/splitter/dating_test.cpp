@@ -1,0 +1,98 @@
+#include "splitter/dating.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/fake_run.h"
+
+namespace tessaron {
+namespace {
+
+using testing::FakeRun;
+
+constexpr FileStamp kWritten{2024, 6, 1, 10, 0, 0};
+
+// With the real interpreter, whose fd answers the help request, the first channel file brings the
+// test, the test file is removed, and every channel file takes the given date and time.
+TEST(DatingTest, ToolAvailableDatesEveryFileAfterOneTest) {
+  FakeRun f;
+  tessaron::Run& r = *f;
+  std::vector<std::string> commands;
+  r.runner = [&](std::string_view c) {
+    commands.emplace_back(c);
+    return r.interpreter.run(c);
+  };
+  f.disk.put("chan001.v2", "a\n", kWritten);
+  f.disk.put("chan002.v2", "b\n", kWritten);
+  date_channel_file(r, "chan001.v2", "03/05/93", "14:07:08 ");
+  date_channel_file(r, "chan002.v2", "03/05/93", "14:07:08 ");
+
+  EXPECT_TRUE(r.dating.dating);
+  EXPECT_FALSE(f.disk.has("txt_from.fd"));
+  const std::vector<std::string> expected = {
+      "fd /? >txt_from.fd",
+      "del txt_from.fd",
+      "fd chan001.v2 /D:03/05/93 /T14:07:08  >nul",
+      "fd chan002.v2 /D:03/05/93 /T14:07:08  >nul",
+  };
+  EXPECT_EQ(commands, expected);
+  for (const char* name : {"chan001.v2", "chan002.v2"}) {
+    const FileStamp s = f.disk.stat(name).mtime;
+    EXPECT_EQ((std::vector<int>{s.year, s.month, s.day, s.hour, s.minute, s.second}),
+              (std::vector<int>{1993, 3, 5, 14, 7, 8}))
+        << name;
+  }
+}
+
+// A tool that cannot be run, or whose first help line lacks "Date", leaves dating off for the run;
+// the test is not repeated and a test file that came into being stays.
+TEST(DatingTest, ToolNotAvailable) {
+  struct Case {
+    const char* what;
+    const char* test_file;  // content the tool leaves in txt_from.fd; null for none
+  };
+  const Case cases[] = {
+      {"nothing written", nullptr},
+      {"empty test file", ""},
+      {"help without the word", "usage: fd name\nDate on the second line\n"},
+      {"word in the wrong case", "sets the DATE\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeRun f;
+    tessaron::Run& r = *f;
+    std::vector<std::string> commands;
+    r.runner = [&](std::string_view cmd) {
+      commands.emplace_back(cmd);
+      if (c.test_file && cmd == "fd /? >txt_from.fd") f.disk.put("txt_from.fd", c.test_file);
+      return 1;
+    };
+    date_channel_file(r, "chan001.v2", "03/05/93", "14:07:08 ");
+    date_channel_file(r, "chan002.v2", "03/05/93", "14:07:08 ");
+    EXPECT_FALSE(r.dating.dating);
+    EXPECT_FALSE(r.dating.pending);
+    EXPECT_EQ(commands, std::vector<std::string>{"fd /? >txt_from.fd"});
+    EXPECT_EQ(f.disk.has("txt_from.fd"), c.test_file != nullptr);
+    EXPECT_FALSE(r.files.is_open(14));
+  }
+}
+
+TEST(DatingTest, WordAnywhereOnTheFirstLineCounts) {
+  FakeRun f;
+  tessaron::Run& r = *f;
+  std::vector<std::string> commands;
+  r.runner = [&](std::string_view cmd) {
+    commands.emplace_back(cmd);
+    if (cmd == "fd /? >txt_from.fd") f.disk.put("txt_from.fd", "File Dater 1.0: sets the Date\r\n");
+    return 0;
+  };
+  date_channel_file(r, "chan***.v2", "12/31/99", "23:59:58 ");
+  EXPECT_TRUE(r.dating.dating);
+  ASSERT_EQ(commands.size(), 3u);
+  EXPECT_EQ(commands[2], "fd chan***.v2 /D:12/31/99 /T23:59:58  >nul");
+}
+
+}  // namespace
+}  // namespace tessaron
