@@ -1,0 +1,165 @@
+#include "splitter/split_file.h"
+
+#include <algorithm>
+#include <string>
+
+#include "calendar/file_dates.h"
+#include "diagnostics/mesag.h"
+#include "diagnostics/nerrmsg.h"
+#include "files/console_questions.h"
+#include "files/open_file.h"
+#include "platform/fields.h"
+#include "platform/free_form.h"
+#include "platform/stop.h"
+#include "platform/text.h"
+#include "run.h"
+#include "splitter/dating.h"
+#include "splitter/split_report.h"
+
+namespace tessaron {
+
+namespace {
+
+constexpr int kMaxBlocks = 999;       // channel blocks read from one record file
+constexpr int kMaxLine = 100000;      // line number inside a block at which the block is taken as complete
+constexpr int kHeaderLines = 10;
+constexpr std::size_t kLineLen = 80;  // every line of a record file is read as 80 characters
+
+// The volume words of header line 1, in the order they are tried: volume 0 to 3.
+constexpr std::string_view kVolumeWords[] = {"RAW", "UNCORRECTED", "CORRECTED", "RESPONSE"};
+
+// Closes the input and channel units when a split ends, however it ends: a stop of the run
+// passes through here on its way out, and what was written of a channel file stays on disk.
+struct UnitCloser {
+  Run& r;
+  std::int32_t in_unit, chan_unit;
+  ~UnitCloser() {
+    r.files.close(chan_unit);
+    r.files.close(in_unit);
+  }
+};
+
+// A fatal error: the error counter shows and reports it, then ends the run.
+[[noreturn]] void fatal(Run& r, const std::string& text) {
+  nerrmsg(r, text, 2);
+  throw Stop(" ");  // not reached: a fatal error ends the run inside the counter
+}
+
+// A channel file that cannot be written in full (a full disk, a file-size limit) ends the run
+// with a message naming it, rather than leaving a short file that looks complete.
+void check_write(Run& r, int status, std::int32_t chan_unit, std::string_view chan) {
+  if (status == 0) return;
+  r.files.close(chan_unit);
+  fatal(r, "*Err writing channel file " + std::string(trimmed(chan)) + ", I/O status " + std::to_string(status) +
+               "; stop");
+}
+
+// The volume named by the first characters of header line 1 (already folded to capitals), or -1.
+int volume_of(std::string_view upper_line) {
+  for (int v = 0; v < 4; ++v)
+    if (upper_line.starts_with(kVolumeWords[v])) return v;
+  return -1;
+}
+
+// Reads one number field of the station-channel line; a field that is not a number ends the run
+// with a message that names the record file and shows the field.
+std::int32_t station_field(Run& r, std::string_view name, int header_line, std::string_view field) {
+  if (const auto v = read_int_field(field)) return *v;
+  fatal(r, "*Err in " + std::string(trimmed(name)) + ", header line " + std::to_string(header_line) +
+               ": station-channel field \"" + std::string(field) + "\" is not a number");
+}
+
+}  // namespace
+
+// One pass over the record file: each block's 10 header lines are held, its data lines are copied
+// one at a time through a single 80-character line, and nothing of a block is kept after it.
+void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit, std::int32_t ktest,
+                ChannelChoice& choice) {
+  const std::string name = fixed(in_name, 12);
+  show(r.con, FreeForm().t("Read file ").t(name));
+
+  std::int32_t ierr = 0;
+  opnfil(r, in_unit, name, "input", 1, ierr);
+  const UnitCloser closer{r, in_unit, chan_unit};
+
+  std::string file_date(8, ' '), file_time(9, ' ');
+  std::int16_t date_err = 0;
+  fildat(r, name, file_date, file_time, 24, date_err);
+
+  std::string hdr[kHeaderLines];
+  for (std::string& h : hdr) h.assign(kLineLen, ' ');
+  std::string line(kLineLen, ' '), upper(kLineLen, ' ');
+  bool crlf = false;  // channel files end their lines as the record file's first line ends
+
+  for (int block = 1; block <= kMaxBlocks; ++block) {
+    int st = 0;
+    for (int i = 0; i < kHeaderLines && st == 0; ++i) {
+      st = r.files.read_line(in_unit, hdr[i]);
+      if (block == 1 && i == 0 && st == 0) crlf = r.files.last_crlf(in_unit);
+    }
+    if (st != 0) {
+      if (st > 0 || block == 1) {
+        mesag(r, "Err reading input file", 2);
+      } else {
+        // What follows the last end-of-channel line (nothing, or fewer than 10 lines) ends the file.
+        if (choice.all_channels) write_report_line(r, name, file_date, file_time, block - 1);
+        if (choice.selective && choice.found < choice.n_requested)
+          r.con.line("*File searched, Station Channel" + right_field(choice.wanted, 3) + " not found*");
+      }
+      return;
+    }
+
+    upper.assign(hdr[0]);
+    upper_case(upper);
+    const int ivol = volume_of(upper);
+    if (ivol < 0) throw Stop("Err - input file not a MOLV v0, v1, v2 or v3 file");
+
+    const int sc_line = ivol == 0 ? 8 : ivol + 6;
+    const std::string_view sc = hdr[sc_line - 1];
+    const std::int32_t two_digit = station_field(r, name, sc_line, sc.substr(5, 2));
+    const std::int32_t three_digit = station_field(r, name, sc_line, sc.substr(27, 3));
+    const std::int32_t sta_chn = three_digit != 0 ? three_digit : two_digit;
+
+    if (ktest >= 1) show(r.con, FreeForm().t("iVol,StaChn=").i(ivol).i(sta_chn).t(" Txthdr(iline)=").t(sc));
+
+    const bool write = choice.all_channels || (choice.selective && sta_chn == choice.wanted);
+    std::string chan;
+    if (write) {
+      chan = "chan" + zero_field(sta_chn, 3) + ".v" + std::to_string(ivol);
+      if (file_exists(r, chan)) fatal(r, "File " + chan + " already exists, stop");
+      opnfil(r, chan_unit, chan, "output", 21, ierr);
+      r.files.set_crlf(chan_unit, crlf);
+      show(r.con, FreeForm().t("  File ").t(trimmed(chan)).t(" being written."));
+      for (const std::string& h : hdr) check_write(r, r.files.write_line(chan_unit, h), chan_unit, chan);
+    }
+
+    for (int iline = kHeaderLines + 1; iline <= kMaxLine; ++iline) {
+      st = r.files.read_line(in_unit, line);
+      if (st < 0) {
+        mesag(r, "End-of-chn flag not found.", 2);
+        throw Stop();
+      }
+      if (st > 0) {
+        mesag(r, "Read err at line" + right_field(iline, 6), 2);
+        throw Stop();
+      }
+      if (ktest >= 1 && iline == 41) show(r.con, FreeForm().t(line));
+      if (write) check_write(r, r.files.write_line(chan_unit, trimmed(line)), chan_unit, chan);
+      if (line[0] == '/' && line[1] == '&') break;
+    }
+
+    if (write) {
+      check_write(r, r.files.close(chan_unit), chan_unit, chan);
+      date_channel_file(r, chan, file_date, file_time);
+      if (choice.selective) {
+        ++choice.found;
+        // The rest of the input is not read once every requested channel has been written.
+        const std::int32_t asked = std::min<std::int32_t>(choice.n_requested, kMaxRequested);
+        if (choice.found >= asked) return;
+        choice.wanted = choice.requested[choice.found];
+      }
+    }
+  }
+}
+
+}  // namespace tessaron

@@ -1,0 +1,32 @@
+// Splitting one record file into its channel files.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tessaron {
+
+struct Run;
+
+inline constexpr int kMaxRequested = 20;  // channels a run can ask for by name
+
+// The run's choice of channels, kept by the run driver for the whole run and handed to every
+// split, so that the found count and the wanted channel carry from one record file to the next.
+struct ChannelChoice {
+  bool all_channels = false;  // every channel of every file is split
+  bool selective = true;      // only the requested channels, in the order the file holds them
+  std::array<std::int32_t, kMaxRequested> requested{};
+  std::int32_t n_requested = 0;
+  std::int32_t found = 0;   // requested channels written so far
+  std::int32_t wanted = 0;  // the requested channel looked for next
+};
+
+// Splits the record file in_name (12 characters) read on in_unit, writing each wanted channel
+// block to a file of its own ("chan033.v2") on chan_unit and dating it like the record file; in
+// all-channels mode the report gets the file's line. ktest 1 or more adds trace lines. The
+// input unit is closed on every way out, a stop of the run included.
+void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit, std::int32_t ktest,
+                ChannelChoice& choice);
+
+}  // namespace tessaron
