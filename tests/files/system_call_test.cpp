@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "files/system_call.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+#include "support/fake_run.h"
+
+using namespace tessaron;
+using tessaron::testing::FakeRun;
+using tessaron::testing::stop_text;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A clock that moves on by one hundredth at every reading and runs scripted events when their
+// time (in hundredths since the clock started) has come, so that a test can have the batch
+// runner's markers come and go at set moments while system_call polls them.
+class ScriptClock : public Clock {
+ public:
+  DateTime now() override {
+    DateTime shown = t;
+    advance(t, 1);
+    ++elapsed;
+    for (auto& [when, what] : events)
+      if (what && when <= elapsed) std::exchange(what, nullptr)();
+    return shown;
+  }
+  void after(long long hund, std::function<void()> what) { events.emplace_back(elapsed + hund, std::move(what)); }
+  DateTime t{1997, 3, 14, 9, 5, 7, 0};
+  long long elapsed = 0;
+  std::vector<std::pair<long long, std::function<void()>>> events;
+};
+
+// A run on an in-memory disk with the script clock, and a command runner that records what it
+// is given; "echo >NAME" makes the file NAME, as the interpreter does.
+struct CallRun {
+  MemoryDisk disk;
+  FakeConsole con;
+  ScriptClock clock;
+  Platform platform{disk, con, clock, {}, {"tessaron"}, ""};
+  tessaron::Run r{platform};
+  Lines commands;
+  int status = 0;
+  CommandRunner runner = [this](std::string_view c) {
+    commands.emplace_back(c);
+    if (c.rfind("echo >", 0) == 0) disk.put(r.files.host(c.substr(6)), "ECHO is on.\n");
+    return status;
+  };
+  // The batch runner's part: takes the waiting command `take` hundredths after the ready marker
+  // was made, and ends it `finish` hundredths later (a negative time: never).
+  void batch_runner(long long take, long long finish) {
+    runner = [this, take, finish](std::string_view c) {
+      commands.emplace_back(c);
+      disk.put(r.files.host(c.substr(6)), "ECHO is on.\n");
+      if (take >= 0)
+        clock.after(take, [this, finish] {
+          disk.put(r.files.host(r.system_call.busy_name), "");
+          disk.remove(r.files.host(r.system_call.ready_name));
+          if (finish >= 0) clock.after(finish, [this] { disk.remove(r.files.host(r.system_call.busy_name)); });
+        });
+      return 0;
+    };
+  }
+  std::int32_t call(std::string_view cmd, std::string_view type, std::int32_t ktest = 0) {
+    return system_call(r, cmd, type, runner, ktest);
+  }
+  bool shown(std::string_view text) const {
+    return std::any_of(con.lines.begin(), con.lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+  Lines file(const std::string& name) const {
+    Lines out;
+    std::string cur;
+    for (char c : disk.content(name)) {
+      if (c == '\n') {
+        out.push_back(cur);
+        cur.clear();
+      } else {
+        cur += c;
+      }
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST(SystemCall, CommandBeforeInitializeStopsWithOneBlank) {
+  CallRun t;
+  EXPECT_EQ(stop_text([&] { t.call("dir", "dos"); }), " ");
+  EXPECT_TRUE(t.shown("Err - system_call not initialized"));
+  EXPECT_TRUE(t.commands.empty());
+}
+
+TEST(SystemCall, InitializeNamesTheFourFilesAndTouchesNone) {
+  struct Case {
+    const char* home;
+    const char* prefix;
+    bool given;
+  };
+  for (const Case& c : {Case{"c:\\tmp\\", "c:\\tmp\\", true}, Case{" ", "", false},
+                        Case{"c:\\tmp", "c:\\tmp", true}}) {
+    SCOPED_TRACE(c.home);
+    CallRun t;
+    t.call(c.home, "initialize", 1);
+    const SysCallState& s = t.r.system_call;
+    EXPECT_EQ(trimmed(s.bat_name), std::string(c.prefix) + "sysCall.bat");
+    EXPECT_EQ(trimmed(s.log_name), std::string(c.prefix) + "sysCalls.log");
+    EXPECT_EQ(trimmed(s.ready_name), std::string(c.prefix) + "BatIsRdy");
+    EXPECT_EQ(trimmed(s.busy_name), std::string(c.prefix) + "sysCallr.Bsy");
+    EXPECT_EQ(s.homeDirGvn, c.given);
+    EXPECT_NE(s.log_lu, -1);
+    EXPECT_NE(s.bat_lu, s.log_lu);
+    EXPECT_TRUE(t.shown(std::string("  System_call initialized, homeDirGvn=") + (c.given ? "T" : "F")));
+    EXPECT_EQ(t.disk.nodes.size(), 1u);  // the root only
+  }
+}
+
+TEST(SystemCall, InLineCallLogsOneLineAndRunsTheCommand) {
+  CallRun t;
+  t.call(" ", "initialize");
+  t.status = 7;
+  EXPECT_EQ(t.call("dir /b /on >list.txt   ", "dos", 2), 7);
+  t.status = 0;
+  EXPECT_EQ(t.call("del list.txt", "dos  "), 0);
+  EXPECT_EQ(t.commands, (Lines{"dir /b /on >list.txt ", "del list.txt "}));
+  const Lines log = t.file("sysCalls.log");
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0], "At 09:05:07 03/14/97, dos:[dir /b /on >list.txt]");
+  EXPECT_TRUE(log[1].ends_with(", dos:[del list.txt]"));
+  EXPECT_TRUE(t.shown("  Executed in-line: dir /b /on >list.txt"));
+  EXPECT_TRUE(t.shown("  <<Leaving system_call"));
+}
+
+TEST(SystemCall, ShortDateFollowsTheLastInitializeThatSaysSo) {
+  struct Case {
+    std::vector<const char*> inits;
+    const char* line;
+  };
+  for (const Case& c : {Case{{"initialize:shortdate"}, "09:05:07 03/14, dos:[echo x]"},
+                        Case{{"initialize:shortdate", "initialize"}, "09:05:07 03/14, dos:[echo x]"},
+                        Case{{"initialize:shortdate", "initialize:longdate"}, "At 09:05:07 03/14/97, dos:[echo x]"},
+                        Case{{"initialize"}, "At 09:05:07 03/14/97, dos:[echo x]"}}) {
+    SCOPED_TRACE(c.inits.back());
+    CallRun t;
+    for (const char* i : c.inits) t.call(" ", i);
+    t.call("echo x", "dos");
+    EXPECT_EQ(t.file("sysCalls.log"), Lines{c.line});
+  }
+}
+
+TEST(SystemCall, BadTypeIsLoggedAndEndsTheRun) {
+  for (const char* type : {"DOS", "dos +", "Dos+", "dosplus"}) {
+    SCOPED_TRACE(type);
+    CallRun t;
+    t.call(" ", "initialize");
+    stop_text([&] { t.call("echo x", type); });
+    EXPECT_TRUE(t.shown("**dosType bad in system_call; stop"));
+    EXPECT_TRUE(t.commands.empty());
+    t.r.files.close_all();  // as the end of the run does
+    // A type too long for the old layout runs on in the call-log line.
+    EXPECT_EQ(t.file("sysCalls.log"), Lines{std::string("At 09:05:07 03/14/97, ") + type + ":[echo x]"});
+  }
+}
+
+TEST(SystemCall, UnopenableCallLogOnlyLosesItsLine) {
+  CallRun t;
+  t.call(" ", "initialize");
+  t.disk.mkdir("sysCalls.log");
+  EXPECT_EQ(t.call("echo x", "dos"), 0);
+  EXPECT_EQ(t.commands, Lines{"echo x "});
+}
+
+TEST(SystemCall, HandshakeWaitsForTheBatchRunner) {
+  CallRun t;
+  t.call(" ", "initialize");
+  t.batch_runner(100, 300);
+  EXPECT_EQ(t.call("fd chan033.v2 /D:03-14-97 /T09:05:07", "dos+", 2), 0);
+  EXPECT_EQ(t.commands, Lines{"echo >BatIsRdy "});
+  EXPECT_EQ(t.file("sysCall.bat"), Lines{"fd chan033.v2 /D:03-14-97 /T09:05:07"});
+  EXPECT_TRUE(t.file("sysCalls.log")[0].ends_with(", dos+:[fd chan033.v2 /D:03-14-97 /T09:05:07]"));
+  EXPECT_TRUE(t.shown("  sysCall.bat and BatIsRdy written; wait for BatIsRdy and then sysCallr"));
+  EXPECT_TRUE(t.shown("  secs waited for BatIsRdy to be deleted: 1.0"));
+  EXPECT_TRUE(t.shown("  secs waited for sysCallr.Bsy to be deleted: 3.0"));
+  EXPECT_FALSE(t.shown("not deleted after prior call"));
+}
+
+TEST(SystemCall, HandshakeGivesUpAfterTenSeconds) {
+  struct Case {
+    long long take, finish;
+    const char* line;
+    const char* left;
+  };
+  for (const Case& c : {Case{-1, -1, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", "BatIsRdy"},
+                        Case{100, -1, "*In system_call, sysCallr.bat still running cmd batfile after 10s; stop",
+                             "sysCallr.Bsy"}}) {
+    SCOPED_TRACE(c.line);
+    CallRun t;
+    t.call(" ", "initialize");
+    t.batch_runner(c.take, c.finish);
+    const long long start = t.clock.elapsed;
+    stop_text([&] { t.call("echo x", "dos+"); });
+    EXPECT_TRUE(t.shown(c.line));
+    EXPECT_TRUE(t.disk.has(c.left));
+    const long long waited = t.clock.elapsed - start - std::max(c.take, 0LL);
+    EXPECT_GE(waited, 1000);
+    EXPECT_LT(waited, 1200);
+  }
+}
+
+TEST(SystemCall, LeftOverBusyMarkerIsWaitedForUpToTenSeconds) {
+  struct Case {
+    long long gone;  // when the old busy marker goes; negative: never
+    bool stops;
+  };
+  for (const Case& c : {Case{200, false}, Case{-1, true}}) {
+    SCOPED_TRACE(c.gone);
+    CallRun t;
+    t.call(" ", "initialize");
+    t.batch_runner(100, 100);
+    t.disk.put("sysCallr.Bsy", "");
+    if (c.gone >= 0) t.clock.after(c.gone, [&] { t.disk.remove("sysCallr.Bsy"); });
+    if (c.stops) {
+      stop_text([&] { t.call("echo x", "dos+"); });
+      EXPECT_TRUE(t.shown("*sysCallr.Bsy file not deleted after10 s; stop"));
+      EXPECT_FALSE(t.disk.has("sysCall.bat"));
+      EXPECT_TRUE(t.commands.empty());
+    } else {
+      EXPECT_EQ(t.call("echo x", "dos+", 2), 0);
+      EXPECT_TRUE(t.shown("  secs waited for sysCallr.Bsy to be deleted: 1.0"));
+    }
+    EXPECT_TRUE(t.shown("*Err - in system_call, sysCallr.bsy not deleted after prior call"));
+  }
+}
+
+TEST(SystemCall, ConfirmationAtTraceLevelThree) {
+  struct Case {
+    const char* reply;
+    bool stops;
+  };
+  for (const Case& c : {Case{"n", true}, Case{"no way", true}, Case{"N", false}, Case{"", false}, Case{"y", false}}) {
+    SCOPED_TRACE(c.reply);
+    CallRun t;
+    t.call(" ", "initialize");
+    t.batch_runner(10, 10);
+    t.con.keyboard = {c.reply};
+    if (c.stops) {
+      EXPECT_EQ(stop_text([&] { t.call("echo x   ", "dos+", 3); }), "Stop - Program terminated.");
+      EXPECT_TRUE(t.commands.empty());
+    } else {
+      EXPECT_EQ(t.call("echo x   ", "dos+", 3), 0);
+      EXPECT_EQ(t.commands, Lines{"echo >BatIsRdy "});
+    }
+    EXPECT_TRUE(t.shown("  dosCMD=\"echo x\" Ok? "));
+  }
+}
+
+TEST(SystemCall, UnwritableBatchFileIsNotHandedOver) {
+  CallRun t;
+  t.call(" ", "initialize");
+  t.batch_runner(10, 10);
+  t.disk.mkdir("sysCall.bat");
+  EXPECT_NE(t.call("echo x", "dos+"), 0);
+  EXPECT_TRUE(t.commands.empty());
+  EXPECT_FALSE(t.disk.has("BatIsRdy"));
+}
+
+TEST(SystemCall, HomeDirectoryPutsTheHandshakeFilesThere) {
+  CallRun t;
+  t.disk.mkdir("tmp");
+  t.call("c:\\tmp\\", "initialize");
+  t.batch_runner(30, 30);
+  EXPECT_EQ(t.call("echo x", "dos+"), 0);
+  EXPECT_EQ(t.commands, Lines{"echo >c:\\tmp\\BatIsRdy "});
+  EXPECT_EQ(t.file("tmp/sysCall.bat"), Lines{"echo x"});
+  EXPECT_EQ(t.file("tmp/sysCalls.log").size(), 1u);
+}
+
+TEST(WaitSecs, MeasuresOnTheClockAcrossMidnight) {
+  struct Case {
+    DateTime start;
+    std::int32_t step;
+    float secs;
+    int readings;  // the start reading and every one after it up to the one that ends the wait
+  };
+  for (const Case& c : {Case{{1997, 12, 31, 23, 59, 59, 50}, 1, 2.0f, 201},
+                        Case{{1997, 3, 14, 10, 59, 59, 90}, 1, 0.25f, 26},
+                        Case{{1997, 3, 14, 10, 0, 0, 0}, 0, 0.0f, 2}}) {
+    SCOPED_TRACE(c.secs);
+    FakeRun f;
+    f.clock.t = c.start;
+    f.clock.step_hund = c.step;
+    wait_secs(*f, c.secs);
+    EXPECT_EQ(f.clock.readings, c.readings);
+  }
+}

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "listing/get_filenames.h"
+#include "platform/fields.h"
+#include "platform/text.h"
+#include "support/fake_run.h"
+
+using namespace tessaron;
+using tessaron::testing::FakeRun;
+using tessaron::testing::stop_text;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+// A run on an in-memory disk whose clock moves on, so that the 2-second wait of the listing
+// ends; commands go to the real interpreter unless a test scripts the runner.
+struct ListRun {
+  FakeRun f;
+  tessaron::Run& r = *f;
+  Lines names;
+  std::int32_t count = -1;
+  ListRun() {
+    f.clock.t = DateTime{1997, 3, 14, 9, 5, 7, 0};
+    f.clock.step_hund = 1;
+  }
+  void list(std::string_view pattern, std::int32_t ktest = 0, std::int32_t maximum = 200) {
+    get_filenames(r, fixed(pattern, 20), names, count, maximum, r.runner, ktest);
+  }
+  Lines got() const { return Lines(names.begin(), names.begin() + std::max(count, 0)); }
+  std::string list_file() const { return "dir_fil$." + zero_field(r.listing.lu, 2); }
+  bool shown(std::string_view text) const {
+    return std::any_of(f.con.lines.begin(), f.con.lines.end(),
+                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  }
+};
+
+}  // namespace
+
+TEST(GetFilenames, MatchingFilesComeBackInNameOrder) {
+  ListRun t;
+  for (const char* n : {"b.v1", "C.V1", "a.v1", "a.v2", "ab.v1x"}) t.f.disk.put(n, "x\n");
+  t.list("*.v1", 1);
+  EXPECT_EQ(t.got(), (Lines{"a.v1        ", "b.v1        ", "C.V1        "}));
+  EXPECT_EQ(t.names.size(), 200u);
+  EXPECT_TRUE(t.shown(" >In get_filenames, pattern=[*.v1]"));
+  EXPECT_TRUE(t.shown(" <Lv get_filenames, nfiles= 3"));
+}
+
+TEST(GetFilenames, ListFileIsDeletedUpToTraceLevelOneAndKeptFromTwo) {
+  for (std::int32_t ktest : {0, 1, 2}) {
+    SCOPED_TRACE(ktest);
+    ListRun t;
+    t.f.disk.put("a.v1", "x\n");
+    t.list("*.v1", ktest);
+    EXPECT_EQ(t.count, 1);
+    EXPECT_EQ(t.f.disk.has(t.list_file()), ktest >= 2);
+    EXPECT_EQ(t.shown("  dosCmd: dir /b /on *.v1 >" + t.list_file()), ktest >= 2);
+  }
+}
+
+TEST(GetFilenames, NoMatchEndsTheRun) {
+  ListRun t;
+  t.f.disk.put("a.v2", "x\n");
+  stop_text([&] { t.list("*.v1"); });
+  EXPECT_TRUE(t.shown("No files to join, stop"));
+}
+
+TEST(GetFilenames, AListingThatFillsEveryPlaceIsTooMany) {
+  for (int files : {199, 200}) {
+    SCOPED_TRACE(files);
+    ListRun t;
+    for (int i = 0; i < files; ++i) t.f.disk.put("f" + zero_field(i, 3) + ".v1", "");
+    if (files < 200) {
+      t.list("*.v1");
+      ASSERT_EQ(t.count, 199);
+      EXPECT_EQ(t.names[198], "f198.v1     ");
+    } else {
+      stop_text([&] { t.list("*.v1"); });
+      EXPECT_TRUE(t.shown("*Too many files match wildcard pattern in get_filenames"));
+      EXPECT_EQ(t.count, 200);
+    }
+  }
+}
+
+TEST(GetFilenames, LinesThatNameNoFileAreSkipped) {
+  ListRun t;
+  t.r.runner = [&](std::string_view c) {
+    if (c.rfind("dir ", 0) == 0)
+      t.f.disk.put(t.list_file(),
+                   ".\n..\nNULL.V1\nNULLX\nabNULL.v1\nABCDEFGH.NUL\n        x.v1\n\n"  // all skipped
+                   "nul.v1\nABCDEFGHNULL\n a.v1\nlongername.v1x\nx\n");
+    if (c.rfind("del ", 0) == 0) t.f.disk.remove(std::string(trimmed(c.substr(4))));
+    return 0;
+  };
+  t.list("*.v1");
+  EXPECT_EQ(t.got(), (Lines{"nul.v1      ", "ABCDEFGHNULL", " a.v1       ", "longername.v", "x           "}));
+  EXPECT_FALSE(t.f.disk.has(t.list_file()));
+}
+
+TEST(GetFilenames, CountedErrorsLetTheListingGoOn) {
+  ListRun t;
+  Lines commands;
+  const std::string pattern(48, '?');
+  t.r.runner = [&](std::string_view c) {
+    commands.emplace_back(c);
+    if (c.rfind("dir ", 0) == 0) t.f.disk.put(t.list_file(), "a.v1\n");
+    return c.rfind("dir ", 0) == 0 ? 3 : 0;
+  };
+  get_filenames(t.r, pattern, t.names, t.count, 200, t.r.runner, 0);
+  EXPECT_EQ(t.count, 1);
+  EXPECT_EQ(t.r.nerrmsg.count, 2);  // the long pattern and the failing command
+  EXPECT_FALSE(t.shown("pattern too long"));
+  EXPECT_FALSE(t.shown("Error in DIR"));
+  // The long command is not cut, so the listing still reaches the list file.
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0], "dir /b /on " + pattern + " >" + t.list_file() + " ");
+}
+
+TEST(GetFilenames, FailuresAfterTheCommandEndTheRun) {
+  enum class Does { Nothing, MakesADirectory, FailsToDelete, WritesNoName };
+  struct Case {
+    Does does;
+    const char* message;
+  };
+  for (const Case& c : {Case{Does::Nothing, "Dir file not created in get_filenames; stop"},
+                        Case{Does::MakesADirectory, "In get_filenames, Stop: Err opening DIR file for \"*.v1\":"},
+                        Case{Does::FailsToDelete, "In get_filenames, Stop: Dir file deleting err=  5"},
+                        Case{Does::WritesNoName, "No files to join, stop"}}) {
+    SCOPED_TRACE(c.message);
+    ListRun t;
+    t.r.runner = [&](std::string_view cmd) {
+      if (cmd.rfind("del ", 0) == 0) return 5;
+      if (c.does == Does::MakesADirectory) t.f.disk.mkdir(t.list_file());
+      if (c.does == Does::FailsToDelete) t.f.disk.put(t.list_file(), "a.v1\n");
+      if (c.does == Does::WritesNoName) t.f.disk.put(t.list_file(), ".\n..\n");
+      return 0;
+    };
+    stop_text([&] { t.list("*.v1"); });
+    EXPECT_TRUE(t.shown(c.message));
+  }
+}
+
+TEST(GetFilenames, TraceLevelThreePausesAndShowsEachLine) {
+  ListRun t;
+  t.f.disk.put("a.v1", "");
+  t.list("*.v1", 3);
+  EXPECT_TRUE(t.shown("Paused"));
+  EXPECT_TRUE(t.shown("   1th Line: a.v1" + std::string(56, ' ')));
+}
