@@ -160,7 +160,7 @@ int FileLayer::write_line(int unit, std::string_view line) {
     }
   }
   char* w = u->wbuf.data() + u->wlen;
-  std::memcpy(w, line.data(), line.size());
+  if (!line.empty()) std::memcpy(w, line.data(), line.size());
   w += line.size();
   if (u->crlf) *w++ = '\r';
   *w++ = '\n';

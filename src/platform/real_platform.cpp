@@ -30,10 +30,10 @@ bool StdConsole::read_line(std::string& out) {
   bool any = false;
   while ((c = std::fgetc(stdin)) != EOF) {
     any = true;
-    if (c == '\n') return true;
+    if (c == '\n') break;
     out += static_cast<char>(c);
   }
-  if (!out.empty() && out.back() == '\r') out.pop_back();
+  if (!out.empty() && out.back() == '\r') out.pop_back();  // a CRLF keyboard line
   return any;
 }
 
