@@ -22,6 +22,7 @@
 #include "listing/get_filenames.h"
 #include "listing/len_file.h"
 #include "splitter/dating.h"
+#include "splitter/run_driver.h"
 
 namespace tessaron {
 
@@ -52,6 +53,7 @@ struct Run {
   ListingState listing;
   LenFileState len_file;
   DatingState dating;
+  DriverState driver;
 };
 
 }  // namespace tessaron

@@ -1,0 +1,9 @@
+// tessaron: splits a multi-channel strong-motion record file into single-channel files.
+#include "platform/real_platform.h"
+#include "run_program.h"
+#include "splitter/run_driver.h"
+
+int main(int argc, char** argv) {
+  tessaron::RealPlatform os(argc, argv);
+  return tessaron::run_program(os.platform, [](tessaron::Run& r) { tessaron::run_tessaron(r); });
+}

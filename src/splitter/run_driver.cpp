@@ -1,0 +1,136 @@
+#include "splitter/run_driver.h"
+
+#include "calendar/clock_reading.h"
+#include "diagnostics/case_folding.h"
+#include "diagnostics/cmd_line.h"
+#include "diagnostics/mesag.h"
+#include "diagnostics/nerrmsg.h"
+#include "files/console_questions.h"
+#include "files/nextlu.h"
+#include "files/open_file.h"
+#include "listing/get_filenames.h"
+#include "listing/len_file.h"
+#include "platform/fields.h"
+#include "platform/stop.h"
+#include "platform/text.h"
+#include "run.h"
+#include "splitter/split_report.h"
+#include "splitter/usage_text.h"
+
+namespace tessaron {
+
+namespace {
+
+constexpr std::size_t kWordLen = 20;
+constexpr std::size_t kNameLen = 12;
+
+std::string word(Run& r, std::int32_t k) { return fixed(r.os.args[static_cast<std::size_t>(k)], kWordLen); }
+
+// The trace word is the last word with "=" as its sixth character; its seventh is the level.
+void read_trace_word(Run& r, DriverState& d) {
+  const std::string last = word(r, d.nwords);
+  if (last[5] != '=') return;
+  const char c = last[6];
+  if (c == ' ') {
+    d.ktest = 0;
+  } else if (c >= '0' && c <= '9') {
+    d.ktest = c - '0';
+  } else {
+    nerrmsg(r, "ktest arg bad; stop", 2);
+  }
+  --d.nwords;
+}
+
+// "Run: " at column 57, then mm/dd/yy, hh:mm:ss.
+std::string run_stamp(Run& r) {
+  std::int32_t day, mon, yr, hr, min, sec, hund;
+  system_time(r, day, mon, yr, hr, min, sec, hund);
+  return fixed(std::string(56, ' ') + "Run: " + two(mon) + "/" + two(day) + "/" + two(yr % 100) + ", " + two(hr) + ":" +
+                   two(min) + ":" + two(sec),
+               80);
+}
+
+void choose_channels(Run& r, DriverState& d) {
+  ChannelChoice& c = d.choice;
+  // A run named by its first word alone splits every channel, and so does a pattern that
+  // matched more than one file. (A run whose only word was the trace word has no channel words
+  // either; it is treated the same way rather than as a selective run with nothing to select.)
+  if (d.nwords <= 1 || d.name_count > 1) {
+    c.all_channels = true;
+    return;
+  }
+  for (std::int32_t k = 2; k <= d.nwords; ++k) {
+    std::string w = word(r, k);
+    lower_case(w);
+    if (begins_with(w, "chan")) {
+      ++c.n_requested;
+      if (c.n_requested > kMaxChans) nerrmsg(r, "Stop, too many chans to split out", 2);
+      const auto chan = read_int_field(cols(w, 5, 3));
+      if (!chan) nerrmsg(r, "Stop, bad chan nmbr:" + w, 2);
+      c.requested[static_cast<std::size_t>(c.n_requested - 1)] = *chan;
+    } else {
+      nerrmsg(r, "Stop, bad arg: " + w, 2);
+    }
+  }
+}
+
+// At trace level 0 the work files of the run are removed: the call log, and the log-line
+// writer's file when it stayed empty.
+void tidy(Run& r, DriverState& d) {
+  if (d.ktest != 0) return;
+  r.runner("del syscalls.log");
+  if (file_exists(r, fixed("mesg2log.err", kNameLen)) && len_file(r, fixed("mesg2log.err", kNameLen), r.runner, d.ktest) == 0)
+    r.runner("del mesg2log.err");
+}
+
+}  // namespace
+
+void run_tessaron(Run& r) {
+  DriverState& d = r.driver;
+  r.runner("echo Marker file. >SplitWas.bad");
+
+  d.nwords = static_cast<std::int32_t>(r.os.args.empty() ? 0 : r.os.args.size() - 1);
+  if (d.nwords == 0) {
+    show_usage(r);
+    throw Stop(" ");
+  }
+  read_trace_word(r, d);
+
+  d.report_lu = nextlu(r);
+  mesag(r, "Initialize", -d.report_lu);
+  open_file(r, d.report_lu, "Tessaron.log", "output", 42);
+
+  std::string line(80, ' ');
+  std::int32_t nargs = 0;
+  cmd_line(r, nargs, line);
+  mesag(r, line, 2);
+  mesag(r, run_stamp(r), 2);
+
+  const std::string first = word(r, 1);
+  d.names.assign(kMaxNames, std::string(kNameLen, ' '));
+  if (first.find_first_of("*?") != std::string::npos) {
+    get_filenames(r, first, d.names, d.name_count, kMaxNames, r.runner, d.ktest);
+  } else {
+    d.name_count = 1;
+    d.names[0] = fixed(first, kNameLen);
+    if (!file_exists(r, d.names[0])) nerrmsg(r, "Stop, file not found: " + d.names[0], 2);
+  }
+
+  choose_channels(r, d);
+  ChannelChoice& c = d.choice;
+  c.selective = !c.all_channels;
+  d.in_lu = nextlu(r);
+  d.chan_lu = nextlu(r);
+  if (c.selective) c.wanted = c.requested[0];
+
+  write_report_header(r);
+  for (std::int32_t k = 0; k < d.name_count; ++k)
+    split_file(r, d.names[static_cast<std::size_t>(k)], d.in_lu, d.chan_lu, d.ktest, c);
+
+  if (!r.dating.dating) mesag(r, "/Note: FD.exe not available, output files will have today's date", 2);
+  tidy(r, d);
+  mesag(r, "//", 2);
+  r.runner("del SplitWas.bad");
+}
+
+}  // namespace tessaron

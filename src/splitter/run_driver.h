@@ -1,0 +1,32 @@
+// The run driver: tessaron's main flow from the first command word to the last record file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "splitter/split_file.h"
+
+namespace tessaron {
+
+struct Run;
+
+inline constexpr std::int32_t kMaxNames = 200;
+inline constexpr std::int32_t kMaxChans = kMaxRequested;
+
+// What the driver keeps for the whole run.
+struct DriverState {
+  std::int32_t nwords = 0;        // command words after the program name, less the trace word
+  std::int32_t ktest = 0;         // the run's trace level, set only from the command line
+  std::int32_t report_lu = -1;
+  std::int32_t in_lu = -1, chan_lu = -1;
+  std::vector<std::string> names;  // input names, 12 characters each
+  std::int32_t name_count = 0;
+  ChannelChoice choice;
+};
+
+// Runs tessaron on the command words of the run's platform. Every ending but the normal one is a
+// stop; the marker file SplitWas.bad stays until the run has ended normally.
+void run_tessaron(Run& r);
+
+}  // namespace tessaron

@@ -1,0 +1,339 @@
+// The built tessaron program, run in scratch directories: the screen, Tessaron.log and the files
+// it leaves behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "support/run_binary.h"
+#include "support/scratch_dir.h"
+
+#ifdef TESSARON_BIN
+
+namespace fs = std::filesystem;
+using tessaron::testing::Ran;
+using tessaron::testing::ScratchDir;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+void write(const fs::path& p, const std::string& content) {
+  std::ofstream(p, std::ios::binary) << content;
+}
+
+// A block of one channel: 10 header lines (the station-channel line at 7 + volume, 8 for
+// volume 0), `data` data lines and the end-of-channel line.
+std::string block(int vol, int chan, int data = 3, const std::string& eol = "\n") {
+  static const char* words[] = {"RAW", "UNCORRECTED", "CORRECTED", "RESPONSE"};
+  const int sc_line = vol == 0 ? 8 : vol + 6;
+  std::string out;
+  for (int h = 1; h <= 10; ++h) {
+    std::string l;
+    if (h == 1) {
+      l = std::string(words[vol]) + " ACCELEROGRAM";
+    } else if (h == sc_line) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "Sta.  1  Example Stn. Chan %03d  Up", chan);
+      l = buf;
+    } else {
+      l = "header line " + std::to_string(h);
+    }
+    out += l + eol;
+  }
+  for (int k = 0; k < data; ++k) out += "    " + std::to_string(chan * 100 + k) + ".0    -1.5   " + eol;
+  return out + "/&" + eol;
+}
+
+std::string station(int vol, std::initializer_list<int> chans) {
+  std::string s;
+  for (int c : chans) s += block(vol, c);
+  return s;
+}
+
+// Sets a file's last-write time in local time.
+void set_mtime(const fs::path& p, int y, int mo, int d, int h, int mi, int s) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  utimbuf ub{std::mktime(&tm), std::mktime(&tm)};
+  ASSERT_EQ(::utime(p.c_str(), &ub), 0);
+}
+
+std::tm mtime_of(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  std::tm tm{};
+  localtime_r(&st.st_mtime, &tm);
+  return tm;
+}
+
+std::set<std::string> files_in(const fs::path& dir) {
+  std::set<std::string> s;
+  for (const auto& e : fs::directory_iterator(dir)) s.insert(e.path().filename().string());
+  return s;
+}
+
+Ran run_tessaron(const std::vector<std::string>& words) { return tessaron::testing::run_binary(TESSARON_BIN, words); }
+
+bool contains(const std::vector<std::string>& lines, const std::string& l) {
+  return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+std::string pad(std::string s, std::size_t n) {
+  s.resize(std::max(n, s.size()), ' ');
+  return s;
+}
+
+}  // namespace
+
+TEST(EndToEnd, NoWordsShowTheUsageAndKeepTheMarker) {
+  ScratchDir dir;
+  Ran r = run_tessaron({});
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> want = {
+      "",
+      "USE: tessaron filename {chaniii chanjjj ...} {ktest=n}",
+      "       to split out the channels in a v0,1,2,3 file into single-channel files",
+      "       named by the station-channel number, like \"chan033.v2\".  Default is to",
+      "       split out all channels; otherwise, specify which channels to split out.",
+      "",
+      " OR: tessaron wildcardName {ktest=n}  (where wildcardName can be *.v1, for",
+      "                                       example, to split all Vi files in the",
+      "                                       directory (will halt if more than one",
+      "                                       station is found in the directory).",
+      "                                                                    v2.2, 8/12",
+      " ",
+  };
+  EXPECT_EQ(r.lines(), want);
+  EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"SplitWas.bad"}));
+}
+
+TEST(EndToEnd, OneFileSplitWholeIsReportedAndDated) {
+  ScratchDir dir;
+  write("ABC.V2", station(2, {1, 2, 3}));
+  set_mtime("ABC.V2", 1993, 3, 5, 14, 7, 9);
+  Ran r = run_tessaron({"ABC.V2"});
+  EXPECT_EQ(r.status, 0);
+
+  EXPECT_EQ(files_in(dir.path()),
+            (std::set<std::string>{"ABC.V2", "Tessaron.log", "chan001.v2", "chan002.v2", "chan003.v2"}));
+  // Header lines 80 characters wide, data lines without their trailing blanks.
+  EXPECT_EQ(slurp("chan002.v2"), [] {
+    std::string want;
+    int n = 0;
+    for (std::string l : lines_of(block(2, 2))) {
+      if (++n <= 10) {
+        l = pad(l, 80);
+      } else {
+        l.erase(l.find_last_not_of(' ') + 1);
+      }
+      want += l + "\n";
+    }
+    return want;
+  }());
+  for (const char* c : {"chan001.v2", "chan002.v2", "chan003.v2"}) {
+    std::tm tm = mtime_of(c);
+    EXPECT_EQ(tm.tm_year + 1900, 1993) << c;
+    EXPECT_EQ(tm.tm_mon + 1, 3);
+    EXPECT_EQ(tm.tm_mday, 5);
+    EXPECT_EQ(tm.tm_hour, 14);
+    EXPECT_EQ(tm.tm_min, 7);
+    EXPECT_EQ(tm.tm_sec, 8);  // file times go in steps of two seconds
+  }
+
+  const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
+  ASSERT_GE(log.size(), 11u);
+  EXPECT_EQ(log[0], "tessaron ABC.V2");
+  EXPECT_EQ(log[1].substr(0, 61), std::string(56, ' ') + "Run: ");
+  EXPECT_EQ(log[1].size(), 79u);
+  EXPECT_EQ(log[2], "");
+  EXPECT_EQ(log[3], std::string(30, ' ') + "Split Files Report");
+  EXPECT_EQ(log[4], std::string(30, ' ') + "------------------");
+  EXPECT_EQ(log[5], "");
+  EXPECT_EQ(log[6], pad(pad(pad("", 10) + "File", 29) + "Dated", 51) + "Split Into");
+  EXPECT_EQ(log[7], "       ABC.V2           03/05/93 14:07:08      3 single-channel files");
+  EXPECT_EQ(log[8], "");
+  // The run ends with empty lines and no dating note: the dating tool answered.
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::string("Note: FD.exe not available, output files will have today's date")), 0);
+
+  const std::vector<std::string> screen = r.lines();
+  EXPECT_TRUE(contains(screen, "Read file ABC.V2      "));
+  EXPECT_TRUE(contains(screen, "  File chan001.v2 being written."));
+}
+
+TEST(EndToEnd, ChanWordsChooseChannels) {
+  struct Case {
+    std::vector<std::string> words;
+    std::set<std::string> written;
+    std::string not_found;  // the screen line naming a requested channel not found, if any
+  } cases[] = {
+      {{"st.v1", "chan002"}, {"chan002.v1"}, ""},
+      {{"st.v1", "chan3", "chan1"}, {"chan003.v1"}, "*File searched, Station Channel  1 not found*"},
+      {{"st.v1", "CHAN033"}, {"chan033.v1"}, ""},
+      {{"st.v1", "chan 33"}, {"chan033.v1"}, ""},
+      {{"st.v1", "chan1234"}, {"chan123.v1"}, ""},
+      {{"st.v1", "chan007"}, {}, "*File searched, Station Channel  7 not found*"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write("st.v1", station(1, {1, 2, 3, 33, 123}));
+    Ran r = run_tessaron(c.words);
+    EXPECT_EQ(r.status, 0);
+    std::set<std::string> chans;
+    for (const std::string& f : files_in(dir.path()))
+      if (f.rfind("chan", 0) == 0) chans.insert(f);
+    EXPECT_EQ(chans, c.written) << c.words[1];
+    if (!c.not_found.empty()) {
+      EXPECT_TRUE(contains(r.lines(), c.not_found)) << r.out;
+    }
+    EXPECT_FALSE(fs::exists("SplitWas.bad"));
+    // A selective run writes no file line into the report.
+    EXPECT_EQ(slurp("Tessaron.log").find("single-channel files"), std::string::npos);
+  }
+}
+
+TEST(EndToEnd, APatternSplitsEveryMatchingFileInNameOrder) {
+  ScratchDir dir;
+  write("b.V2", station(2, {4, 5}));
+  write("A.v2", station(2, {1, 2}));
+  write("c.v1", station(1, {9}));
+  Ran r = run_tessaron({"*.v2", "chan001"});  // two matches: the chan word is ignored
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
+  std::vector<std::string> file_lines;
+  for (const std::string& l : log)
+    if (l.find("single-channel files") != std::string::npos) file_lines.push_back(l.substr(0, 12));
+  EXPECT_EQ(file_lines, (std::vector<std::string>{"       A.v2 ", "       b.V2 "}));
+  for (const char* c : {"chan001.v2", "chan002.v2", "chan004.v2", "chan005.v2"}) EXPECT_TRUE(fs::exists(c)) << c;
+  EXPECT_FALSE(fs::exists("chan009.v1"));
+  // Trace level 0 leaves only the report and the channel files beside the record files.
+  EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"A.v2", "b.V2", "c.v1", "Tessaron.log", "chan001.v2",
+                                                         "chan002.v2", "chan004.v2", "chan005.v2"}));
+
+  ScratchDir one;
+  write("x.v2", station(2, {1, 2, 3}));
+  write("y.v1", station(1, {1}));
+  r = run_tessaron({"*.V2", "chan002"});  // one match: the chan word is honoured
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists("chan002.v2"));
+  EXPECT_FALSE(fs::exists("chan001.v2"));
+}
+
+TEST(EndToEnd, TraceLevelTwoKeepsTheWorkFiles) {
+  ScratchDir dir;
+  write("a.v2", station(2, {1}));
+  write("b.v2", station(2, {2}));
+  Ran r = run_tessaron({"*.v2", "ktest=2"});
+  EXPECT_EQ(r.status, 0);
+  const std::set<std::string> files = files_in(dir.path());
+  EXPECT_TRUE(files.count("sysCalls.log")) << r.out;
+  EXPECT_TRUE(files.count("mesg2log.err"));
+  EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.rfind("dir_fil$.", 0) == 0; }));
+  EXPECT_FALSE(files.count("SplitWas.bad"));
+  // The trace line of each block: its items, then the station-channel line running on.
+  EXPECT_TRUE(contains(r.lines(), "iVol,StaChn=          2           1 Txthdr(iline)=Sta.  1  Example Stn. Chan 00"))
+      << r.out;
+  EXPECT_TRUE(contains(r.lines(), "1  Up" + std::string(46, ' ')));
+}
+
+TEST(EndToEnd, FailuresStopWithTheirWordsAndKeepTheMarker) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string content;     // of the record file st.v2; empty for none
+    std::string message;     // the line on the screen and in the report
+    bool in_report = true;
+  } cases[] = {
+      {{"missing.v2"}, "", "Stop, file not found: missing.v2  "},
+      {{"ktest=3"}, "", "Stop, file not found: ktest=3     "},
+      {{"st.v2", "foo"}, station(2, {1}), "Stop, bad arg: foo                 "},
+      {{"st.v2", "ktest=1", "chan001"}, station(2, {1}), "Stop, bad arg: ktest=1             "},
+      {{"st.v2", "all"}, station(2, {1}), "Stop, bad arg: all                 "},
+      {{"st.v2", "chanxyz"}, station(2, {1}), "Stop, bad chan nmbr:chanxyz             "},
+      {{"st.v2", "c1", "c2"}, station(2, {1}), "Stop, bad arg: c1                  "},
+      {{"st.v2"}, "NOT A RECORD\n" + std::string(20, 'x') + "\n" + block(2, 1).substr(0), "Err - input file not a MOLV v0, v1, v2 or v3 file", false},
+      {{"st.v2"}, block(2, 1).substr(0, block(2, 1).size() - 3), "End-of-chn flag not found."},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    if (!c.content.empty()) write("st.v2", c.content);
+    Ran r = run_tessaron(c.words);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(contains(r.lines(), std::string(c.message.substr(0, 79)).erase(c.message.find_last_not_of(' ') + 1)) ||
+                contains(r.lines(), c.message))
+        << c.message << "\n" << r.out;
+    if (c.in_report) {
+      const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
+      EXPECT_TRUE(contains(log, std::string(c.message).erase(c.message.find_last_not_of(' ') + 1))) << slurp("Tessaron.log");
+    }
+    EXPECT_TRUE(fs::exists("SplitWas.bad")) << c.message;
+  }
+}
+
+TEST(EndToEnd, TooManyChanWordsStop) {
+  ScratchDir dir;
+  write("st.v2", station(2, {1}));
+  std::vector<std::string> words{"st.v2"};
+  for (int k = 1; k <= 21; ++k) words.push_back("chan" + std::to_string(k));
+  Ran r = run_tessaron(words);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(r.lines(), "Stop, too many chans to split out")) << r.out;
+  EXPECT_TRUE(fs::exists("SplitWas.bad"));
+}
+
+TEST(EndToEnd, ABadTraceWordGoesToTheMessageFile) {
+  ScratchDir dir;
+  write("Tessaron.log", "an older report\n");
+  Ran r = run_tessaron({"st.v2", "ktest=x"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(r.lines(), "ktest arg bad; stop")) << r.out;
+  const std::vector<std::string> msg = lines_of(slurp("_error.msg"));
+  ASSERT_GE(msg.size(), 2u);
+  EXPECT_EQ(msg[0].rfind("--- Error message(s) written on: ", 0), 0u);
+  EXPECT_TRUE(contains(msg, "ktest arg bad; stop"));
+  EXPECT_EQ(slurp("Tessaron.log"), "an older report\n");  // the older report is left as it was
+  EXPECT_TRUE(fs::exists("SplitWas.bad"));
+}
+
+TEST(EndToEnd, WhereShowsTheExecutable) {
+  ScratchDir dir;
+  Ran r = run_tessaron({"where?"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(contains(r.lines(), "Executable location:  " + fs::canonical(TESSARON_BIN).string())) << r.out;
+}
+
+TEST(EndToEnd, ARunThatSplitsNothingEndsWithTheDatingNote) {
+  ScratchDir dir;
+  write("st.v2", station(2, {1}));
+  Ran r = run_tessaron({"st.v2", "chan005"});
+  EXPECT_EQ(r.status, 0);
+  const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
+  EXPECT_TRUE(contains(log, "Note: FD.exe not available, output files will have today's date")) << slurp("Tessaron.log");
+  EXPECT_FALSE(fs::exists("SplitWas.bad"));
+}
+
+#endif  // TESSARON_BIN
