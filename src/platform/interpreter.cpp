@@ -274,14 +274,16 @@ int days_in(int year, int month) {
 bool parse_date(std::string_view s, FileStamp& t) {
   const auto p = parts(s, "/-.");
   if (p.size() != 3) return false;
-  const auto m = number(p[0], 2), d = number(p[1], 2);
-  auto y = p[2].size() == 4 ? number(p[2], 4) : p[2].size() == 2 ? number(p[2], 2) : std::nullopt;
-  if (!m || !d || !y) return false;
-  if (p[2].size() == 2) *y += *y >= 80 ? 1900 : 2000;
-  if (*y < 1980 || *y > 2107 || *m < 1 || *m > 12 || *d < 1 || *d > days_in(*y, *m)) return false;
-  t.year = *y;
-  t.month = *m;
-  t.day = *d;
+  if (p[2].size() != 4 && p[2].size() != 2) return false;
+  const auto om = number(p[0], 2), od = number(p[1], 2), oy = number(p[2], p[2].size());
+  if (!om || !od || !oy) return false;
+  const int m = om.value_or(0), d = od.value_or(0);
+  int y = oy.value_or(0);
+  if (p[2].size() == 2) y += y >= 80 ? 1900 : 2000;
+  if (y < 1980 || y > 2107 || m < 1 || m > 12 || d < 1 || d > days_in(y, m)) return false;
+  t.year = y;
+  t.month = m;
+  t.day = d;
   return true;
 }
 

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds tessaron and runs it on the bundled synthetic station file in a fresh directory, then
+# shows the run report and the files the run left.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cmake --preset default -S "$root" >/dev/null
+cmake --build --preset default --target tessaron >/dev/null
+work=$(mktemp -d)
+cp "$root/examples/station.v2" "$work/"
+cd "$work"
+"$root/build/tessaron" station.v2
+echo
+echo "--- Tessaron.log ---"
+cat Tessaron.log
+echo "--- the files in $work ---"
+ls -l
