@@ -1,0 +1,279 @@
+// Splitting a large record file on the real disk, side by side with cat writing the same bytes to
+// one file and csplit cutting the same file after every end-of-channel line; and the peak memory
+// of a split, also of a record file whose one data line is 300 MB.
+//
+// The record files are made at start in a scratch directory under the system's temporary
+// directory and removed at the end.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "diagnostics/mesag.h"
+#include "files/nextlu.h"
+#include "files/open_file.h"
+#include "platform/real_platform.h"
+#include "platform/stop.h"
+#include "run.h"
+#include "splitter/split_file.h"
+
+namespace fs = std::filesystem;
+using namespace tessaron;
+
+namespace {
+
+constexpr int kChannels = 400;
+constexpr int kDataLines = 12000;
+constexpr std::size_t kBigLine = 300u << 20;
+
+fs::path g_root;             // the scratch directory
+fs::path g_record, g_big;    // the two record files
+std::uintmax_t g_bytes = 0;  // size of the large record file
+
+// Ends the bench on a failure without leaving the generated files behind.
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "%s\n", why.c_str());
+  std::error_code ec;
+  fs::current_path(fs::temp_directory_path(), ec);
+  if (!g_root.empty()) fs::remove_all(g_root, ec);
+  std::exit(1);
+}
+
+// Keeps only the last two screen lines, shown should a split stop.
+class SilentConsole : public Console {
+ public:
+  void line(std::string_view l) override {
+    prev.swap(last);
+    last.assign(l);
+  }
+  void prompt(std::string_view) override {}
+  bool read_line(std::string& out) override {
+    out.clear();
+    return false;
+  }
+  std::string prev, last;
+};
+
+void put(std::FILE* f, const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), f);
+  std::fputc('\n', f);
+}
+
+std::string pad80(std::string s) {
+  s.resize(80, ' ');
+  return s;
+}
+
+void write_header(std::FILE* f, int chan) {
+  char sc[96];
+  // The two-digit field in columns 6-7, the station-channel number in 28-30.
+  std::snprintf(sc, sizeof sc, "Sta. %2d  Example Stn. Chan %3d  Orientation: %3d deg", chan % 100, chan,
+                (chan * 90) % 360);
+  put(f, pad80("CORRECTED ACCELEROGRAM   SYNTHETIC BENCHMARK RECORD"));
+  put(f, "Benchmark record; every value below is made up.");
+  put(f, pad80("Event: none (synthetic)          Origin: 2026/12/30 12:00:00 UTC"));
+  put(f, "Station: Example Valley Hill     Lat 34.000N  Lon 118.000W");
+  put(f, "Instrument: synthetic            Sampling: 200 sps");
+  put(f, "Processing: none                 Units: cm/sec/sec");
+  put(f, "Filter band: 0.10 - 25.00 Hz");
+  put(f, sc);
+  put(f, "Peak acceleration:  10.00 cm/sec/sec at  1.25 sec");
+  char pts[96];
+  std::snprintf(pts, sizeof pts, "%6d points of acceleration, 8 values per line, format (8f10.4)", kDataLines * 8);
+  put(f, pts);
+}
+
+// 400 channels of 12,000 data lines, each eight values in 10 columns: about 390 MB.
+void make_record(const fs::path& p) {
+  std::vector<std::string> lines(1024);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    char buf[96];
+    int n = 0;
+    for (int k = 0; k < 8; ++k) {
+      const double t = static_cast<double>(i * 8 + static_cast<std::size_t>(k)) * 0.005;
+      n += std::snprintf(buf + n, sizeof buf - static_cast<std::size_t>(n), "%10.4f",
+                         9.5 * std::sin(6.1 * t) * std::exp(-0.3 * t) + 0.7 * std::cos(23.0 * t));
+    }
+    lines[i].assign(buf, static_cast<std::size_t>(n));
+  }
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) fail("cannot write " + p.string());
+  static char buf[1 << 20];
+  std::setvbuf(f, buf, _IOFBF, sizeof buf);
+  for (int c = 1; c <= kChannels; ++c) {
+    write_header(f, c);
+    for (int i = 0; i < kDataLines; ++i) put(f, lines[static_cast<std::size_t>(i * 7 + c) % lines.size()]);
+    put(f, "/&  end of channel");
+  }
+  std::fclose(f);
+}
+
+// One channel whose only data line is 300 MB long.
+void make_big(const fs::path& p) {
+  std::FILE* f = std::fopen(p.c_str(), "wb");
+  if (!f) fail("cannot write " + p.string());
+  write_header(f, 1);
+  const std::string chunk(1 << 20, '7');
+  for (std::size_t n = 0; n < kBigLine; n += chunk.size()) std::fwrite(chunk.data(), 1, chunk.size(), f);
+  std::fputc('\n', f);
+  put(f, "/&");
+  std::fclose(f);
+}
+
+// A fresh directory to write into, the working directory until the next one. What earlier runs
+// wrote is removed and the disk brought up to date first, so that no contender pays for the
+// write-back of another's output.
+fs::path fresh_dir(const char* name) {
+  fs::current_path(g_root);
+  for (const char* d : {"split", "cat", "csplit", "memory"}) fs::remove_all(g_root / d);
+  ::sync();
+  const fs::path d = g_root / name;
+  fs::create_directories(d);
+  fs::current_path(d);
+  return d;
+}
+
+// Splits a record file into all its channels in the working directory, as a run does: the
+// report designated and opened, the units taken from nextlu, fd dating through the interpreter.
+void split_all(const fs::path& record) {
+  RealDisk disk;
+  SilentConsole con;
+  SystemClock clock;
+  Platform platform{disk, con, clock, {}, {"tessaron"}, ""};
+  Run r{platform};
+  std::int32_t lu = nextlu(r);
+  std::int32_t w = -lu;
+  mesag(r, "Initialize", w);
+  open_file(r, lu, "Tessaron.log", "output", 42);
+  const std::int32_t in = nextlu(r), chan = nextlu(r);
+  ChannelChoice choice;
+  choice.all_channels = true;
+  choice.selective = false;
+  // The record file lies in the scratch directory, one level up: a name of at most 12 characters.
+  try {
+    split_file(r, "../" + record.filename().string(), in, chan, 0, choice);
+  } catch (const Stop& s) {
+    // Only the bench's own driver looks at a stop, as main does for the program.
+    fail("split stopped:\n" + con.prev + "\n" + con.last + "\n" + s.text);
+  }
+  r.files.close_all();
+}
+
+void run(const std::string& command) {
+  if (std::system(command.c_str()) != 0) fail("failed: " + command);
+}
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// Times a contender, from a fresh output directory each time; the user and system CPU time of
+// the process and its children are reported beside the wall time.
+template <class F>
+void contend(benchmark::State& state, const char* dir, std::size_t files, F&& f) {
+  double user = 0, sys = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fresh_dir(dir);
+    struct rusage s0 {}, c0 {}, s1 {}, c1 {};
+    ::getrusage(RUSAGE_SELF, &s0);
+    ::getrusage(RUSAGE_CHILDREN, &c0);
+    state.ResumeTiming();
+    f();
+    state.PauseTiming();
+    ::getrusage(RUSAGE_SELF, &s1);
+    ::getrusage(RUSAGE_CHILDREN, &c1);
+    // Each contender must have made its files, or its time means nothing.
+    const auto made = static_cast<std::size_t>(std::distance(fs::directory_iterator("."), fs::directory_iterator()));
+    if (made != files)
+      fail(std::string(dir) + " made " + std::to_string(made) + " files, not " + std::to_string(files));
+    user += seconds(s1.ru_utime) - seconds(s0.ru_utime) + seconds(c1.ru_utime) - seconds(c0.ru_utime);
+    sys += seconds(s1.ru_stime) - seconds(s0.ru_stime) + seconds(c1.ru_stime) - seconds(c0.ru_stime);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(g_bytes) * state.iterations());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["user_ms"] = 1000 * user / n;
+  state.counters["sys_ms"] = 1000 * sys / n;
+}
+
+void BM_Cat(benchmark::State& state) {
+  contend(state, "cat", 1, [] { run("cat '" + g_record.string() + "' > one.file"); });
+}
+
+// The channel files and the report.
+void BM_Split(benchmark::State& state) {
+  contend(state, "split", kChannels + 1, [] { split_all(g_record); });
+}
+
+void BM_Csplit(benchmark::State& state) {
+  // A cut after every line that begins "/&"; -z drops the empty piece after the last one.
+  contend(state, "csplit", kChannels,
+          [] { run("csplit -s -z -n 3 -f chan '" + g_record.string() + "' '/^\\/&/+1' '{*}'"); });
+}
+
+// The peak resident size of a child process that splits the record file (or does nothing, for
+// the baseline), in MB, as the system accounts it for that child alone.
+double peak_mb(const fs::path* record) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (record) {
+      fresh_dir("memory");
+      split_all(*record);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  struct rusage ru {};
+  ::wait4(pid, &status, 0, &ru);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the measured split failed");
+  return static_cast<double>(ru.ru_maxrss) / 1024.0;  // ru_maxrss is in KB
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+  double base = 0, split = 0, big = 0;
+  for (auto _ : state) {
+    base = peak_mb(nullptr);
+    split = peak_mb(&g_record);
+    big = peak_mb(&g_big);
+  }
+  state.counters["baseline_MB"] = base;
+  state.counters["split_MB"] = split;
+  state.counters["split_300MB_line_MB"] = big;
+}
+
+}  // namespace
+
+BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Csplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  const fs::path start = fs::current_path();
+  std::string tmpl = (fs::temp_directory_path() / "tessaron-bench-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) return 1;
+  g_root = tmpl;
+  g_record = g_root / "REC.V2";
+  g_big = g_root / "BIG.V2";
+  make_record(g_record);
+  make_big(g_big);
+  g_bytes = fs::file_size(g_record);
+  benchmark::AddCustomContext("record_file_MB", std::to_string(g_bytes / 1000000));
+  // Read once so that every contender starts from the page cache.
+  run("cat '" + g_record.string() + "' > /dev/null");
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  fs::current_path(start);
+  fs::remove_all(g_root);
+  return 0;
+}
