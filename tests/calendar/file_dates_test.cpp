@@ -85,9 +85,12 @@ TEST(FileDatesTest, FailedSearchIsShownAndLeavesTheTemplates) {
        {"", "FLDAT$: " + std::string(48, ' ') + "NOPE.V2 - DOES NOT EXIST",
         "  File Not Found In Directory (Error = 18)"}},
       {"nodir/ABC.V2", 3,
-       {"", "FLDAT$: " + std::string(43, ' ') + "nodir/ABC.V2 - DOES NOT EXIST", "  Invalid Directory Path (Error = 3)"}},
+       {"", "FLDAT$: " + std::string(43, ' ') + "nodir/ABC.V2 - DOES NOT EXIST",
+        "  Invalid Directory Path (Error = 3)"}},
       // A name longer than the field is cut to its first 55 characters.
-      {long_name, 3, {"", "FLDAT$: " + long_name.substr(0, 55) + " - DOES NOT EXIST", "  Invalid Directory Path (Error = 3)"}},
+      {long_name,
+       3,
+       {"", "FLDAT$: " + long_name.substr(0, 55) + " - DOES NOT EXIST", "  Invalid Directory Path (Error = 3)"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -66,7 +66,8 @@ std::string file_of(const std::vector<Block>& blocks, const char* eol = "\n") {
 std::string channel_file(const Block& b, const char* eol = "\n") {
   const std::vector<std::string> l = lines_of(b);
   std::string s;
-  for (std::size_t i = 0; i < l.size(); ++i) s += (i < 10 ? fixed(l[i], 80) : std::string(trimmed(fixed(l[i], 80)))) + eol;
+  for (std::size_t i = 0; i < l.size(); ++i)
+    s += (i < 10 ? fixed(l[i], 80) : std::string(trimmed(fixed(l[i], 80)))) + eol;
   return s;
 }
 
@@ -324,7 +325,8 @@ TEST_F(SplitFileTest, FullDiskStopsTheRunNamingTheChannelFile) {
     g.disk.capacity = static_cast<long long>(content.size()) + 300;
     ChannelChoice c = all_channels();
     EXPECT_EQ(stop_text([&] { split_file(rr, "ABC.V2", kIn, kChan, 0, c); }), " ");
-    const std::vector<std::string> tail = {"*Err writing channel file chan001.v2, I/O status 28; stop", "*Terminating*"};
+    const std::vector<std::string> tail = {"*Err writing channel file chan001.v2, I/O status 28; stop",
+                                           "*Terminating*"};
     EXPECT_EQ(std::vector<std::string>(g.screen().end() - 2, g.screen().end()), tail);
     EXPECT_FALSE(g.disk.has("chan002.v2"));
     EXPECT_FALSE(rr.files.is_open(kIn));
