@@ -7,10 +7,12 @@ cmake --preset default -S "$root" >/dev/null
 cmake --build --preset default --target tessaron >/dev/null
 work=$(mktemp -d)
 cp "$root/examples/station.v2" "$work/"
+# Give the record file a date of its own, so the channel files show that they carry it.
+touch -t 200102031020.30 "$work/station.v2"
 cd "$work"
 "$root/build/tessaron" station.v2
 echo
 echo "--- Tessaron.log ---"
 cat Tessaron.log
 echo "--- the files in $work ---"
-ls -l
+ls -l --time-style=+"%m/%d/%y %H:%M:%S"
