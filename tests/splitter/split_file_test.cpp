@@ -298,6 +298,14 @@ TEST_F(SplitFileTest, FailuresThatStopTheRun) {
   EXPECT_EQ(g.disk.content("chan002.v2"), channel_file(no_end));
 }
 
+TEST_F(SplitFileTest, MissingRecordFileStopsInTheOpener) {
+  ChannelChoice c = all_channels();
+  EXPECT_EQ(stop_text([&] { split(c, "NOPE.V2"); }), "Terminating in Opnfil on OpenErr");
+  EXPECT_EQ(f.screen().front(), "Read file NOPE.V2     ");
+  EXPECT_TRUE(on_screen("Opnfil: File to be opened not found: NOPE.V2"));
+  EXPECT_FALSE(r.files.is_open(kIn));
+}
+
 TEST_F(SplitFileTest, ExistingChannelFileStopsTheRun) {
   put(file_of({chan(1), chan(2)}));
   f.disk.put("CHAN002.V2", "older\n");
