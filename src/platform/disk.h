@@ -59,6 +59,8 @@ class Disk {
   virtual int remove(const std::string& path) = 0;
   // The entries of a directory (without "." and ".."): 0 or an error number.
   virtual int list(const std::string& dir, std::vector<DirEntry>& out) = 0;
+  // Only the names in a directory, for looking a name up; cheaper than list where the disk can.
+  virtual int names(const std::string& dir, std::vector<std::string>& out);
   // Sets a file's last-write time: 0 or an error number.
   virtual int set_mtime(const std::string& path, const FileStamp& when) = 0;
 };

@@ -65,10 +65,12 @@ std::string DosNames::mapped(std::string_view dos_name) const {
 std::string DosNames::unfold(const std::string& path) const {
   if (path.empty() || disk_.stat(path).kind != Kind::Missing) return path;
   // Walk the components; each one that does not exist as written is looked for without regard
-  // to letter case in its directory.
+  // to letter case in its directory (the first such name in name order wins). Below a component
+  // that is not there at all nothing can exist, so the rest is kept as written.
   std::string out = path[0] == '/' ? "/" : "";
   std::size_t i = path[0] == '/' ? 1 : 0;
-  std::vector<DirEntry> entries;
+  std::vector<std::string> names;
+  bool gone = false, changed = false;
   while (i <= path.size()) {
     std::size_t j = path.find('/', i);
     if (j == std::string::npos) j = path.size();
@@ -76,20 +78,25 @@ std::string DosNames::unfold(const std::string& path) const {
     i = j + 1;
     if (part.empty()) continue;
     std::string cand = out + part;
-    if (part != "." && part != ".." && disk_.stat(cand).kind == Kind::Missing) {
-      std::string dir = out.empty() ? "." : out;
-      if (disk_.list(dir, entries) == 0) {
-        std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-        for (const DirEntry& e : entries) {
-          if (same_name(e.name, part)) {
-            cand = out + e.name;
-            break;
-          }
-        }
+    const bool last = j == path.size();
+    // The whole path as written is known to be missing: its last component need not be asked
+    // for again unless an earlier one was found under another letter case.
+    if (!gone && part != "." && part != ".." &&
+        ((last && !changed) || disk_.stat(cand).kind == Kind::Missing)) {
+      const std::string* best = nullptr;
+      if (disk_.names(out.empty() ? "." : out, names) == 0) {
+        for (const std::string& n : names)
+          if (same_name(n, part) && (!best || n < *best)) best = &n;
+      }
+      if (best) {
+        changed = changed || *best != part;
+        cand = out + *best;
+      } else {
+        gone = true;
       }
     }
     out = cand;
-    if (j < path.size()) out += '/';
+    if (!last) out += '/';
   }
   return out;
 }

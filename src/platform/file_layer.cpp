@@ -6,7 +6,7 @@
 namespace tessaron {
 
 namespace {
-constexpr std::size_t kBuf = 1 << 16;
+constexpr std::size_t kBuf = 1 << 18;  // 256 KiB a unit, each way
 
 std::string plain(std::string p) {
   while (p.size() > 2 && p.compare(0, 2, "./") == 0) p.erase(0, 2);
@@ -64,6 +64,12 @@ int FileLayer::flush(Unit& u) {
   if (u.err == 0 && u.wlen > 0 && u.wr) u.err = u.wr->write(u.wbuf.data(), u.wlen);
   u.wlen = 0;
   return u.err;
+}
+
+int FileLayer::flush(int unit) {
+  Unit* u = find(unit);
+  if (!u) return kIoNotOpen;
+  return flush(*u);
 }
 
 int FileLayer::close(int unit) {
@@ -145,27 +151,36 @@ bool FileLayer::last_crlf(int unit) const {
   return u && u->last_crlf;
 }
 
+int FileLayer::put(Unit& u, const char* data, std::size_t n) {
+  // The buffer is filled to the brim and written out in whole blocks.
+  while (n > 0 && u.err == 0) {
+    const std::size_t k = std::min(n, u.wbuf.size() - u.wlen);
+    std::memcpy(u.wbuf.data() + u.wlen, data, k);
+    u.wlen += k;
+    data += k;
+    n -= k;
+    if (u.wlen == u.wbuf.size()) flush(u);
+  }
+  return u.err;
+}
+
 int FileLayer::write_line(int unit, std::string_view line) {
   Unit* u = find(unit);
   if (!u) return kIoNotOpen;
   if (!u->wr) return EBADF;
   if (u->err) return u->err;
-  const std::size_t need = line.size() + 2;
-  if (u->wlen + need > u->wbuf.size()) {
-    if (flush(*u)) return u->err;
-    if (need > u->wbuf.size()) {
-      u->err = u->wr->write(line.data(), line.size());
-      if (u->err == 0) u->err = u->wr->write(u->crlf ? "\r\n" : "\n", u->crlf ? 2 : 1);
-      return u->err;
-    }
+  const std::size_t room = u->wbuf.size() - u->wlen;
+  if (line.size() + 2 <= room) {  // the common case: the whole line fits
+    char* w = u->wbuf.data() + u->wlen;
+    if (!line.empty()) std::memcpy(w, line.data(), line.size());
+    w += line.size();
+    if (u->crlf) *w++ = '\r';
+    *w++ = '\n';
+    u->wlen = static_cast<std::size_t>(w - u->wbuf.data());
+    return 0;
   }
-  char* w = u->wbuf.data() + u->wlen;
-  if (!line.empty()) std::memcpy(w, line.data(), line.size());
-  w += line.size();
-  if (u->crlf) *w++ = '\r';
-  *w++ = '\n';
-  u->wlen = static_cast<std::size_t>(w - u->wbuf.data());
-  return 0;
+  put(*u, line.data(), line.size());
+  return put(*u, u->crlf ? "\r\n" : "\n", u->crlf ? 2 : 1);
 }
 
 void FileLayer::set_crlf(int unit, bool crlf) {

@@ -43,6 +43,11 @@ class FileLayer {
   int close(int unit);
   // Closes every unit; returns the first failure.
   int close_all();
+  // Writes out what is buffered on a unit and returns its status: 0 when every line written so
+  // far is on the disk, the failure that sticks to the unit otherwise, kIoNotOpen for a free
+  // unit. A file that must be complete before the run may say so (the run report) is checked
+  // here while there is still a screen to tell.
+  int flush(int unit);
 
   bool is_open(int unit) const;
   bool is_open_name(std::string_view name) const;
@@ -78,6 +83,7 @@ class FileLayer {
     int err = 0;
   };
   int flush(Unit& u);
+  int put(Unit& u, const char* data, std::size_t n);
   Unit* find(int unit);
   const Unit* find(int unit) const;
   DosNames& names_;

@@ -154,6 +154,14 @@ int MemoryDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
   return 0;
 }
 
+int Disk::names(const std::string& dir, std::vector<std::string>& out) {
+  std::vector<DirEntry> entries;
+  const int err = list(dir, entries);
+  out.clear();
+  for (DirEntry& e : entries) out.push_back(std::move(e.name));
+  return err;
+}
+
 int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) return ENOENT;

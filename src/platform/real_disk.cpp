@@ -140,6 +140,19 @@ int RealDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
   return 0;
 }
 
+int RealDisk::names(const std::string& dir, std::vector<std::string>& out) {
+  out.clear();
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return errno;
+  while (struct dirent* e = ::readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+    out.emplace_back(n);
+  }
+  ::closedir(d);
+  return 0;
+}
+
 int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
   std::tm tm{};
   tm.tm_year = when.year - 1900;

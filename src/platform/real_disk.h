@@ -13,6 +13,7 @@ class RealDisk : public Disk {
   std::unique_ptr<WriteStream> open_scratch(int& err) override;
   int remove(const std::string& path) override;
   int list(const std::string& dir, std::vector<DirEntry>& out) override;
+  int names(const std::string& dir, std::vector<std::string>& out) override;
   int set_mtime(const std::string& path, const FileStamp& when) override;
 };
 
