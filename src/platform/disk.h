@@ -63,6 +63,15 @@ class Disk {
   virtual int names(const std::string& dir, std::vector<std::string>& out);
   // Sets a file's last-write time: 0 or an error number.
   virtual int set_mtime(const std::string& path, const FileStamp& when) = 0;
+  // A count that moves on whenever a file is created, emptied or removed through this disk, so
+  // that what was looked up can be known to be still true.
+  std::uint64_t changes() const { return changes_; }
+
+ protected:
+  void changed() { ++changes_; }
+
+ private:
+  std::uint64_t changes_ = 0;
 };
 
 }  // namespace tessaron

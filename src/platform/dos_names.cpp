@@ -64,6 +64,14 @@ std::string DosNames::mapped(std::string_view dos_name) const {
 
 std::string DosNames::unfold(const std::string& path) const {
   if (path.empty() || disk_.stat(path).kind != Kind::Missing) return path;
+  if (path == memo_path_ && disk_.changes() == memo_changes_) return memo_host_;
+  memo_host_ = lookup(path);
+  memo_path_ = path;
+  memo_changes_ = disk_.changes();
+  return memo_host_;
+}
+
+std::string DosNames::lookup(const std::string& path) const {
   // Walk the components; each one that does not exist as written is looked for without regard
   // to letter case in its directory (the first such name in name order wins). Below a component
   // that is not there at all nothing can exist, so the rest is kept as written.

@@ -5,6 +5,7 @@
 // name wins), and a new file is created under the name as written.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -24,9 +25,15 @@ class DosNames {
 
  private:
   std::string unfold(const std::string& path) const;
+  std::string lookup(const std::string& path) const;
   std::string mapped(std::string_view dos_name) const;
   Disk& disk_;
   const std::map<std::string, std::string>& env_;
+  // The last name that had to be looked for in its directory, and what it came to. A routine
+  // asks for the same new name several times before it creates the file (does it exist, is it
+  // open, open it); the answer holds while nothing has been created or removed through the disk.
+  mutable std::string memo_path_, memo_host_;
+  mutable std::uint64_t memo_changes_ = ~std::uint64_t{0};
 };
 
 // True when name matches the DOS wildcard pattern ("*" any run, "?" any one character),

@@ -6,7 +6,7 @@
 namespace tessaron {
 
 namespace {
-constexpr std::size_t kBuf = 1 << 18;  // 256 KiB a unit, each way
+constexpr std::size_t kBuf = FileLayer::kBufferSize;
 
 std::string plain(std::string p) {
   while (p.size() > 2 && p.compare(0, 2, "./") == 0) p.erase(0, 2);
@@ -108,42 +108,71 @@ bool FileLayer::exists(std::string_view name) const {
   return !p.empty() && names_.disk().stat(p).kind != Kind::Missing;
 }
 
-int FileLayer::read_line(int unit, char* text, std::size_t len) {
-  Unit* u = find(unit);
-  if (!u) return kIoNotOpen;
-  if (!u->rd) return kIoEof;
+int FileLayer::read_into(Unit& u, char* text, std::size_t len, std::size_t& kept) {
   std::size_t total = 0;  // characters of the line, however many are kept
   bool any = false, ended = false;
   char last = 0;
   while (!ended) {
-    if (u->rpos == u->rlen) {
-      if (u->reof) break;
-      long long got = u->rd->read(u->rbuf.data(), u->rbuf.size());
+    if (u.rpos == u.rlen) {
+      if (u.reof) break;
+      long long got = u.rd->read(u.rbuf.data(), u.rbuf.size());
       if (got < 0) return static_cast<int>(-got);
-      u->rpos = 0;
-      u->rlen = static_cast<std::size_t>(got);
+      u.rpos = 0;
+      u.rlen = static_cast<std::size_t>(got);
       if (got == 0) {
-        u->reof = true;
+        u.reof = true;
         break;
       }
     }
-    const char* start = u->rbuf.data() + u->rpos;
-    const std::size_t avail = u->rlen - u->rpos;
+    const char* start = u.rbuf.data() + u.rpos;
+    const std::size_t avail = u.rlen - u.rpos;
     const char* nl = static_cast<const char*>(std::memchr(start, '\n', avail));
     const std::size_t seg = nl ? static_cast<std::size_t>(nl - start) : avail;
     if (total < len) std::memcpy(text + total, start, std::min(seg, len - total));
     if (seg > 0) last = start[seg - 1];
     total += seg;
     any = true;
-    u->rpos += seg + (nl ? 1 : 0);
+    u.rpos += seg + (nl ? 1 : 0);
     ended = nl != nullptr;
   }
   if (!any) return kIoEof;
-  u->last_crlf = ended && last == '\r';
-  std::size_t kept = std::min(total, len);
+  u.last_crlf = ended && last == '\r';
+  kept = std::min(total, len);
   if (last == '\r' && total > 0 && total <= len) kept = total - 1;  // the CR is not part of the line
-  std::memset(text + kept, ' ', len - kept);
   return 0;
+}
+
+int FileLayer::read_line(int unit, char* text, std::size_t len) {
+  Unit* u = find(unit);
+  if (!u) return kIoNotOpen;
+  if (!u->rd) return kIoEof;
+  std::size_t kept = 0;
+  const int st = read_into(*u, text, len, kept);
+  if (st == 0) std::memset(text + kept, ' ', len - kept);
+  return st;
+}
+
+int FileLayer::read_view(int unit, std::size_t len, std::string_view& line) {
+  Unit* u = find(unit);
+  if (!u) return kIoNotOpen;
+  if (!u->rd) return kIoEof;
+  // Most lines stand whole in the buffer: they are handed out where they lie, uncopied.
+  const char* start = u->rbuf.data() + u->rpos;
+  const std::size_t avail = u->rlen - u->rpos;
+  if (const char* nl = avail ? static_cast<const char*>(std::memchr(start, '\n', avail)) : nullptr) {
+    std::size_t n = static_cast<std::size_t>(nl - start);
+    u->rpos += n + 1;
+    u->last_crlf = n > 0 && start[n - 1] == '\r';
+    if (u->last_crlf) --n;
+    line = std::string_view(start, std::min(n, len));
+    return 0;
+  }
+  // A line that runs past the buffer is gathered, its first len characters only.
+  if (u->spill.size() < len) u->spill.resize(len);
+  std::size_t kept = 0;
+  const int st = read_into(*u, u->spill.data(), len, kept);
+  line = st == 0 ? std::string_view(u->spill.data(), kept) : std::string_view();
+  return st;
 }
 
 bool FileLayer::last_crlf(int unit) const {

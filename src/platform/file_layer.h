@@ -31,6 +31,8 @@ inline constexpr int kIoNotOpen = 9;
 
 class FileLayer {
  public:
+  static constexpr std::size_t kBufferSize = 1 << 18;  // 256 KiB a unit, each way
+
   explicit FileLayer(DosNames& names) : names_(names) {}
   ~FileLayer();
   FileLayer(const FileLayer&) = delete;
@@ -59,6 +61,10 @@ class FileLayer {
   // line are ever kept. Returns 0, kIoEof at the end, or a positive status on failure.
   int read_line(int unit, char* text, std::size_t len);
   int read_line(int unit, std::string& text) { return read_line(unit, text.data(), text.size()); }
+  // Reads the next line as read_line does, without padding: line holds its first len characters
+  // (fewer when it is shorter) and stays valid until the next read on the unit. For streaming
+  // copies, where most lines need not be copied at all.
+  int read_view(int unit, std::size_t len, std::string_view& line);
   // Whether the line read last on the unit ended in CRLF.
   bool last_crlf(int unit) const;
 
@@ -78,11 +84,13 @@ class FileLayer {
     std::unique_ptr<ReadStream> rd;
     std::unique_ptr<WriteStream> wr;
     std::vector<char> rbuf, wbuf;
+    std::string spill;  // a line that ran past the read buffer, for read_view
     std::size_t rpos = 0, rlen = 0, wlen = 0;
     bool reof = false, crlf = false, last_crlf = false;
     int err = 0;
   };
   int flush(Unit& u);
+  int read_into(Unit& u, char* text, std::size_t len, std::size_t& kept);
   int put(Unit& u, const char* data, std::size_t n);
   Unit* find(int unit);
   const Unit* find(int unit) const;

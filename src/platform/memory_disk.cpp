@@ -109,6 +109,7 @@ std::unique_ptr<ReadStream> MemoryDisk::open_read(const std::string& path, int& 
 }
 
 std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, bool append, int& err) {
+  changed();
   std::string p = norm(path);
   auto par = nodes.find(parent_of(p));
   if (p.empty() || par == nodes.end() || !par->second.dir) {
@@ -133,6 +134,7 @@ std::unique_ptr<WriteStream> MemoryDisk::open_scratch(int& err) {
 }
 
 int MemoryDisk::remove(const std::string& path) {
+  changed();
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) return ENOENT;
   if (it->second.dir) return EISDIR;
@@ -170,6 +172,7 @@ int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
 }
 
 void MemoryDisk::put(const std::string& path, std::string content, FileStamp when) {
+  changed();
   std::string p = norm(path);
   std::string par = parent_of(p);
   if (!nodes.count(par)) mkdir(par);
@@ -177,6 +180,7 @@ void MemoryDisk::put(const std::string& path, std::string content, FileStamp whe
 }
 
 void MemoryDisk::mkdir(const std::string& path) {
+  changed();
   std::string p = norm(path);
   if (p.empty()) return;
   std::string par = parent_of(p);

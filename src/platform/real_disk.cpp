@@ -97,6 +97,7 @@ std::unique_ptr<ReadStream> RealDisk::open_read(const std::string& path, int& er
 }
 
 std::unique_ptr<WriteStream> RealDisk::open_write(const std::string& path, bool append, int& err) {
+  changed();
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
@@ -121,6 +122,7 @@ std::unique_ptr<WriteStream> RealDisk::open_scratch(int& err) {
 }
 
 int RealDisk::remove(const std::string& path) {
+  changed();
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
   return ::unlink(path.c_str()) == 0 ? 0 : errno;

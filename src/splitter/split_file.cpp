@@ -88,7 +88,7 @@ void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int
 
   std::string hdr[kHeaderLines];
   for (std::string& h : hdr) h.assign(kLineLen, ' ');
-  std::string line(kLineLen, ' '), upper(kLineLen, ' ');
+  std::string upper(kLineLen, ' ');
   bool crlf = false;  // channel files end their lines as the record file's first line ends
 
   for (int block = 1; block <= kMaxBlocks; ++block) {
@@ -134,7 +134,10 @@ void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int
     }
 
     for (int iline = kHeaderLines + 1; iline <= kMaxLine; ++iline) {
-      st = r.files.read_line(in_unit, line);
+      // A data line is copied from where the file layer holds it: its first 80 characters,
+      // without trailing blanks.
+      std::string_view line;
+      st = r.files.read_view(in_unit, kLineLen, line);
       if (st < 0) {
         mesag(r, "End-of-chn flag not found.", 2);
         throw Stop();
@@ -143,9 +146,9 @@ void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int
         mesag(r, "Read err at line" + right_field(iline, 6), 2);
         throw Stop();
       }
-      if (ktest >= 1 && iline == 41) show(r.con, FreeForm().t(line));
+      if (ktest >= 1 && iline == 41) show(r.con, FreeForm().t(fixed(line, kLineLen)));
       if (write) check_write(r, r.files.write_line(chan_unit, trimmed(line)), chan_unit, chan);
-      if (line[0] == '/' && line[1] == '&') break;
+      if (line.starts_with("/&")) break;
     }
 
     if (write) {

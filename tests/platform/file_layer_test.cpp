@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include "platform/file_layer.h"
+#include "platform/text.h"
 #include "support/fake_run.h"
 #include "support/scratch_dir.h"
 
@@ -28,10 +29,24 @@ std::vector<std::string> read_all(FileLayer& files, int unit, std::size_t len) {
   return out;
 }
 
+// The same lines read as views, padded to len for comparison; a view never holds more.
+std::vector<std::string> view_all(FileLayer& files, int unit, std::size_t len) {
+  std::vector<std::string> out;
+  std::string_view v;
+  int st;
+  while ((st = files.read_view(unit, len, v)) == 0) {
+    EXPECT_LE(v.size(), len);
+    out.push_back(fixed(v, len));
+  }
+  EXPECT_LT(st, 0) << "ends at the end of the file";
+  return out;
+}
+
 }  // namespace
 
 TEST(FileLayerRead, LineEndsPaddingAndCutting) {
-  const std::string wide(65535, 'w');  // its CR ends one read buffer, its LF starts the next
+  const std::size_t buf = FileLayer::kBufferSize;
+  const std::string wide(buf - 1, 'w');  // its CR ends one read buffer, its LF starts the next
   struct Case {
     std::string content;
     std::size_t len;
@@ -45,13 +60,16 @@ TEST(FileLayerRead, LineEndsPaddingAndCutting) {
       {"abcdefgh\r\n", 6, {"abcdef"}},
       {"abcdef\r\n", 6, {"abcdef"}},
       {"abcde\r\n", 6, {"abcde "}},
-      {wide + "\r\nend\n", 65540, {wide + "     ", "end" + std::string(65537, ' ')}},
+      {wide + "\r\nend\n", buf + 4, {wide + "     ", "end" + std::string(buf + 1, ' ')}},
+      {"a\n" + wide + "x\nend", 10, {"a" + std::string(9, ' '), std::string(10, 'w'), "end       "}},
   };
   for (const auto& c : cases) {
     FakeRun f;
     f.disk.put("in.txt", c.content);
     ASSERT_EQ(f->files.open(20, "in.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
     EXPECT_EQ(read_all(f->files, 20, c.len), c.want) << '"' << c.content.substr(0, 20) << '"';
+    ASSERT_EQ(f->files.open(21, "in.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
+    EXPECT_EQ(view_all(f->files, 21, c.len), c.want) << '"' << c.content.substr(0, 20) << '"';
   }
 }
 
