@@ -220,6 +220,13 @@ void BM_Csplit(benchmark::State& state) {
           [] { run("csplit -s -z -n 3 -f chan '" + g_record.string() + "' '/^\\/&/+1' '{*}'"); });
 }
 
+// A reference, not a contender: the same bytes cut into as many files by size alone, with no
+// line looked at. It shows what creating and filling that many files costs by itself; cat copies
+// into one file and, where the file system allows it, inside the kernel.
+void BM_SplitBySize(benchmark::State& state) {
+  contend(state, "bysize", kChannels, [] { run("split -n " + std::to_string(kChannels) + " '" + g_record.string() + "'"); });
+}
+
 // The peak resident size of a child process that splits the record file (or does nothing, for
 // the baseline), in MB, as the system accounts it for that child alone.
 double peak_mb(const fs::path* record) {
@@ -255,6 +262,7 @@ void BM_PeakMemory(benchmark::State& state) {
 BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Csplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SplitBySize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
