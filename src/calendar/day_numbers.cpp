@@ -41,7 +41,7 @@ std::int32_t nRataDie(Run& r, std::int32_t day, std::int32_t mon, std::int32_t y
   std::int32_t w = rd % 7;
   if (w <= 0) w += 7;
   nDyofWk = w;
-  assign(DayofWk, kDayNames.substr(static_cast<std::size_t>(9 * (w - 1)), 9));
+  assign(DayofWk, kDayNames.substr(9 * static_cast<std::size_t>(w - 1), 9));
   return rd;
 }
 

@@ -45,7 +45,7 @@ class FdReader : public ReadStream {
 class FdWriter : public WriteStream {
  public:
   explicit FdWriter(int fd) : fd_(fd) {}
-  ~FdWriter() override { close(); }
+  ~FdWriter() override { FdWriter::close(); }
   int write(const char* buf, std::size_t n) override {
     if (err_ != 0) return err_;
     while (n > 0) {
@@ -135,7 +135,8 @@ int RealDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
   while (struct dirent* e = ::readdir(d)) {
     std::string name = e->d_name;
     if (name == "." || name == "..") continue;
-    std::string full = (dir.empty() || dir == ".") ? name : (dir.back() == '/' ? dir + name : dir + "/" + name);
+    std::string full = name;
+    if (!dir.empty() && dir != ".") full.insert(0, dir.back() == '/' ? dir : dir + '/');
     out.push_back(DirEntry{name, stat(full)});
   }
   ::closedir(d);

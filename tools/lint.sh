@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Static checks on src/: clang-tidy with the checks in .clang-tidy, and cppcheck. Any finding
+# fails the script.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF >/dev/null
+# The compile commands are GCC's; clang-tidy is told not to mind GCC-only warning options.
+status=0
+out=$(find src -name '*.cpp' -print0 |
+  xargs -0 -P "$(nproc)" -n 4 clang-tidy -p build-tidy --quiet --extra-arg=-Wno-unknown-warning-option 2>&1) ||
+  status=$?
+# Only the findings are shown, not the counts of warnings suppressed in system headers.
+printf '%s\n' "$out" | grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' || true
+[ "$status" -eq 0 ] || { echo "lint: clang-tidy found the above"; exit 1; }
+cppcheck --enable=warning,performance,portability --std=c++20 --inline-suppr --quiet --error-exitcode=1 -I src src
+echo "lint: clang-tidy and cppcheck found nothing"
