@@ -33,8 +33,8 @@ std::string date_stamp(Run& r) {
 
 // Writes a message line to a unit, after its blank line when the text began with s slashes:
 // s + 1 blanks, the first 80 of them in one line and the rest, if any, in a second line. A
-// failed write is not reported: the router has no one to report it to, and the screen copy has
-// already been shown.
+// failed write is not reported here: the file cannot hold the report of its own failure, and
+// the screen copy has already been shown.
 void write_message(Run& r, std::int32_t unit, std::size_t slashes, std::string_view line) {
   if (slashes > 0) {
     const std::size_t blanks = slashes + 1;
@@ -134,6 +134,15 @@ void mesag(Run& r, std::string_view text, std::int32_t& iwhere) {
     if (m.ktest >= 1) trace(r, FreeForm().t("Unit ").i(m.lu).t(" is open: ").l(open));
     if (open) {
       write_message(r, m.lu, s, line);
+      // Each message is pushed out to the disk at once: the output file then holds every message
+      // up to the moment the run ends, however it ends, and one that cannot be written shows at
+      // its first failure. That is said once on the screen; the caller that needs the file
+      // complete asks the file layer for its status.
+      const int st = r.files.flush(m.lu);
+      if (st != 0 && !m.write_failed) {
+        m.write_failed = true;
+        show(r.con, FreeForm().t("*Mesag: Err writing output file, iostat=").i(st));
+      }
     } else {
       if (!r.files.is_open(m.msg_lu)) open_error_msg_file(r, m.msg_lu, m.ktest);
       write_message(r, m.msg_lu, s, line);

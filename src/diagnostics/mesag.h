@@ -19,6 +19,7 @@ struct MesagState {
   std::int32_t ktest = 0;
   std::string buffer = std::string(140, ' ');
   std::int32_t next = 1;         // buffer position of the next text
+  bool write_failed = false;     // a write to the output unit has failed (shown once)
 };
 
 // Routes a text by its where-code (0 screen, 2 screen and output file, 1 or more output file,

@@ -1,5 +1,7 @@
 #include "splitter/run_driver.h"
 
+#include <string>
+
 #include "calendar/clock_reading.h"
 #include "diagnostics/case_folding.h"
 #include "diagnostics/cmd_line.h"
@@ -23,6 +25,7 @@ namespace {
 
 constexpr std::size_t kWordLen = 20;
 constexpr std::size_t kNameLen = 12;
+constexpr const char* kMarker = "SplitWas.bad";
 
 std::string word(Run& r, std::int32_t k) { return fixed(r.os.args[static_cast<std::size_t>(k)], kWordLen); }
 
@@ -94,6 +97,9 @@ void run_tessaron(Run& r) {
     show_usage(r);
     throw Stop(" ");
   }
+  // A batch job tells a failed run by the marker that stays behind. Where the marker cannot be
+  // made, a failure would look like a normal end, so nothing is done there at all.
+  if (!file_exists(r, fixed(kMarker, kNameLen))) throw Stop("*Cannot create marker file SplitWas.bad; stop");
   read_trace_word(r, d);
 
   d.report_lu = nextlu(r);
@@ -130,6 +136,9 @@ void run_tessaron(Run& r) {
   if (!r.dating.dating) mesag(r, "/Note: FD.exe not available, output files will have today's date", 2);
   tidy(r, d);
   mesag(r, "//", 2);
+  // The run ends normally only with its report on the disk in full; otherwise the marker stays.
+  const int st = r.files.flush(d.report_lu);
+  if (st != 0) throw Stop("*Err writing report file Tessaron.log, I/O status " + std::to_string(st) + "; stop");
   r.runner("del SplitWas.bad");
 }
 

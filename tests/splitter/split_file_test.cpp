@@ -333,9 +333,11 @@ TEST_F(SplitFileTest, FullDiskStopsTheRunNamingTheChannelFile) {
     g.disk.capacity = static_cast<long long>(content.size()) + 300;
     ChannelChoice c = all_channels();
     EXPECT_EQ(stop_text([&] { split_file(rr, "ABC.V2", kIn, kChan, 0, c); }), " ");
+    // The report shares the full disk: the router says once that it cannot write it.
     const std::vector<std::string> tail = {"*Err writing channel file chan001.v2, I/O status 28; stop",
+                                           "*Mesag: Err writing output file, iostat=         28",
                                            "*Terminating*"};
-    EXPECT_EQ(std::vector<std::string>(g.screen().end() - 2, g.screen().end()), tail);
+    EXPECT_EQ(std::vector<std::string>(g.screen().end() - 3, g.screen().end()), tail);
     EXPECT_FALSE(g.disk.has("chan002.v2"));
     EXPECT_FALSE(rr.files.is_open(kIn));
     EXPECT_FALSE(rr.files.is_open(kChan));
