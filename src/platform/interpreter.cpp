@@ -485,6 +485,15 @@ int Interpreter::run(std::string_view command) {
     if (err == 0) err = c;
     if (err != 0) {
       con_.line(err == 28 ? "Insufficient disk space" : "Write fault");
+      // Whoever reads the output file of a command relies on it being complete, so a replaced
+      // file that could not be written in full is left empty, as a command that fails before it
+      // writes anything leaves it: its reader never takes a part for the whole. (It is not
+      // removed: a marker file must stay, whatever it holds.) An appended file keeps what it
+      // held before.
+      if (!targets.back().second) {
+        int ignored = 0;
+        if (auto empty = disk.open_write(names_.host(targets.back().first), false, ignored)) empty->close();
+      }
       return status != 0 ? status : 1;
     }
   }

@@ -276,4 +276,12 @@ TEST(InterpreterRedirect, FailuresToWriteTheOutputAreReported) {
   f.con.lines.clear();
   EXPECT_NE(r.runner("dir /b /on *.v1 >list"), 0);
   EXPECT_EQ(f.con.lines, std::vector<std::string>{"Insufficient disk space"});
+  EXPECT_TRUE(f.disk.has("list"));
+  EXPECT_EQ(f.disk.content("list"), "") << "an output file that could not be written in full is left empty";
+  // An appended file keeps what it held.
+  f.disk.capacity = -1;
+  f.disk.put("log", "old\n");
+  f.disk.capacity = 6;
+  EXPECT_NE(r.runner("dir /b /on *.v1 >>log"), 0);
+  EXPECT_EQ(f.disk.content("log").substr(0, 4), "old\n");
 }
