@@ -58,6 +58,10 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
 
   const std::size_t n = pat.size();
   if (n > kPatternMax) nerrmsg(r, "ERROR in get_filenames: filename pattern too long", 4);
+  // The pattern goes into a command line, where these characters would redirect or pipe the
+  // listing (and so replace or feed a file of the user's). No file name holds them.
+  if (pat.find_first_of("<>|") != std::string_view::npos)
+    nerrmsg(r, "ERROR in get_filenames: < > or | in filename pattern; stop", 2);
 
   const std::string list_name = fixed("dir_fil$." + zero_field(s.lu, 2), kNameLen);
   // The command is never cut: a cut command would send the listing into a file of another
