@@ -59,8 +59,11 @@ std::string exe_location() {
 }  // namespace
 
 RealPlatform::RealPlatform(int argc, char** argv) : platform{disk, console, clock, {}, {}, {}} {
-  // A file-size limit must show as a failed write, not end the process.
+  // A file-size limit must show as a failed write, not end the process. So must a screen that
+  // has gone away (output piped into a program that has ended): the run goes on to its end, and
+  // the report and the marker file tell how it went.
   std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   for (int i = 0; i < argc; ++i) platform.args.emplace_back(argv[i]);
   platform.exe_path = exe_location();
   for (char** e = environ; e && *e; ++e) {
