@@ -1,0 +1,269 @@
+// Writes that fail: a channel file that cannot be created, a directory that refuses new files, a
+// file-size limit reached by a channel file or by the report, a report that is a directory, a
+// listing cut short by a full disk. Each run ends with the words of the failure and a stop, the
+// marker file stays, and nothing the user had is lost.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "hardening/child.h"
+#include "hardening/in_process.h"
+#include "hardening/record_files.h"
+#include "platform/real_disk.h"
+#include "support/scratch_dir.h"
+
+using namespace tessaron::hardening;
+using tessaron::testing::ScratchDir;
+
+namespace {
+
+std::vector<std::string> tail_of(const std::vector<std::string>& lines, std::size_t n) {
+  return std::vector<std::string>(lines.end() - static_cast<long>(std::min(n, lines.size())), lines.end());
+}
+
+std::string last_part(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+// A write stream that fills the disk after a number of bytes.
+class FillingWriter : public tessaron::WriteStream {
+ public:
+  FillingWriter(std::unique_ptr<tessaron::WriteStream> inner, std::size_t room)
+      : inner_(std::move(inner)), room_(room) {}
+  int write(const char* buf, std::size_t n) override {
+    if (err_) return err_;
+    const std::size_t k = std::min(n, room_);
+    if (const int e = inner_->write(buf, k)) return err_ = e;
+    room_ -= k;
+    return k < n ? err_ = ENOSPC : 0;
+  }
+  int close() override {
+    const int c = inner_->close();
+    return err_ ? err_ : c;
+  }
+
+ private:
+  std::unique_ptr<tessaron::WriteStream> inner_;
+  std::size_t room_;
+  int err_ = 0;
+};
+
+// The real disk with chosen faults: names that cannot be opened for writing, and names whose
+// files fill the disk after a number of bytes.
+class FaultDisk : public tessaron::RealDisk {
+ public:
+  std::set<std::string> refused;
+  std::string filling_prefix;
+  std::size_t room = 0;
+  std::unique_ptr<tessaron::WriteStream> open_write(const std::string& path, bool append, int& err) override {
+    const std::string name = last_part(path);
+    if (refused.count(name)) {
+      err = EACCES;
+      return nullptr;
+    }
+    auto w = RealDisk::open_write(path, append, err);
+    if (w && !filling_prefix.empty() && name.rfind(filling_prefix, 0) == 0)
+      return std::make_unique<FillingWriter>(std::move(w), room);
+    return w;
+  }
+};
+
+// A station file whose second channel is much larger than the other two.
+std::string uneven_station() {
+  return joined(block_lines(1)) + joined(block_lines(2, 200)) + joined(block_lines(3));
+}
+
+}  // namespace
+
+TEST(WriteFaults, ChannelFileThatCannotBeCreated) {
+  ScratchDir dir;
+  const std::string record = station({1, 2, 3});
+  write("st.v2", record);
+  FaultDisk disk;
+  disk.refused = {"chan002.v2"};
+  const std::vector<std::string> screen = run_in_process({"st.v2"}, disk);
+  const std::vector<std::string> words = {"*Opnfil: Error opening for write: chan002.v2",
+                                          "  with run-time error:    13"};
+  EXPECT_EQ(tail_of(screen, 3), (std::vector<std::string>{words[0], words[1], "Terminating in Opnfil on OpenErr"}));
+  const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
+  EXPECT_EQ(tail_of(log, 2), words);
+  // What was written before the failure stays complete; nothing after it is written.
+  EXPECT_EQ(channel_files_in(dir.path()), (std::set<std::string>{"chan001.v2"}));
+  EXPECT_EQ(slurp("chan001.v2"), channel_file_of(block_lines(1)));
+  EXPECT_EQ(slurp("st.v2"), record);
+  EXPECT_TRUE(fs::exists("SplitWas.bad"));
+}
+
+TEST(WriteFaults, ListingCutShortByAFullDisk) {
+  ScratchDir dir;
+  write("a.v2", station({1}));
+  write("b.v2", station({2}));
+  // The list file takes the first name and its line end, then the disk is full.
+  FaultDisk disk;
+  disk.filling_prefix = "dir_fil$";
+  disk.room = 5;
+  const std::vector<std::string> screen = run_in_process({"*.v2"}, disk);
+  EXPECT_TRUE(has_line(screen, "Insufficient disk space"));
+  // An incomplete listing is never split as if it were the whole one: the list file is left
+  // empty.
+  EXPECT_EQ(tail_of(screen, 3), (std::vector<std::string>{"No files to join, stop", "*Terminating*", " "}));
+  EXPECT_TRUE(channel_files_in(dir.path()).empty());
+  EXPECT_TRUE(fs::exists("SplitWas.bad"));
+}
+
+#ifdef TESSARON_BIN
+
+TEST(WriteFaults, DirectoryThatRefusesNewFiles) {
+  // Root may create files anywhere, so as root the program runs with a plain user's rights.
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    bool stale_marker;  // a marker file left by an earlier run that did not end normally
+    std::vector<std::string> tail;
+  } cases[] = {
+      // Without a marker a failure would look like a normal end, so the run does nothing.
+      {false, {"*Cannot create marker file SplitWas.bad; stop"}},
+      {true,
+       {"*Opnfil: Error opening for write: chan001.v2", "  with run-time error:    13",
+        "Terminating in Opnfil on OpenErr"}},
+  };
+  const std::string record = station({1, 2});
+  ScratchDir dir;
+  std::vector<ChildSpec> specs;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path d = dir.path() / std::to_string(k);
+    fs::create_directory(d);
+    write(d / "st.v2", record);
+    write(d / "Tessaron.log", "an older report\n");
+    if (cases[k].stale_marker) write(d / "SplitWas.bad", "Marker file.\n");
+    for (const auto& e : fs::directory_iterator(d)) fs::permissions(e.path(), fs::perms(0666));
+    fs::permissions(d, fs::perms(0555));
+    ChildSpec s = tessaron_in(d, {"st.v2"});
+    s.as_nobody = root;
+    specs.push_back(s);
+  }
+  const std::vector<ChildResult> results = run_children(specs);
+  for (std::size_t k = 0; k < std::size(cases); ++k) fs::permissions(dir.path() / std::to_string(k), fs::perms(0755));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const fs::path d = dir.path() / std::to_string(k);
+    SCOPED_TRACE(results[k].out);
+    if (results[k].status == 125) GTEST_SKIP() << "a plain user's rights cannot be taken here";
+    EXPECT_EQ(results[k].status, 0);
+    EXPECT_EQ(tail_of(results[k].lines(), c.tail.size()), c.tail);
+    std::set<std::string> files = {"st.v2", "Tessaron.log"};
+    if (c.stale_marker) files.insert("SplitWas.bad");
+    EXPECT_EQ(files_in(d), files);
+    EXPECT_EQ(slurp(d / "st.v2"), record);
+    if (c.stale_marker) {
+      // The report could be rewritten, and it holds the opener's words.
+      const std::vector<std::string> log = lines_of(slurp(d / "Tessaron.log"));
+      ASSERT_FALSE(log.empty());
+      EXPECT_EQ(log[0], "tessaron st.v2");
+      EXPECT_EQ(tail_of(log, 2), (std::vector<std::string>{c.tail[0], c.tail[1]}));
+    } else {
+      EXPECT_EQ(slurp(d / "Tessaron.log"), "an older report\n");
+    }
+  }
+}
+
+TEST(WriteFaults, FileSizeLimit) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> words;
+    long long limit;
+    std::vector<std::string> tail;
+    std::set<std::string> channels;
+    bool report_fails;
+  } cases[] = {
+      {"reached by a channel file", {"st.v2"}, 2000,
+       {"*Err writing channel file chan002.v2, I/O status 27; stop", "*Terminating*", " "},
+       {"chan001.v2", "chan002.v2"}, false},
+      // A run that writes no channel file; its report is longer than the limit.
+      {"reached by the report", {"st.v2", "chan005"}, 200,
+       {"*Err writing report file Tessaron.log, I/O status 27; stop"}, {}, true},
+      // Not even the marker's line fits; the marker is kept all the same.
+      {"below the marker's line", {"st.v2"}, 5,
+       {"*Err writing channel file chan001.v2, I/O status 27; stop", "*Terminating*", " "}, {"chan001.v2"}, true},
+  };
+  const std::string record = uneven_station();
+  ScratchDir dir;
+  std::vector<ChildSpec> specs;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path d = dir.path() / std::to_string(k);
+    fs::create_directory(d);
+    write(d / "st.v2", record);
+    ChildSpec s = tessaron_in(d, cases[k].words);
+    s.fsize = cases[k].limit;
+    specs.push_back(s);
+  }
+  const std::vector<ChildResult> results = run_children(specs);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const fs::path d = dir.path() / std::to_string(k);
+    SCOPED_TRACE(c.what + ":\n" + results[k].out);
+    const std::vector<std::string> screen = results[k].lines();
+    EXPECT_EQ(results[k].status, 0);
+    EXPECT_EQ(tail_of(screen, c.tail.size()), c.tail);
+    EXPECT_TRUE(fs::exists(d / "SplitWas.bad"));
+    EXPECT_EQ(channel_files_in(d), c.channels);
+    EXPECT_EQ(slurp(d / "st.v2"), record);
+    EXPECT_LE(fs::file_size(d / "Tessaron.log"), static_cast<std::uintmax_t>(c.limit));
+    // When the report cannot take its messages, the router says so once.
+    const std::string failed_report = "*Mesag: Err writing output file, iostat=         27";
+    EXPECT_EQ(std::count(screen.begin(), screen.end(), failed_report), c.report_fails ? 1 : 0);
+    if (!c.report_fails) {
+      EXPECT_TRUE(has_line(lines_of(slurp(d / "Tessaron.log")), c.tail[0]));
+    }
+  }
+  EXPECT_EQ(slurp(dir.path() / "0" / "chan001.v2"), channel_file_of(block_lines(1)));
+}
+
+TEST(WriteFaults, ReportThatIsADirectory) {
+  ScratchDir dir;
+  const std::string record = station({1, 2});
+  write("st.v2", record);
+  fs::create_directory("Tessaron.log");
+  const ChildResult r = run_child(tessaron_in(dir.path(), {"st.v2"}));
+  const std::vector<std::string> screen = r.lines();
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(has_line(screen, "*open_file: Err opening to write: Tessaron.log")) << r.out;
+  EXPECT_TRUE(has_line(screen, "  with run-time error:    21"));
+  EXPECT_EQ(screen.back(), "*Err writing report file Tessaron.log, I/O status 9; stop");
+  EXPECT_TRUE(fs::exists("SplitWas.bad"));
+  // The channel files are made all the same, and the report's lines are in the message file.
+  EXPECT_EQ(slurp("chan001.v2"), channel_file_of(block_lines(1)));
+  EXPECT_EQ(slurp("chan002.v2"), channel_file_of(block_lines(2)));
+  const std::vector<std::string> msg = lines_of(slurp("_error.msg"));
+  EXPECT_TRUE(has_line(msg, std::string(30, ' ') + "Split Files Report"));
+  EXPECT_TRUE(has_line_starting(msg, "       st.v2 "));
+  EXPECT_EQ(slurp("st.v2"), record);
+}
+
+TEST(WriteFaults, ScreenThatIsGone) {
+  // Output piped into a program that has already ended: the screen lines (many, with the trace)
+  // go nowhere, and the run still does all its work and ends normally.
+  ScratchDir dir;
+  std::string record;
+  std::set<std::string> channels;
+  for (int c = 1; c <= 40; ++c) {
+    record += joined(block_lines(c));
+    channels.insert("chan0" + std::to_string(c / 10) + std::to_string(c % 10) + ".v2");
+  }
+  write("st.v2", record);
+  ChildSpec s = tessaron_in(dir.path(), {"st.v2", "ktest=1"});
+  s.screen_gone = true;
+  const ChildResult r = run_child(s);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(channel_files_in(dir.path()), channels);
+  const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
+  EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+    return l.rfind("       st.v2 ", 0) == 0 && l.find(" 40 single-channel files") != std::string::npos;
+  }));
+  EXPECT_EQ(tail_of(log, 2), (std::vector<std::string>{"   ", ""}));
+  EXPECT_FALSE(fs::exists("SplitWas.bad"));
+}
+
+#endif  // TESSARON_BIN
