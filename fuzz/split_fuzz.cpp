@@ -1,0 +1,238 @@
+// Fuzz target for the splitter: the input is a record file, split on a fresh run on fakes.
+//
+// Input layout (see make_seeds.sh, which builds seeds the same way):
+//   byte 0, the choice:  bit 0  selective mode (else all channels)
+//                        bit 1  the in-process command interpreter runs the commands (else they
+//                               are only recorded), so channel files really get dated
+//                        bit 2  trace level 1
+//                        bits 3-4  in selective mode, how many channels are requested, less one
+//                        bit 5  a small disk: it fills up while the run writes
+//                        bit 6  the record file's name is taken from the input
+//                        bit 7  the record file's date and time are taken from the input
+//   in selective mode, then 2 bytes for each requested channel (a signed 16-bit number, low
+//   byte first), so that channels 0, 1000 and above and negative ones are asked for too;
+//   with a small disk, then 2 bytes (low byte first): the room left after the record file;
+//   with a name from the input, then 12 bytes: the name as the run driver hands it on;
+//   with a date from the input, then 7 bytes: the year (2 bytes, from 1900 on), month, day,
+//   hour, minute and second, each brought into its range as a disk would give it;
+//   the rest: the record file's bytes.
+//
+// A stop is a normal end of a run, as in main. Anything else that leaves the split (an uncaught
+// exception, a crash, a sanitizer report, a hang) is a finding; so is a unit left open. Each
+// input is split twice, once on a disk that hands out whole files and once on one that hands
+// them out a few bytes at a time, as pipes and network disks do: both runs must leave the same
+// files, screen, commands and stop text.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "diagnostics/mesag.h"
+#include "files/nextlu.h"
+#include "files/open_file.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/memory_disk.h"
+#include "platform/platform.h"
+#include "platform/stop.h"
+#include "run.h"
+#include "splitter/split_file.h"
+#include "splitter/split_report.h"
+
+namespace {
+
+using namespace tessaron;
+
+constexpr const char* kRecordName = "STATION.V2";
+
+// Reads in short pieces of changing sizes (never an empty piece before the end).
+class ChoppyReader : public ReadStream {
+ public:
+  explicit ChoppyReader(std::unique_ptr<ReadStream> in) : in_(std::move(in)) {}
+  long long read(char* buf, std::size_t n) override {
+    static constexpr std::size_t kPieces[] = {1, 2, 3, 79, 80, 81, 5, 160, 7, 4096, 13};
+    const std::size_t piece = kPieces[calls_++ % std::size(kPieces)];
+    return in_->read(buf, std::min(n, piece));
+  }
+
+ private:
+  std::unique_ptr<ReadStream> in_;
+  std::size_t calls_ = 0;
+};
+
+class ChoppyDisk : public MemoryDisk {
+ public:
+  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+    auto in = MemoryDisk::open_read(path, err);
+    return in ? std::make_unique<ChoppyReader>(std::move(in)) : nullptr;
+  }
+};
+
+// A run on fakes, as a test makes one: an in-memory disk, a captured screen without a keyboard,
+// and a clock that moves on at every reading so that waits on it end.
+template <class DiskT>
+struct FuzzRun {
+  DiskT disk;
+  FakeConsole con;
+  FakeClock clock;
+  Platform platform{disk, con, clock, {}, {"tessaron", kRecordName}, "/usr/local/bin/tessaron"};
+  Run run{platform};
+  FuzzRun() {
+    clock.t = DateTime{1997, 6, 30, 23, 59, 58, 0};
+    clock.step_hund = 7;
+    disk.now = FileStamp{1997, 7, 1, 8, 0, 0};
+  }
+};
+
+struct Choice {
+  bool selective = false, interpreter = false;
+  std::int32_t ktest = 0;
+  long long room = -1;  // bytes the disk holds beyond the record file; -1 for no limit
+  std::string name = kRecordName;
+  FileStamp stamp{1993, 3, 5, 14, 7, 9};
+  ChannelChoice channels;
+};
+
+// The next two bytes of the input as a 16-bit number, low byte first; 0 when they are missing.
+std::uint16_t take16(const std::uint8_t*& data, std::size_t& size) {
+  if (size < 2) return 0;
+  const auto v = static_cast<std::uint16_t>(data[0] | (data[1] << 8));
+  data += 2;
+  size -= 2;
+  return v;
+}
+
+// Takes the choice from the front of the input and leaves the record file's bytes behind.
+Choice take_choice(const std::uint8_t*& data, std::size_t& size) {
+  Choice c;
+  if (size == 0) {
+    c.channels.all_channels = true;
+    c.channels.selective = false;
+    return c;
+  }
+  const std::uint8_t b = data[0];
+  ++data;
+  --size;
+  c.selective = (b & 1) != 0;
+  c.interpreter = (b & 2) != 0;
+  c.ktest = (b & 4) != 0 ? 1 : 0;
+  c.channels.all_channels = !c.selective;
+  c.channels.selective = c.selective;
+  if (c.selective) {
+    const int n = ((b >> 3) & 3) + 1;
+    for (int k = 0; k < n; ++k)
+      c.channels.requested[static_cast<std::size_t>(k)] = static_cast<std::int16_t>(take16(data, size));
+    c.channels.n_requested = n;
+    c.channels.wanted = c.channels.requested[0];
+  }
+  if ((b & 32) != 0) c.room = take16(data, size);
+  if ((b & 64) != 0) {
+    const std::size_t n = std::min<std::size_t>(size, 12);
+    c.name.assign(reinterpret_cast<const char*>(data), n);
+    data += n;
+    size -= n;
+  }
+  if ((b & 128) != 0 && size >= 7) {
+    c.stamp.year = 1900 + (data[0] | (data[1] << 8)) % 400;
+    c.stamp.month = 1 + data[2] % 12;
+    c.stamp.day = 1 + data[3] % 28;
+    c.stamp.hour = data[4] % 24;
+    c.stamp.minute = data[5] % 60;
+    c.stamp.second = data[6] % 60;
+    data += 7;
+    size -= 7;
+  }
+  return c;
+}
+
+// What a run leaves behind.
+struct Outcome {
+  std::map<std::string, MemoryDisk::Node> files;
+  std::vector<std::string> screen, commands;
+  std::optional<std::string> stop;
+  ChannelChoice channels;
+};
+
+bool same(const FileStamp& a, const FileStamp& b) {
+  return a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour && a.minute == b.minute &&
+         a.second == b.second;
+}
+
+bool same(const Outcome& a, const Outcome& b) {
+  if (a.screen != b.screen || a.commands != b.commands || a.stop != b.stop) return false;
+  if (a.channels.found != b.channels.found || a.channels.wanted != b.channels.wanted) return false;
+  if (a.files.size() != b.files.size()) return false;
+  for (auto i = a.files.begin(), j = b.files.begin(); i != a.files.end(); ++i, ++j)
+    if (i->first != j->first || i->second.dir != j->second.dir || i->second.data != j->second.data ||
+        !same(i->second.mtime, j->second.mtime))
+      return false;
+  return true;
+}
+
+template <class DiskT>
+Outcome split_once(Choice c, std::string_view record) {
+  FuzzRun<DiskT> f;
+  Run& r = f.run;
+  // The record file lies where the name leads; a name that leads to a directory (or to the
+  // working directory itself) finds no record file there.
+  const std::string path = MemoryDisk::norm(r.names.host(c.name));
+  if (!path.empty() && f.disk.stat(path).kind != Kind::Directory)
+    f.disk.put(path, std::string(record), c.stamp);
+  if (c.room >= 0) f.disk.capacity = static_cast<long long>(record.size()) + c.room;
+
+  Outcome out;
+  if (!c.interpreter) {
+    r.runner = [&out](std::string_view command) {
+      out.commands.emplace_back(command);
+      return 0;
+    };
+  }
+
+  std::int32_t in_lu = -1, chan_lu = -1;
+  try {
+    // Start-up as the run driver makes it: the report designated to the router and opened.
+    const std::int32_t report_lu = nextlu(r);
+    mesag(r, "Initialize", -report_lu);
+    open_file(r, report_lu, "Tessaron.log", "output", 42);
+    in_lu = nextlu(r);
+    chan_lu = nextlu(r);
+    write_report_header(r);
+    split_file(r, c.name, in_lu, chan_lu, c.ktest, c.channels);
+  } catch (const Stop& s) {
+    // The end of the run, as main takes it.
+    out.stop = s.text;
+  }
+
+  // The split closes both of its units on every way out, a stop included.
+  if ((in_lu >= 0 && r.files.is_open(in_lu)) || (chan_lu >= 0 && r.files.is_open(chan_lu))) {
+    std::fputs("split_fuzz: a unit of the split was left open\n", stderr);
+    std::abort();
+  }
+  r.files.close_all();
+  out.files = f.disk.nodes;
+  out.screen = f.con.lines;
+  out.channels = c.channels;
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const Choice c = take_choice(data, size);
+  const std::string_view record(reinterpret_cast<const char*>(data), size);
+  const Outcome whole = split_once<MemoryDisk>(c, record);
+  const Outcome pieces = split_once<ChoppyDisk>(c, record);
+  if (!same(whole, pieces)) {
+    std::fputs("split_fuzz: the split differs when the record file is read in short pieces\n", stderr);
+    std::abort();
+  }
+  return 0;
+}
