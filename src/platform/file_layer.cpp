@@ -41,6 +41,9 @@ int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position
     if (status == OpenStatus::Old && fi.kind == Kind::Missing) return kIoMissing;
     if (status == OpenStatus::New && fi.kind != Kind::Missing) return EEXIST;
     if (fi.kind == Kind::Directory) return EISDIR;
+    // A device or a pipe is no text file: reading one may never end (an endless line of NUL
+    // bytes) or never begin (a pipe without a writer), and so may writing one.
+    if (fi.kind == Kind::Other) return ENODEV;
     const bool missing = fi.kind == Kind::Missing;
     if (access != Access::Read) {
       u.wr = disk.open_write(u.path, pos == Position::Append || access == Access::ReadWrite, err);

@@ -3,7 +3,8 @@
 //
 // I/O statuses: 0 success, negative at the end of a file, 6416 when a file to be opened as
 // existing does not exist, and otherwise the system's error number (13 no access, 21 a
-// directory, 27 file too large, 28 disk full, 9 a unit with nothing open on it).
+// directory, 19 a device or a pipe, 27 file too large, 28 disk full, 9 a unit with nothing
+// open on it).
 #pragma once
 
 #include <cstddef>
