@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -31,12 +32,14 @@ struct ChildSpec {
   long long fsize = -1;           // RLIMIT_FSIZE in bytes; -1 for none
   bool as_nobody = false;         // run with the rights of the plain user "nobody"
   bool screen_gone = false;       // standard output and error lead into a pipe nobody reads
+  int time_limit_s = 120;         // a child still running after this is killed
   std::map<std::string, std::string> env;
 };
 
 struct ChildResult {
   int status = -1;  // exit status; -1 when the child did not exit normally
   int signal = 0;   // the signal that ended it, if one did
+  bool killed = false;  // it ran past its time limit
   std::string out;  // standard output and standard error together
   // The peak memory of the program, as its highest resident size seen while it ran (in KB; 0
   // when it ended before it was first looked at). It is read from /proc, because the size the
@@ -126,6 +129,7 @@ inline std::vector<ChildResult> run_children(const std::vector<ChildSpec>& specs
     live += open[k] ? 1 : 0;
   }
   char buf[65536];
+  const auto start = std::chrono::steady_clock::now();
   while (live > 0) {
     std::vector<pollfd> fds;
     std::vector<std::size_t> which;
@@ -135,10 +139,15 @@ inline std::vector<ChildResult> run_children(const std::vector<ChildSpec>& specs
         which.push_back(k);
       }
     const int ready = ::poll(fds.data(), fds.size(), 10);
+    const auto ran = std::chrono::steady_clock::now() - start;
     for (std::size_t k : which) {
       const std::string& prog = specs[k].argv.front();
       const long peak = detail::peak_rss_of(started[k].pid, prog.substr(prog.rfind('/') + 1));
       if (peak > results[k].peak_rss_kb) results[k].peak_rss_kb = peak;
+      if (!results[k].killed && ran > std::chrono::seconds(specs[k].time_limit_s)) {
+        ::kill(started[k].pid, SIGKILL);
+        results[k].killed = true;
+      }
     }
     if (ready < 0) {
       if (errno == EINTR) continue;

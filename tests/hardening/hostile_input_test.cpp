@@ -317,4 +317,43 @@ TEST(HostileInput, DirectoriesWhereRecordFilesShouldBe) {
   }
 }
 
+TEST(HostileInput, DevicesAndPipesAreNotRead) {
+  // Each would keep the run waiting for ever: an endless line, a pipe that no one writes to.
+  struct Case {
+    std::string word;
+    bool fifo;  // the name is made a pipe in the working directory
+    std::vector<std::string> screen_tail;
+  } cases[] = {
+      {"/dev/zero", false,
+       {"*Opnfil: File open unsuccesful, file:/dev/zero", "  with run-time error:    19",
+        "Terminating in Opnfil on OpenErr"}},
+      {"ff.v2", true,
+       {"*Opnfil: File open unsuccesful, file:ff.v2", "  with run-time error:    19",
+        "Terminating in Opnfil on OpenErr"}},
+  };
+  ScratchDir dir;
+  std::vector<ChildSpec> specs;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path d = dir.path() / std::to_string(k);
+    fs::create_directory(d);
+    if (cases[k].fifo) {
+      ASSERT_EQ(::mkfifo((d / cases[k].word).c_str(), 0666), 0);
+    }
+    specs.push_back(tessaron_in(d, {cases[k].word}));
+    specs.back().time_limit_s = 20;
+  }
+  const std::vector<ChildResult> results = run_children(specs);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    SCOPED_TRACE(c.word + ":\n" + results[k].out);
+    EXPECT_FALSE(results[k].killed);
+    EXPECT_EQ(results[k].status, 0);
+    const std::vector<std::string> screen = results[k].lines();
+    ASSERT_GE(screen.size(), c.screen_tail.size());
+    EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(c.screen_tail.size()), screen.end()),
+              c.screen_tail);
+    EXPECT_TRUE(fs::exists(dir.path() / std::to_string(k) / "SplitWas.bad"));
+  }
+}
+
 #endif  // TESSARON_BIN

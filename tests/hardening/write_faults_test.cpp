@@ -220,25 +220,46 @@ TEST(WriteFaults, FileSizeLimit) {
   EXPECT_EQ(slurp(dir.path() / "0" / "chan001.v2"), channel_file_of(block_lines(1)));
 }
 
-TEST(WriteFaults, ReportThatIsADirectory) {
-  ScratchDir dir;
+TEST(WriteFaults, ReportThatIsNoFile) {
+  struct Case {
+    std::string what;
+    std::string status_line;  // the opener's, after its words
+  } cases[] = {{"a directory", "  with run-time error:    21"}, {"a pipe", "  with run-time error:    19"}};
   const std::string record = station({1, 2});
-  write("st.v2", record);
-  fs::create_directory("Tessaron.log");
-  const ChildResult r = run_child(tessaron_in(dir.path(), {"st.v2"}));
-  const std::vector<std::string> screen = r.lines();
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_line(screen, "*open_file: Err opening to write: Tessaron.log")) << r.out;
-  EXPECT_TRUE(has_line(screen, "  with run-time error:    21"));
-  EXPECT_EQ(screen.back(), "*Err writing report file Tessaron.log, I/O status 9; stop");
-  EXPECT_TRUE(fs::exists("SplitWas.bad"));
-  // The channel files are made all the same, and the report's lines are in the message file.
-  EXPECT_EQ(slurp("chan001.v2"), channel_file_of(block_lines(1)));
-  EXPECT_EQ(slurp("chan002.v2"), channel_file_of(block_lines(2)));
-  const std::vector<std::string> msg = lines_of(slurp("_error.msg"));
-  EXPECT_TRUE(has_line(msg, std::string(30, ' ') + "Split Files Report"));
-  EXPECT_TRUE(has_line_starting(msg, "       st.v2 "));
-  EXPECT_EQ(slurp("st.v2"), record);
+  ScratchDir dir;
+  std::vector<ChildSpec> specs;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path d = dir.path() / std::to_string(k);
+    fs::create_directory(d);
+    write(d / "st.v2", record);
+    if (k == 0) {
+      fs::create_directory(d / "Tessaron.log");
+    } else {
+      ASSERT_EQ(::mkfifo((d / "Tessaron.log").c_str(), 0666), 0);
+    }
+    specs.push_back(tessaron_in(d, {"st.v2"}));
+    specs.back().time_limit_s = 20;
+  }
+  const std::vector<ChildResult> results = run_children(specs);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path d = dir.path() / std::to_string(k);
+    SCOPED_TRACE(cases[k].what + ":\n" + results[k].out);
+    const std::vector<std::string> screen = results[k].lines();
+    EXPECT_FALSE(results[k].killed);
+    EXPECT_EQ(results[k].status, 0);
+    EXPECT_TRUE(has_line(screen, "*open_file: Err opening to write: Tessaron.log"));
+    EXPECT_TRUE(has_line(screen, cases[k].status_line));
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.back(), "*Err writing report file Tessaron.log, I/O status 9; stop");
+    EXPECT_TRUE(fs::exists(d / "SplitWas.bad"));
+    // The channel files are made all the same, and the report's lines are in the message file.
+    EXPECT_EQ(slurp(d / "chan001.v2"), channel_file_of(block_lines(1)));
+    EXPECT_EQ(slurp(d / "chan002.v2"), channel_file_of(block_lines(2)));
+    const std::vector<std::string> msg = lines_of(slurp(d / "_error.msg"));
+    EXPECT_TRUE(has_line(msg, std::string(30, ' ') + "Split Files Report"));
+    EXPECT_TRUE(has_line_starting(msg, "       st.v2 "));
+    EXPECT_EQ(slurp(d / "st.v2"), record);
+  }
 }
 
 TEST(WriteFaults, ScreenThatIsGone) {
