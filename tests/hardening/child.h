@@ -26,7 +26,7 @@ namespace tessaron::hardening {
 
 inline constexpr uid_t kNobody = 65534;
 
-struct ChildSpec {
+struct ChildPlan {
   std::vector<std::string> argv;  // argv[0] is the program's path
   std::string cwd;                // empty: the test's working directory
   long long fsize = -1;           // RLIMIT_FSIZE in bytes; -1 for none
@@ -73,7 +73,7 @@ struct Started {
   int fd = -1;
 };
 
-inline Started start(const ChildSpec& s) {
+inline Started start(const ChildPlan& s) {
   // Everything the child needs is made before the fork: after it, only calls that are safe in
   // the child of a threaded process are made.
   std::vector<std::string> args = s.argv;
@@ -118,11 +118,11 @@ inline Started start(const ChildSpec& s) {
 }  // namespace detail
 
 // Runs the children side by side and waits for them all.
-inline std::vector<ChildResult> run_children(const std::vector<ChildSpec>& specs) {
+inline std::vector<ChildResult> run_children(const std::vector<ChildPlan>& plans) {
   std::vector<detail::Started> started;
-  for (const ChildSpec& s : specs) started.push_back(detail::start(s));
-  std::vector<ChildResult> results(specs.size());
-  std::vector<bool> open(specs.size());
+  for (const ChildPlan& s : plans) started.push_back(detail::start(s));
+  std::vector<ChildResult> results(plans.size());
+  std::vector<bool> open(plans.size());
   std::size_t live = 0;
   for (std::size_t k = 0; k < started.size(); ++k) {
     open[k] = started[k].fd >= 0;
@@ -141,10 +141,10 @@ inline std::vector<ChildResult> run_children(const std::vector<ChildSpec>& specs
     const int ready = ::poll(fds.data(), fds.size(), 10);
     const auto ran = std::chrono::steady_clock::now() - start;
     for (std::size_t k : which) {
-      const std::string& prog = specs[k].argv.front();
+      const std::string& prog = plans[k].argv.front();
       const long peak = detail::peak_rss_of(started[k].pid, prog.substr(prog.rfind('/') + 1));
       if (peak > results[k].peak_rss_kb) results[k].peak_rss_kb = peak;
-      if (!results[k].killed && ran > std::chrono::seconds(specs[k].time_limit_s)) {
+      if (!results[k].killed && ran > std::chrono::seconds(plans[k].time_limit_s)) {
         ::kill(started[k].pid, SIGKILL);
         results[k].killed = true;
       }
@@ -177,13 +177,13 @@ inline std::vector<ChildResult> run_children(const std::vector<ChildSpec>& specs
   return results;
 }
 
-inline ChildResult run_child(const ChildSpec& spec) { return run_children({spec}).front(); }
+inline ChildResult run_child(const ChildPlan& plan) { return run_children({plan}).front(); }
 
 #ifdef TESSARON_BIN
 // The built tessaron program with the given words, run in dir.
-inline ChildSpec tessaron_in(const std::string& dir, std::vector<std::string> words) {
+inline ChildPlan tessaron_in(const std::string& dir, std::vector<std::string> words) {
   words.insert(words.begin(), TESSARON_BIN);
-  ChildSpec s;
+  ChildPlan s;
   s.argv = std::move(words);
   s.cwd = dir;
   return s;

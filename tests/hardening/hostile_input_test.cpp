@@ -26,14 +26,14 @@ void clear_dir(const fs::path& dir) {
 // Each record file in a directory of its own, all split at once by the built program; every
 // run must end clearly and leave its record file as it was.
 std::vector<ChildResult> split_each(const fs::path& root, const std::vector<std::string>& contents) {
-  std::vector<ChildSpec> specs;
+  std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < contents.size(); ++k) {
     const fs::path d = root / std::to_string(k);
     fs::create_directory(d);
     write(d / "st.v2", contents[k]);
-    specs.push_back(tessaron_in(d, {"st.v2"}));
+    plans.push_back(tessaron_in(d, {"st.v2"}));
   }
-  std::vector<ChildResult> results = run_children(specs);
+  std::vector<ChildResult> results = run_children(plans);
   for (std::size_t k = 0; k < contents.size(); ++k) {
     SCOPED_TRACE("record file " + std::to_string(k) + ":\n" + results[k].out);
     EXPECT_EQ(results[k].status, 0);
@@ -291,14 +291,14 @@ TEST(HostileInput, DirectoriesWhereRecordFilesShouldBe) {
       {"*.v2", true, {"  ", ""}},
   };
   ScratchDir dir;
-  std::vector<ChildSpec> specs;
+  std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const fs::path d = dir.path() / std::to_string(k);
     fs::create_directories(d / "d.v2");
     if (cases[k].record_file_too) write(d / "a.v2", station({1}));
-    specs.push_back(tessaron_in(d, {cases[k].word}));
+    plans.push_back(tessaron_in(d, {cases[k].word}));
   }
-  const std::vector<ChildResult> results = run_children(specs);
+  const std::vector<ChildResult> results = run_children(plans);
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const Case& c = cases[k];
     SCOPED_TRACE(c.word + ":\n" + results[k].out);
@@ -332,17 +332,17 @@ TEST(HostileInput, DevicesAndPipesAreNotRead) {
         "Terminating in Opnfil on OpenErr"}},
   };
   ScratchDir dir;
-  std::vector<ChildSpec> specs;
+  std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const fs::path d = dir.path() / std::to_string(k);
     fs::create_directory(d);
     if (cases[k].fifo) {
       ASSERT_EQ(::mkfifo((d / cases[k].word).c_str(), 0666), 0);
     }
-    specs.push_back(tessaron_in(d, {cases[k].word}));
-    specs.back().time_limit_s = 20;
+    plans.push_back(tessaron_in(d, {cases[k].word}));
+    plans.back().time_limit_s = 20;
   }
-  const std::vector<ChildResult> results = run_children(specs);
+  const std::vector<ChildResult> results = run_children(plans);
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const Case& c = cases[k];
     SCOPED_TRACE(c.word + ":\n" + results[k].out);

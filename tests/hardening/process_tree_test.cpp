@@ -35,8 +35,8 @@ std::string strace_path() {
 // The program run under strace, which writes the process calls of it and of every process it
 // makes into trace. Leak checking of a sanitizer build is turned off: it cannot work under a
 // tracer.
-ChildSpec traced(const std::string& strace, const fs::path& dir, const std::vector<std::string>& words) {
-  ChildSpec s = tessaron_in(dir, words);
+ChildPlan traced(const std::string& strace, const fs::path& dir, const std::vector<std::string>& words) {
+  ChildPlan s = tessaron_in(dir, words);
   s.argv.insert(s.argv.begin(), {strace, "-f", "-e", "trace=process", "-o", (dir / "trace").string()});
   s.env["ASAN_OPTIONS"] = "detect_leaks=0";
   return s;
@@ -92,15 +92,15 @@ TEST(ProcessTree, ShellSyntaxInAPatternRunsNothing) {
   };
   const std::string record = station({1});
   ScratchDir dir;
-  std::vector<ChildSpec> specs;
+  std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const fs::path d = dir.path() / std::to_string(k);
     fs::create_directory(d);
     write(d / "a.v2", record);
     write(d / "keep.txt", "the user's own file\n");
-    specs.push_back(strace.empty() ? tessaron_in(d, {cases[k].word}) : traced(strace, d, {cases[k].word}));
+    plans.push_back(strace.empty() ? tessaron_in(d, {cases[k].word}) : traced(strace, d, {cases[k].word}));
   }
-  const std::vector<ChildResult> results = run_children(specs);
+  const std::vector<ChildResult> results = run_children(plans);
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const Case& c = cases[k];
     const fs::path d = dir.path() / std::to_string(k);

@@ -130,7 +130,7 @@ TEST(WriteFaults, DirectoryThatRefusesNewFiles) {
   };
   const std::string record = station({1, 2});
   ScratchDir dir;
-  std::vector<ChildSpec> specs;
+  std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const fs::path d = dir.path() / std::to_string(k);
     fs::create_directory(d);
@@ -139,11 +139,11 @@ TEST(WriteFaults, DirectoryThatRefusesNewFiles) {
     if (cases[k].stale_marker) write(d / "SplitWas.bad", "Marker file.\n");
     for (const auto& e : fs::directory_iterator(d)) fs::permissions(e.path(), fs::perms(0666));
     fs::permissions(d, fs::perms(0555));
-    ChildSpec s = tessaron_in(d, {"st.v2"});
+    ChildPlan s = tessaron_in(d, {"st.v2"});
     s.as_nobody = root;
-    specs.push_back(s);
+    plans.push_back(s);
   }
-  const std::vector<ChildResult> results = run_children(specs);
+  const std::vector<ChildResult> results = run_children(plans);
   for (std::size_t k = 0; k < std::size(cases); ++k) fs::permissions(dir.path() / std::to_string(k), fs::perms(0755));
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const Case& c = cases[k];
@@ -189,16 +189,16 @@ TEST(WriteFaults, FileSizeLimit) {
   };
   const std::string record = uneven_station();
   ScratchDir dir;
-  std::vector<ChildSpec> specs;
+  std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const fs::path d = dir.path() / std::to_string(k);
     fs::create_directory(d);
     write(d / "st.v2", record);
-    ChildSpec s = tessaron_in(d, cases[k].words);
+    ChildPlan s = tessaron_in(d, cases[k].words);
     s.fsize = cases[k].limit;
-    specs.push_back(s);
+    plans.push_back(s);
   }
-  const std::vector<ChildResult> results = run_children(specs);
+  const std::vector<ChildResult> results = run_children(plans);
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const Case& c = cases[k];
     const fs::path d = dir.path() / std::to_string(k);
@@ -227,7 +227,7 @@ TEST(WriteFaults, ReportThatIsNoFile) {
   } cases[] = {{"a directory", "  with run-time error:    21"}, {"a pipe", "  with run-time error:    19"}};
   const std::string record = station({1, 2});
   ScratchDir dir;
-  std::vector<ChildSpec> specs;
+  std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const fs::path d = dir.path() / std::to_string(k);
     fs::create_directory(d);
@@ -237,10 +237,10 @@ TEST(WriteFaults, ReportThatIsNoFile) {
     } else {
       ASSERT_EQ(::mkfifo((d / "Tessaron.log").c_str(), 0666), 0);
     }
-    specs.push_back(tessaron_in(d, {"st.v2"}));
-    specs.back().time_limit_s = 20;
+    plans.push_back(tessaron_in(d, {"st.v2"}));
+    plans.back().time_limit_s = 20;
   }
-  const std::vector<ChildResult> results = run_children(specs);
+  const std::vector<ChildResult> results = run_children(plans);
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const fs::path d = dir.path() / std::to_string(k);
     SCOPED_TRACE(cases[k].what + ":\n" + results[k].out);
@@ -273,7 +273,7 @@ TEST(WriteFaults, ScreenThatIsGone) {
     channels.insert("chan0" + std::to_string(c / 10) + std::to_string(c % 10) + ".v2");
   }
   write("st.v2", record);
-  ChildSpec s = tessaron_in(dir.path(), {"st.v2", "ktest=1"});
+  ChildPlan s = tessaron_in(dir.path(), {"st.v2", "ktest=1"});
   s.screen_gone = true;
   const ChildResult r = run_child(s);
   EXPECT_EQ(r.signal, 0);
