@@ -69,16 +69,18 @@ bool by_name(const Hit& a, const Hit& b) {
 }
 
 // The entries a DOS name stands for. A name without wildcards is one file, found as the DOS name
-// rules find it (the exact name winning over one differing in letter case); with wildcards it is
-// every entry of its directory whose name matches. host_dir receives the directory searched;
-// false when that directory does not exist.
+// rules find it (the exact name winning over one differing in letter case); so is a name whose
+// "*" or "?" are part of an existing file's name (a channel file of a station-channel number that
+// did not fit its three places, such as chan***.v2, is that file and not every chan*.v2); any
+// other name with wildcards is every entry of its directory whose name matches. host_dir receives
+// the directory searched; false when that directory does not exist.
 bool lookup(const DosNames& names, std::string_view dos_name, std::string& host_dir, std::vector<Hit>& hits) {
   hits.clear();
   std::string last;
   names.split(dos_name, host_dir, last);
   Disk& disk = names.disk();
   if (disk.stat(host_dir).kind != Kind::Directory) return false;
-  if (!has_wild(last)) {
+  if (!has_wild(last) || disk.stat(join(host_dir, last)).kind == Kind::Regular) {
     const std::string path = names.host(dos_name);
     const FileInfo fi = disk.stat(path);
     if (fi.kind != Kind::Missing && !last.empty()) {
@@ -430,8 +432,8 @@ int Interpreter::run(std::string_view command) {
   }
 
   // The files named after ">" are made before the command runs, so that a failing command still
-  // leaves an (empty) output file; the lines go in after the command has ended, so a listing of
-  // the directory never shows its own list file.
+  // leaves an (empty) output file; the lines go in after the command has ended. (A listing of the
+  // directory therefore shows its own list file, as it did on DOS.)
   Disk& disk = names_.disk();
   std::unique_ptr<WriteStream> file;
   bool discard = false;

@@ -237,6 +237,22 @@ TEST(InterpreterFd, DatesAFileOnTheRealDiskInLocalTime) {
   EXPECT_EQ(time, (14 << 11) | (7 << 5) | 4);
 }
 
+TEST(InterpreterFd, ANameWhoseAsterisksArePartOfAFileIsThatFileAlone) {
+  // A channel number that did not fit its three places names chan***.v2; dating it must not
+  // re-date every other channel file.
+  FakeRun f;
+  tessaron::Run& r = *f;
+  const FileStamp old{2020, 6, 1, 8, 0, 0};
+  f.disk.put("chan***.v2", "x\n", old);
+  f.disk.put("chan001.v2", "y\n", old);
+  EXPECT_EQ(r.runner("fd chan***.v2 /D:03/05/93 /T14:07:08  >nul"), 0);
+  EXPECT_EQ(f.disk.stat("chan***.v2").mtime.year, 1993);
+  EXPECT_EQ(f.disk.stat("chan001.v2").mtime.year, 2020);
+  // Without such a file the asterisks are wildcards, as ever.
+  EXPECT_EQ(r.runner("fd chan0*.v2 /D:03/05/93 /T14:07:08"), 0);
+  EXPECT_EQ(f.disk.stat("chan001.v2").mtime.year, 1993);
+}
+
 TEST(InterpreterUnknown, AnswersBadCommand) {
   FakeRun f;
   tessaron::Run& r = *f;
