@@ -6,9 +6,10 @@
 #
 # DIR keeps the work: seeds/ (made afresh each time), corpus/ (what the fuzzer found worth
 # keeping; kept between runs) and artifacts/ (the input of every finding; the findings of the
-# run before are moved to artifacts.old/ first). WORKERS > 1 runs that
-# many fuzzing processes side by side. Exits non-zero on any finding: a crash, a hang of more
-# than 10 seconds on one input, a leak, a sanitizer report, or a stop the target did not expect.
+# run before are moved to artifacts.old/ first). WORKERS > 1 runs that many fuzzing processes
+# side by side. Exits non-zero on any finding: a crash, a hang of more than 10 seconds on one
+# input, a leak, a sanitizer report, a unit the split left open, or a split that comes out
+# differently when the record file is read in short pieces.
 set -euo pipefail
 dir=${1:?usage: fuzz/run.sh DIR SECONDS [WORKERS]}
 secs=${2:?usage: fuzz/run.sh DIR SECONDS [WORKERS]}
