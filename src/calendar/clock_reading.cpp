@@ -22,14 +22,9 @@ std::string reading(std::int32_t day, std::int32_t mon, std::int32_t yr, std::in
   return two(mon) + "/" + two(day) + "/" + two(yr % 100) + " " + time_of(hr, min, sec, hund);
 }
 
-}  // namespace
-
-// The clock read as it is. The date is read before the time, so a reading taken just at midnight
-// can show the new day with the old hour 23; such a reading is written down in "time_err" and
-// the previous day is returned instead.
-float system_time(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr, std::int32_t& hr,
-                  std::int32_t& min, std::int32_t& sec, std::int32_t& hund) {
-  ClockState& s = r.clock_reading;
+// Reads the clock, the date before the time, into the seven fields.
+void read_clock(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr, std::int32_t& hr, std::int32_t& min,
+                std::int32_t& sec, std::int32_t& hund) {
   const DateTime t = r.clock.now();
   day = t.day;
   mon = t.month;
@@ -38,6 +33,17 @@ float system_time(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr
   min = t.minute;
   sec = t.second;
   hund = t.hund;
+}
+
+}  // namespace
+
+// The clock read as it is. The date is read before the time, so a reading taken just at midnight
+// can show the new day with the old hour 23; such a reading is written down in "time_err" and
+// the previous day is returned instead.
+float system_time(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr, std::int32_t& hr,
+                  std::int32_t& min, std::int32_t& sec, std::int32_t& hund) {
+  ClockState& s = r.clock_reading;
+  read_clock(r, day, mon, yr, hr, min, sec, hund);
 
   if (!s.first && day != s.day) {
     if (day != s.day + 1 && !(day == 1 && s.day >= 28)) show(r.con, FreeForm().t("Day chng >1"));
@@ -80,14 +86,7 @@ float system_time_local(Run& r, std::int32_t& day, std::int32_t& mon, std::int32
                         std::int32_t& min, std::int32_t& sec, std::int32_t& hund, std::string& zone,
                         std::int32_t ktest) {
   if (ktest >= 1) show(r.con, FreeForm().t(">>In system_time_local.."));
-  const DateTime t = r.clock.now();
-  day = t.day;
-  mon = t.month;
-  yr = t.year;
-  hr = t.hour;
-  min = t.minute;
-  sec = t.second;
-  hund = t.hund;
+  read_clock(r, day, mon, yr, hr, min, sec, hund);
   if (ktest >= 1) hr += 24;
   float lat = 91, lon = 0;
   local_time(r, lat, lon, day, mon, yr, hr, min, zone);

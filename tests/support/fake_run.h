@@ -16,8 +16,10 @@
 
 namespace tessaron::testing {
 
-struct FakeRun {
-  MemoryDisk disk;
+// A run on the given disk with a captured screen, a scripted keyboard and a set clock.
+template <class TheDisk>
+struct RunOn {
+  TheDisk disk;
   FakeConsole con;
   FakeClock clock;
   Platform platform{disk, con, clock, {}, {"tessaron"}, "/usr/local/bin/tessaron"};
@@ -27,18 +29,10 @@ struct FakeRun {
   const std::vector<std::string>& screen() const { return con.lines; }
 };
 
-// A run on the real disk (in the working directory, such as a ScratchDir) with a captured
-// screen, a scripted keyboard and a set clock.
-struct DiskRun {
-  RealDisk disk;
-  FakeConsole con;
-  FakeClock clock;
-  Platform platform{disk, con, clock, {}, {"tessaron"}, "/usr/local/bin/tessaron"};
-  Run run{platform};
-  Run& operator*() { return run; }
-  Run* operator->() { return &run; }
-  const std::vector<std::string>& screen() const { return con.lines; }
-};
+// On an in-memory disk.
+using FakeRun = RunOn<MemoryDisk>;
+// On the real disk, in the working directory (such as a ScratchDir).
+using DiskRun = RunOn<RealDisk>;
 
 // Makes a report file the router's output file, as the run driver does at start-up.
 inline void designate_report(Run& r, std::int32_t unit = 20, const char* name = "Tessaron.log") {
