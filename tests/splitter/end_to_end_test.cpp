@@ -261,36 +261,55 @@ TEST(EndToEnd, TraceLevelTwoKeepsTheWorkFiles) {
   EXPECT_TRUE(contains(r.lines(), "1  Up" + std::string(46, ' ')));
 }
 
-TEST(EndToEnd, FailuresStopWithTheirWordsAndKeepTheMarker) {
+TEST(EndToEnd, FailuresEndWithTheirWords) {
+  const std::string bad_field = [] {
+    std::string b = block(2, 1);
+    const std::size_t at = b.find("Chan 001");
+    return b.replace(at + 5, 3, "x7 ");  // columns 28-30 of the station-channel line
+  }();
   struct Case {
     std::vector<std::string> words;
-    std::string content;     // of the record file st.v2; empty for none
-    std::string message;     // the line on the screen and in the report
-    bool in_report = true;
+    std::string content;               // of the record file st.v2; empty for none
+    std::vector<std::string> screen;   // the lines the screen ends with
+    std::string reported;              // the line the report holds too; empty when none
+    bool marker_kept = true;
   } cases[] = {
-      {{"missing.v2"}, "", "Stop, file not found: missing.v2  "},
-      {{"ktest=3"}, "", "Stop, file not found: ktest=3     "},
-      {{"st.v2", "foo"}, station(2, {1}), "Stop, bad arg: foo                 "},
-      {{"st.v2", "ktest=1", "chan001"}, station(2, {1}), "Stop, bad arg: ktest=1             "},
-      {{"st.v2", "all"}, station(2, {1}), "Stop, bad arg: all                 "},
-      {{"st.v2", "chanxyz"}, station(2, {1}), "Stop, bad chan nmbr:chanxyz             "},
-      {{"st.v2", "c1", "c2"}, station(2, {1}), "Stop, bad arg: c1                  "},
-      {{"st.v2"}, "NOT A RECORD\n" + std::string(20, 'x') + "\n" + block(2, 1).substr(0), "Err - input file not a MOLV v0, v1, v2 or v3 file", false},
-      {{"st.v2"}, block(2, 1).substr(0, block(2, 1).size() - 3), "End-of-chn flag not found."},
+      {{"missing.v2"}, "", {"Stop, file not found: missing.v2", "*Terminating*", " "}, "Stop, file not found: missing.v2"},
+      {{"ktest=3"}, "", {"Stop, file not found: ktest=3", "*Terminating*", " "}, "Stop, file not found: ktest=3"},
+      {{"st.v2", "foo"}, station(2, {1}), {"Stop, bad arg: foo", "*Terminating*", " "}, "Stop, bad arg: foo"},
+      {{"st.v2", "ktest=1", "chan001"}, station(2, {1}), {"Stop, bad arg: ktest=1", "*Terminating*", " "},
+       "Stop, bad arg: ktest=1"},
+      {{"st.v2", "all"}, station(2, {1}), {"Stop, bad arg: all", "*Terminating*", " "}, "Stop, bad arg: all"},
+      {{"st.v2", "chanxyz"}, station(2, {1}), {"Stop, bad chan nmbr:chanxyz", "*Terminating*", " "},
+       "Stop, bad chan nmbr:chanxyz"},
+      {{"st.v2"}, "NOT A RECORD\n" + block(2, 1), {"Err - input file not a MOLV v0, v1, v2 or v3 file"}, ""},
+      {{"st.v2"}, block(2, 1).substr(0, block(2, 1).size() - 3),
+       {"End-of-chn flag not found.", "Stop - Program terminated."}, "End-of-chn flag not found."},
+      {{"st.v2"}, station(2, {1, 1}), {"File chan001.v2 already exists, stop", "*Terminating*", " "},
+       "File chan001.v2 already exists, stop"},
+      {{"st.v2"}, bad_field,
+       {"*Err in st.v2, header line 8: station-channel field \"x7 \" is not a number", "*Terminating*", " "},
+       "*Err in st.v2, header line 8: station-channel field \"x7 \" is not a number"},
+      // An unreadable record file is reported and the run goes on to its normal end (the tidying
+      // "del syscalls.log" finds no call log to remove and says so).
+      {{"st.v2"}, "CORRECTED\nonly two lines\n",
+       {"Err reading input file", " ", "Note: FD.exe not available, output files will have today's date",
+        "File not found", "  ", ""},
+       "Err reading input file", false},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
     if (!c.content.empty()) write("st.v2", c.content);
     Ran r = run_tessaron(c.words);
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(contains(r.lines(), std::string(c.message.substr(0, 79)).erase(c.message.find_last_not_of(' ') + 1)) ||
-                contains(r.lines(), c.message))
-        << c.message << "\n" << r.out;
-    if (c.in_report) {
-      const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
-      EXPECT_TRUE(contains(log, std::string(c.message).erase(c.message.find_last_not_of(' ') + 1))) << slurp("Tessaron.log");
+    const std::vector<std::string> screen = r.lines();
+    ASSERT_GE(screen.size(), c.screen.size()) << r.out;
+    EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(c.screen.size()), screen.end()), c.screen)
+        << r.out;
+    if (!c.reported.empty()) {
+      EXPECT_TRUE(contains(lines_of(slurp("Tessaron.log")), c.reported)) << slurp("Tessaron.log");
     }
-    EXPECT_TRUE(fs::exists("SplitWas.bad")) << c.message;
+    EXPECT_EQ(fs::exists("SplitWas.bad"), c.marker_kept) << c.screen[0];
   }
 }
 
