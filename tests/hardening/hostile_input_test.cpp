@@ -28,8 +28,7 @@ void clear_dir(const fs::path& dir) {
 std::vector<ChildResult> split_each(const fs::path& root, const std::vector<std::string>& contents) {
   std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < contents.size(); ++k) {
-    const fs::path d = root / std::to_string(k);
-    fs::create_directory(d);
+    const fs::path d = case_dir(root, k);
     write(d / "st.v2", contents[k]);
     plans.push_back(tessaron_in(d, {"st.v2"}));
   }
@@ -334,8 +333,7 @@ TEST(HostileInput, DevicesAndPipesAreNotRead) {
   ScratchDir dir;
   std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const fs::path d = dir.path() / std::to_string(k);
-    fs::create_directory(d);
+    const fs::path d = case_dir(dir.path(), k);
     if (cases[k].fifo) {
       ASSERT_EQ(::mkfifo((d / cases[k].word).c_str(), 0666), 0);
     }

@@ -94,8 +94,7 @@ TEST(ProcessTree, ShellSyntaxInAPatternRunsNothing) {
   ScratchDir dir;
   std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const fs::path d = dir.path() / std::to_string(k);
-    fs::create_directory(d);
+    const fs::path d = case_dir(dir.path(), k);
     write(d / "a.v2", record);
     write(d / "keep.txt", "the user's own file\n");
     plans.push_back(strace.empty() ? tessaron_in(d, {cases[k].word}) : traced(strace, d, {cases[k].word}));

@@ -27,6 +27,13 @@ inline std::string slurp(const fs::path& p) {
 
 inline void write(const fs::path& p, const std::string& content) { std::ofstream(p, std::ios::binary) << content; }
 
+// A fresh directory of its own for case k of a table, below root.
+inline fs::path case_dir(const fs::path& root, std::size_t k) {
+  const fs::path d = root / std::to_string(k);
+  fs::create_directory(d);
+  return d;
+}
+
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> v;
   std::istringstream in(text);

@@ -132,8 +132,7 @@ TEST(WriteFaults, DirectoryThatRefusesNewFiles) {
   ScratchDir dir;
   std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const fs::path d = dir.path() / std::to_string(k);
-    fs::create_directory(d);
+    const fs::path d = case_dir(dir.path(), k);
     write(d / "st.v2", record);
     write(d / "Tessaron.log", "an older report\n");
     if (cases[k].stale_marker) write(d / "SplitWas.bad", "Marker file.\n");
@@ -191,8 +190,7 @@ TEST(WriteFaults, FileSizeLimit) {
   ScratchDir dir;
   std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const fs::path d = dir.path() / std::to_string(k);
-    fs::create_directory(d);
+    const fs::path d = case_dir(dir.path(), k);
     write(d / "st.v2", record);
     ChildPlan s = tessaron_in(d, cases[k].words);
     s.fsize = cases[k].limit;
@@ -229,8 +227,7 @@ TEST(WriteFaults, ReportThatIsNoFile) {
   ScratchDir dir;
   std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const fs::path d = dir.path() / std::to_string(k);
-    fs::create_directory(d);
+    const fs::path d = case_dir(dir.path(), k);
     write(d / "st.v2", record);
     if (k == 0) {
       fs::create_directory(d / "Tessaron.log");
