@@ -15,6 +15,7 @@ class StdConsole : public Console {
   void prompt(std::string_view text) override;
   bool read_line(std::string& out) override;
   void flush() override;
+  void error_line(std::string_view displayed) override;
 };
 
 class SystemClock : public Clock {
