@@ -18,6 +18,9 @@ struct FileStamp {
 
 enum class Kind { Missing, Regular, Directory, Other };
 
+// The outcome of taking a directory's run lock.
+enum class DirLock { Taken, Busy, Unavailable };
+
 struct FileInfo {
   Kind kind = Kind::Missing;
   std::uint64_t size = 0;
@@ -63,6 +66,11 @@ class Disk {
   virtual int names(const std::string& dir, std::vector<std::string>& out);
   // Sets a file's last-write time: 0 or an error number.
   virtual int set_mtime(const std::string& path, const FileStamp& when) = 0;
+  // Takes the lock that lets one process at a time work in a directory. It is held until the
+  // process ends, and the system drops it when the process dies, so a run that was killed never
+  // blocks the next. Busy when another process holds it; with wait the call returns only once
+  // it is free (Taken). Unavailable where the system gives no such lock. One directory a disk.
+  virtual DirLock lock_dir(const std::string& dir, bool wait);
   // A count that moves on whenever a file is created, emptied or removed through this disk, so
   // that what was looked up can be known to be still true.
   std::uint64_t changes() const { return changes_; }

@@ -164,6 +164,9 @@ int Disk::names(const std::string& dir, std::vector<std::string>& out) {
   return err;
 }
 
+// A disk of its own has no other process to share a directory with.
+DirLock Disk::lock_dir(const std::string&, bool) { return DirLock::Unavailable; }
+
 int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) return ENOENT;

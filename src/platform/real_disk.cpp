@@ -5,6 +5,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,10 @@ class FdWriter : public WriteStream {
 };
 
 }  // namespace
+
+RealDisk::~RealDisk() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+}
 
 FileInfo RealDisk::stat(const std::string& path) {
   struct stat st {};
@@ -172,6 +177,23 @@ int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
   ts[0].tv_nsec = 0;
   ts[1] = ts[0];
   return ::utimensat(AT_FDCWD, path.c_str(), ts, 0) == 0 ? 0 : errno;
+}
+
+// The lock is taken on the directory itself, not on a file in it: it leaves nothing behind in the
+// directory, and a descriptor of a directory can be had wherever the directory can be read.
+DirLock RealDisk::lock_dir(const std::string& dir, bool wait) {
+  if (lock_fd_ < 0) {
+    lock_fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock_fd_ < 0) return DirLock::Unavailable;
+  }
+  for (;;) {
+    if (::flock(lock_fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return DirLock::Taken;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return DirLock::Busy;
+    ::close(lock_fd_);
+    lock_fd_ = -1;
+    return DirLock::Unavailable;
+  }
 }
 
 }  // namespace tessaron
