@@ -94,8 +94,8 @@ class SplitFileTest : public ::testing::Test {
       return 0;
     };
   }
-  void split(ChannelChoice& c, std::string_view name = "ABC.V2", std::int32_t ktest = 0) {
-    split_file(r, name, kIn, kChan, ktest, c);
+  std::string split(ChannelChoice& c, std::string_view name = "ABC.V2", std::int32_t ktest = 0) {
+    return split_file(r, name, kIn, kChan, ktest, c);
   }
   void put(const std::string& content, const char* name = "ABC.V2") { f.disk.put(name, content, kRecorded); }
   std::string report() {
@@ -117,7 +117,7 @@ TEST_F(SplitFileTest, AllChannelsOfAVolume2File) {
   const std::vector<Block> blocks = {chan(1), chan(2), chan(3)};
   put(file_of(blocks));
   ChannelChoice c = all_channels();
-  split(c);
+  EXPECT_EQ(split(c), "");  // split as asked
 
   EXPECT_EQ(f.disk.content("chan001.v2"), channel_file(blocks[0]));
   EXPECT_EQ(f.disk.content("chan002.v2"), channel_file(blocks[1]));
@@ -174,7 +174,7 @@ TEST_F(SplitFileTest, SelectiveSplitIsOnePassWithACursor) {
   // chan003 is written; chan001 stands before it and is then reported as not found.
   put(file_of({chan(1), chan(2), chan(3)}));
   ChannelChoice c = selected({3, 1});
-  split(c);
+  EXPECT_EQ(split(c), "channel 1 not found in ABC.V2");
   EXPECT_TRUE(f.disk.has("chan003.v2"));
   EXPECT_FALSE(f.disk.has("chan001.v2"));
   EXPECT_FALSE(f.disk.has("chan002.v2"));
@@ -191,7 +191,7 @@ TEST_F(SplitFileTest, SelectiveSplitStopsReadingOnceAllAreFound) {
   bad.first = "NOT A RECORD";
   put(file_of({chan(1), chan(2), bad}));
   ChannelChoice c = selected({2});
-  split(c);
+  EXPECT_EQ(split(c), "");
   EXPECT_TRUE(f.disk.has("chan002.v2"));
   EXPECT_FALSE(f.disk.has("chan001.v2"));
   EXPECT_EQ(c.found, 1);
@@ -262,7 +262,10 @@ TEST_F(SplitFileTest, FailuresThatStopTheRun) {
     std::vector<std::string> tail;  // last screen lines
   };
   const Case cases[] = {
-      {"no end-of-channel line", {chan(1), no_end}, kDefaultStopText, {"End-of-chn flag not found."}},
+      {"no end-of-channel line",
+       {chan(1), no_end},
+       kDefaultStopText,
+       {"End-of-chn flag not found.", "*Channel file chan002.v2 is incomplete"}},
       {"not a record file", {chan(1), not_molv}, "Err - input file not a MOLV v0, v1, v2 or v3 file", {}},
       {"two-digit field",
        {chan(1), bad_two},
@@ -287,6 +290,13 @@ TEST_F(SplitFileTest, FailuresThatStopTheRun) {
     ASSERT_GE(g.screen().size(), k.tail.size());
     EXPECT_EQ(std::vector<std::string>(g.screen().end() - static_cast<long>(k.tail.size()), g.screen().end()), k.tail);
     EXPECT_EQ(g.disk.content("chan001.v2"), channel_file(k.blocks[0]));
+    // The report ends with the same lines and the stop's own words (a fatal report's stop text
+    // of one blank excepted, which "*Terminating*" has said already).
+    rr.files.close(kReport);
+    const std::string log = g.disk.content("Tessaron.log");
+    const std::string end = join(k.tail) + (std::string(k.stop) == " " ? "" : std::string(k.stop) + "\n");
+    ASSERT_GE(log.size(), end.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
   }
   // The block without its end is left as far as it was written.
   FakeRun g;
@@ -377,13 +387,14 @@ TEST(SplitFileReadErrorTest, ReadFailures) {
     const char* what;
     std::size_t fail_after;
     bool stops;
-    const char* message;
+    std::vector<std::string> lines;  // the last screen lines, which the report holds as well
   };
   const Case cases[] = {
-      {"in the first header", 20, false, "Err reading input file"},
-      {"in a later header", one.size() + 20, false, "Err reading input file"},
-      // Line 12 of the first block is its second data line.
-      {"in a data line", one.find("    0.9904") + 3, true, "Read err at line    12"},
+      {"in the first header", 20, false, {"Err reading input file"}},
+      {"in a later header", one.size() + 20, false, {"Err reading input file"}},
+      // Line 12 of the first block is its second data line; the channel file is cut short there.
+      {"in a data line", one.find("    0.9904") + 3, true,
+       {"Read err at line    12", "*Channel file chan001.v2 is incomplete"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -397,15 +408,20 @@ TEST(SplitFileReadErrorTest, ReadFailures) {
     disk.put("ABC.V2", file_of({chan(1), chan(2)}), kRecorded);
     disk.fail_after = k.fail_after;
     ChannelChoice c = all_channels();
+    std::string report;
     if (k.stops) {
       EXPECT_EQ(stop_text([&] { split_file(r, "ABC.V2", kIn, kChan, 0, c); }), kDefaultStopText);
+      report = join(k.lines) + kDefaultStopText + "\n";  // the report ends with the stop's words
     } else {
-      split_file(r, "ABC.V2", kIn, kChan, 0, c);
+      // The file ends; the run goes on, told that this file was not split.
+      EXPECT_EQ(split_file(r, "ABC.V2", kIn, kChan, 0, c), "ABC.V2 not read");
+      report = join(k.lines);  // and no file line
     }
-    EXPECT_EQ(con.lines.back(), k.message);
+    ASSERT_GE(con.lines.size(), k.lines.size());
+    EXPECT_EQ(std::vector<std::string>(con.lines.end() - static_cast<long>(k.lines.size()), con.lines.end()), k.lines);
     EXPECT_FALSE(r.files.is_open(kIn));
     r.files.close(kReport);
-    EXPECT_EQ(disk.content("Tessaron.log"), std::string(k.message) + "\n");  // and no file line
+    EXPECT_EQ(disk.content("Tessaron.log"), report);
   }
 }
 
@@ -421,34 +437,115 @@ TEST_F(SplitFileTest, TraceLinesAtTraceLevelOne) {
 }
 
 TEST_F(SplitFileTest, BoundsOnLinesAndBlocks) {
-  // A block without an end-of-channel line is complete after line 100000; the next line starts
-  // the next block.
+  // A block ends by its line 100000; a file holds at most 999 blocks. Reaching either bound stops
+  // the run with words that name the record file and the bound, never a block cut or lost.
   Block longest = chan(1);
-  longest.data.assign(100000 - 10, "1");
-  longest.end = "";
-  put(file_of({longest, chan(2)}));
-  ChannelChoice c = all_channels();
-  split(c);
-  EXPECT_EQ(f.disk.content("chan001.v2"), channel_file(longest));
-  EXPECT_EQ(f.disk.content("chan002.v2"), channel_file(chan(2)));
+  longest.data.assign(100000 - 11, "1");  // with the end-of-channel line as line 100000
+  Block too_long = longest;
+  too_long.data.push_back("1");
+  too_long.end = "";
+  std::vector<Block> most;
+  for (int n = 1; n <= 999; ++n) most.push_back(chan(n));
+  std::vector<Block> too_many = most;
+  too_many.push_back(chan(1000));
+  struct Case {
+    const char* what;
+    std::vector<Block> blocks;
+    std::vector<std::string> tail;  // the last screen lines, in the report as well; empty: no stop
+    std::string last_channel;       // the last channel file written, complete unless the run stopped
+  };
+  const Case cases[] = {
+      {"line 100000 ends the block", {longest, chan(2)}, {}, "chan002.v2"},
+      {"no end by line 100000",
+       {too_long, chan(2)},
+       {"*Err in MANY.V2: block 1 has no end-of-channel line within 100000 lines",
+        "*Channel file chan001.v2 is incomplete", kDefaultStopText},
+       "chan001.v2"},
+      {"999 blocks", most, {}, "chan999.v2"},
+      {"1000 blocks",
+       too_many,
+       {"*Err in MANY.V2: more than 999 channel blocks; stop", "*Terminating*"},
+       "chan999.v2"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FakeRun g;
+    tessaron::Run& rr = *g;
+    rr.runner = [](std::string_view) { return 0; };
+    testing::designate_report(rr, kReport);
+    g.disk.put("MANY.V2", file_of(k.blocks), kRecorded);
+    ChannelChoice all = all_channels();
+    if (k.tail.empty()) {
+      EXPECT_EQ(split_file(rr, "MANY.V2", kIn, kChan, 0, all), "");
+      EXPECT_EQ(g.disk.content(k.last_channel), channel_file(k.blocks.back()));
+    } else {
+      stop_text([&] { split_file(rr, "MANY.V2", kIn, kChan, 0, all); });
+      std::vector<std::string> screen = g.screen();
+      if (k.tail.back() == kDefaultStopText) screen.push_back(kDefaultStopText);  // shown by the frame
+      ASSERT_GE(screen.size(), k.tail.size());
+      EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(k.tail.size()), screen.end()), k.tail);
+      EXPECT_TRUE(g.disk.has(k.last_channel));
+      // Nothing after the bound is split: not the rest of a long block, nor a 1000th block.
+      if (k.blocks.size() == 2) {
+        EXPECT_FALSE(g.disk.has("chan002.v2"));
+      }
+      EXPECT_FALSE(g.disk.has("chan***.v2"));
+    }
+    EXPECT_FALSE(rr.files.is_open(kIn));
+    rr.files.close(kReport);
+    const std::string log = g.disk.content("Tessaron.log");
+    const std::string end = k.tail.empty() ? "       MANY.V2          03/05/93 14:07:08    " +
+                                                 right_field(static_cast<long long>(k.blocks.size()), 3) +
+                                                 " single-channel files\n\n"
+                                           : join(k.tail);
+    ASSERT_GE(log.size(), end.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
+  }
+}
 
-  // At most 999 blocks are read; the file then closes without a file line.
-  FakeRun g;
-  tessaron::Run& rr = *g;
-  rr.runner = [](std::string_view) { return 0; };
-  testing::designate_report(rr, kReport);
-  std::vector<Block> many;
-  for (int n = 1; n <= 999; ++n) many.push_back(chan(n));
-  Block bad = chan(1);
-  bad.first = "NOT A RECORD";
-  many.push_back(bad);
-  g.disk.put("MANY.V2", file_of(many), kRecorded);
-  ChannelChoice all = all_channels();
-  split_file(rr, "MANY.V2", kIn, kChan, 0, all);
-  EXPECT_TRUE(g.disk.has("chan999.v2"));
-  EXPECT_FALSE(rr.files.is_open(kIn));
-  rr.files.close(kReport);
-  EXPECT_EQ(g.disk.content("Tessaron.log"), "");
+TEST_F(SplitFileTest, WhatFollowsTheLastBlock) {
+  // Blank lines after the last end-of-channel line are nothing; lines with text there, fewer
+  // than a header, are a block cut short: the file's line is still written, and the result says
+  // that the file was not split in full.
+  struct Case {
+    const char* what;
+    std::vector<std::string> after;
+    std::vector<std::int32_t> chans;  // requested channels; empty for all
+    std::string result;
+    std::vector<std::string> tail;  // the last screen lines
+  };
+  const std::string fine = "  File chan002.v2 being written.";
+  const Case cases[] = {
+      {"nothing", {}, {}, "", {fine}},
+      {"blank lines", {"", "   ", ""}, {}, "", {fine}},
+      {"three lines of a header",
+       {"CORRECTED ACCELEROGRAM", "header line 2", ""},
+       {},
+       "ABC.V2 ends in a cut block",
+       {fine, "*File ABC.V2 ends in 3 line(s) that make no whole channel block"}},
+      {"a channel asked for that is not there",
+       {"CORRECTED"},
+       {2, 5},
+       "channel 5 not found in ABC.V2",
+       {fine, "*File ABC.V2 ends in 1 line(s) that make no whole channel block",
+        "*File searched, Station Channel  5 not found*"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    FakeRun g;
+    tessaron::Run& rr = *g;
+    rr.runner = [](std::string_view) { return 0; };
+    testing::designate_report(rr, kReport);
+    g.disk.put("ABC.V2", file_of({chan(1), chan(2)}) + join(k.after), kRecorded);
+    ChannelChoice c = k.chans.empty() ? all_channels() : selected(k.chans);
+    EXPECT_EQ(split_file(rr, "ABC.V2", kIn, kChan, 0, c), k.result);
+    ASSERT_GE(g.screen().size(), k.tail.size());
+    EXPECT_EQ(std::vector<std::string>(g.screen().end() - static_cast<long>(k.tail.size()), g.screen().end()), k.tail);
+    EXPECT_EQ(g.disk.content("chan002.v2"), channel_file(chan(2)));
+    rr.files.close(kReport);
+    const bool file_line = g.disk.content("Tessaron.log").find("  2 single-channel files") != std::string::npos;
+    EXPECT_EQ(file_line, k.chans.empty());
+  }
 }
 
 TEST_F(SplitFileTest, ChannelFilesCarryTheRecordFilesDate) {
