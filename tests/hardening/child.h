@@ -13,7 +13,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -30,7 +32,8 @@ struct ChildPlan {
   std::vector<std::string> argv;  // argv[0] is the program's path
   std::string cwd;                // empty: the test's working directory
   long long fsize = -1;           // RLIMIT_FSIZE in bytes; -1 for none
-  bool as_nobody = false;         // run with the rights of the plain user "nobody"
+  bool as_nobody = false;         // run with the rights of the plain user "nobody", from a copy of
+                                  // the program in a directory that user can reach
   bool screen_gone = false;       // standard output and error lead into a pipe nobody reads
   int time_limit_s = 120;         // a child still running after this is killed
   std::map<std::string, std::string> env;
@@ -68,6 +71,42 @@ inline long peak_rss_of(pid_t pid, const std::string& name) {
   return -1;
 }
 
+// A directory that every user may enter, made once for the test process and removed at its end.
+class ReachableDir {
+ public:
+  ReachableDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tessaron-bin-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) std::abort();
+    path_ = tmpl;
+    std::filesystem::permissions(path_, std::filesystem::perms(0755));
+  }
+  ~ReachableDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  ReachableDir(const ReachableDir&) = delete;
+  ReachableDir& operator=(const ReachableDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// A copy of the program that a plain user can run wherever the original lies: the build tree may
+// be below a directory that only its owner may enter. Each program is copied once.
+inline std::string reachable_copy(const std::string& program) {
+  static ReachableDir dir;
+  static std::map<std::string, std::string> copies;
+  auto [it, fresh] = copies.try_emplace(program);
+  if (fresh) {
+    const std::filesystem::path to = dir.path() / std::filesystem::path(program).filename();
+    std::filesystem::copy_file(program, to, std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::permissions(to, std::filesystem::perms(0755));
+    it->second = to.string();
+  }
+  return it->second;
+}
+
 struct Started {
   pid_t pid = -1;
   int fd = -1;
@@ -77,6 +116,7 @@ inline Started start(const ChildPlan& s) {
   // Everything the child needs is made before the fork: after it, only calls that are safe in
   // the child of a threaded process are made.
   std::vector<std::string> args = s.argv;
+  if (s.as_nobody && !args.empty()) args[0] = reachable_copy(args[0]);
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <map>
 #include <sstream>
 #include <string>
@@ -19,23 +20,30 @@ namespace tessaron::testing {
 struct Ran {
   int status = -1;  // exit status; -1 when the program did not exit normally (a signal)
   std::string out;
-  std::vector<std::string> lines() const {
+  std::string err;  // standard error, when it was kept apart (run_binary_apart)
+  std::vector<std::string> lines() const { return lines_of(out); }
+  std::vector<std::string> err_lines() const { return lines_of(err); }
+
+  static std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> v;
-    std::istringstream in(out);
+    std::istringstream in(text);
     for (std::string l; std::getline(in, l);) v.push_back(l);
     return v;
   }
 };
 
-inline Ran run_binary(const std::string& program, const std::vector<std::string>& words,
-                      const std::map<std::string, std::string>& env = {}, const std::string& argv0 = "") {
+namespace detail {
+// Standard error goes with standard output, or into err_file when one is given.
+inline Ran spawn_and_wait(const std::string& program, const std::vector<std::string>& words,
+                          const std::map<std::string, std::string>& env, const std::string& argv0,
+                          std::FILE* err_file) {
   int pipefd[2];
   if (::pipe(pipefd) != 0) return {};
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-  posix_spawn_file_actions_adddup2(&fa, pipefd[1], 2);
+  posix_spawn_file_actions_adddup2(&fa, err_file ? ::fileno(err_file) : pipefd[1], 2);
   posix_spawn_file_actions_addclose(&fa, pipefd[0]);
   std::vector<std::string> args{argv0.empty() ? program : argv0};
   args.insert(args.end(), words.begin(), words.end());
@@ -63,6 +71,25 @@ inline Ran run_binary(const std::string& program, const std::vector<std::string>
   int st = 0;
   ::waitpid(pid, &st, 0);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+}  // namespace detail
+
+inline Ran run_binary(const std::string& program, const std::vector<std::string>& words,
+                      const std::map<std::string, std::string>& env = {}, const std::string& argv0 = "") {
+  return detail::spawn_and_wait(program, words, env, argv0, nullptr);
+}
+
+// As run_binary, with standard error kept apart in err: for output that must stay clean of
+// diagnostics, such as rows that a script reads.
+inline Ran run_binary_apart(const std::string& program, const std::vector<std::string>& words) {
+  std::FILE* f = std::tmpfile();
+  if (!f) return {};
+  Ran r = detail::spawn_and_wait(program, words, {}, "", f);
+  std::rewind(f);
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) r.err.append(buf, n);
+  std::fclose(f);
   return r;
 }
 
