@@ -3,8 +3,10 @@
 // from the root, which serves as the working directory.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/disk.h"
 
@@ -20,6 +22,13 @@ class MemoryDisk : public Disk {
   int remove(const std::string& path) override;
   int list(const std::string& dir, std::vector<DirEntry>& out) override;
   int set_mtime(const std::string& path, const FileStamp& when) override;
+  // A directory's version holds its number and its last change to the second, as a file system
+  // with coarse timestamps keeps it: a change within the same second of `now` leaves it alone.
+  bool dir_version(const std::string& dir, DirVersion& out) override;
+  bool settled(const DirVersion& v) override;
+  // Reports every name added or removed, whoever asks the disk for it, unless watchable is off.
+  int watch(const std::string& dir) override;
+  bool take_changes(std::vector<DirChange>& out) override;
 
   // Test set-up and inspection.
   void put(const std::string& path, std::string content, FileStamp when = {});
@@ -28,17 +37,26 @@ class MemoryDisk : public Disk {
   bool has(const std::string& path) const;
   long long capacity = -1;  // total bytes the disk holds; -1 for no limit
   FileStamp now;            // the time given to files as they are written
+  bool watchable = true;    // whether watch() can report changes
+  bool lose_changes = false;  // the next take_changes says that changes were lost
 
   struct Node {
     bool dir = false;
     std::string data;
     FileStamp mtime;
+    std::uint64_t ino = 0;
   };
   static std::string norm(const std::string& path);
   std::map<std::string, Node> nodes;  // by normalised path; "" is the root
 
  private:
   long long used() const;
+  // A name came into the directory of path or left it: the directory's time moves on and a
+  // watch of it hears of the change.
+  void entry_changed(const std::string& path, bool added);
+  std::uint64_t next_ino_ = 1;
+  std::map<std::uint64_t, int> watches_;  // by directory number
+  std::vector<DirChange> pending_;
   friend class MemWriter;
 };
 

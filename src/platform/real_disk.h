@@ -21,9 +21,15 @@ class RealDisk : public Disk {
   int set_mtime(const std::string& path, const FileStamp& when) override;
   // An advisory lock (flock) on the directory itself, held on a descriptor of this disk.
   DirLock lock_dir(const std::string& dir, bool wait) override;
+  bool dir_version(const std::string& dir, DirVersion& out) override;
+  bool settled(const DirVersion& v) override;
+  int watch(const std::string& dir) override;
+  bool take_changes(std::vector<DirChange>& out) override;
 
  private:
   int lock_fd_ = -1;
+  int notify_fd_ = -1;  // the kernel's change queue for the watched directories
+  bool notify_failed_ = false;
 };
 
 }  // namespace tessaron

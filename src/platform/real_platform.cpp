@@ -48,6 +48,13 @@ bool StdConsole::read_line(std::string& out) {
 
 void StdConsole::flush() { std::fflush(out_); }
 
+void StdConsole::error_line(std::string_view displayed) {
+  // What was shown before stands before it, where both streams reach one terminal.
+  std::fflush(out_);
+  std::fwrite(displayed.data(), 1, displayed.size(), stderr);
+  std::fputc('\n', stderr);
+}
+
 DateTime SystemClock::now() {
   using namespace std::chrono;
   const auto t = system_clock::now();

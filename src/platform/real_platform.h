@@ -21,6 +21,8 @@ class StdConsole : public Console {
   // typed line end ends it: when the input is a file, a pipe or at its end, nothing was echoed.
   bool read_line(std::string& out) override;
   void flush() override;
+  // Diagnostics go to standard error.
+  void error_line(std::string_view displayed) override;
 
  private:
   std::FILE* out_;

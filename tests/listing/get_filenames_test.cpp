@@ -93,7 +93,7 @@ TEST(GetFilenames, LinesThatNameNoFileAreSkipped) {
     return 0;
   };
   t.list("*.v1");
-  EXPECT_EQ(t.got(), (Lines{"nul.v1      ", "ABCDEFGHNULL", " a.v1       ", "longername.v", "x           "}));
+  EXPECT_EQ(t.got(), (Lines{"nul.v1      ", "ABCDEFGHNULL", " a.v1       ", "longername.v1x", "x           "}));
   EXPECT_FALSE(t.f.disk.has(t.list_file()));
 }
 
@@ -146,4 +146,50 @@ TEST(GetFilenames, TraceLevelThreePausesAndShowsEachLine) {
   t.list("*.v1", 3);
   EXPECT_TRUE(t.f.shown_text("Paused"));
   EXPECT_TRUE(t.f.shown_text("   1th Line: a.v1" + std::string(56, ' ')));
+}
+
+TEST(GetFilenames, NamesAreWholeAndKeepThePatternsDirectory) {
+  const std::string long_name = std::string(40, 'n') + ".v1";
+  struct Case {
+    std::string pattern;
+    Lines want;
+  } cases[] = {
+      {"*.v1", {"a.v1        ", long_name}},
+      {"sub/*.v1", {"sub/b.v1    ", "sub/c d.v1  "}},
+      {"sub\\c*", {"sub\\c d.v1  "}},
+      {"/data/*.v1", {"/data/x.v1  "}},
+      {"my dir/*", {"my dir/y.v1 "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    ListRun t;
+    for (const std::string& n : {std::string("a.v1"), long_name, std::string("sub/b.v1"), std::string("sub/c d.v1"),
+                                 std::string("data/x.v1"), std::string("my dir/y.v1")})
+      t.f.disk.put(n, "x\n");
+    get_filenames(t.r, c.pattern, t.names, t.count, 200, t.r.runner, 0);
+    EXPECT_EQ(t.got(), c.want);
+    EXPECT_FALSE(t.f.shown_text("Invalid switch"));
+  }
+}
+
+TEST(GetFilenames, TheRunsOwnWorkFilesAreNeverListed) {
+  ListRun t;
+  for (const char* n : {"SplitWas.bad", "Tessaron.log", "TESSARON.LOG", "sysCalls.log", "syscalls.log", "mesg2log.err",
+                        "dir_fil$.07", "DIR_LEN$.15", "txt_from.fd", "_error.msg", "sysCall.bat", "BatIsRdy",
+                        "sysCallr.Bsy", "time_err", "sub/Tessaron.log"})
+    t.f.disk.put(n, "x\n");
+  // Names that only look like them are record files like any other.
+  for (const char* n : {"a.v2", "dir_fil$.txt", "dir_fil$.1", "Tessaron.log.v2"}) t.f.disk.put(n, "x\n");
+  t.list("*");
+  EXPECT_EQ(t.got(), (Lines{"a.v2        ", "dir_fil$.1  ", "dir_fil$.txt", "Tessaron.log.v2"}));
+  // The work files of a run made in another directory are not record files either.
+  stop_text([&] { t.list("sub/*.*"); });
+  EXPECT_TRUE(t.f.shown_text("No files to join, stop"));
+}
+
+TEST(GetFilenames, APatternHoldingADoubleQuoteStops) {
+  ListRun t;
+  t.f.disk.put("a.v1", "x\n");
+  stop_text([&] { t.list("a\" *.v1"); });
+  EXPECT_TRUE(t.f.shown_text("ERROR in get_filenames: \" in filename pattern; stop"));
 }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,7 @@ struct ChildPlan {
   bool as_nobody = false;         // run with the rights of the plain user "nobody", from a copy of
                                   // the program in a directory that user can reach
   bool screen_gone = false;       // standard output and error lead into a pipe nobody reads
+  bool err_apart = false;         // standard error is kept apart from standard output
   int time_limit_s = 120;         // a child still running after this is killed
   std::map<std::string, std::string> env;
 };
@@ -46,12 +48,14 @@ struct ChildResult {
   int status = -1;  // exit status; -1 when the child did not exit normally
   int signal = 0;   // the signal that ended it, if one did
   bool killed = false;  // it ran past its time limit
-  std::string out;  // standard output and standard error together
+  std::string out;  // standard output, and standard error unless it was kept apart
+  std::string err;  // standard error, when it was kept apart
   // The peak memory of the program, as its highest resident size seen while it ran (in KB; 0
   // when it ended before it was first looked at). It is read from /proc, because the size the
   // system gives for an ended child also counts the test process it was forked from.
   long peak_rss_kb = 0;
   std::vector<std::string> lines() const { return lines_of(out); }
+  std::vector<std::string> err_lines() const { return lines_of(err); }
 };
 
 namespace detail {
@@ -108,6 +112,7 @@ inline std::string reachable_copy(const std::string& program) {
 struct Started {
   pid_t pid = -1;
   int fd = -1;
+  std::FILE* err = nullptr;  // where standard error went, when it was kept apart
 };
 
 inline Started start(const ChildPlan& s) {
@@ -131,10 +136,12 @@ inline Started start(const ChildPlan& s) {
   envp.push_back(nullptr);
   int pipefd[2];
   if (::pipe2(pipefd, O_CLOEXEC) != 0) return {};
+  std::FILE* err = s.err_apart ? std::tmpfile() : nullptr;
+  const int err_fd = err ? ::fileno(err) : pipefd[1];
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int in = ::open("/dev/null", O_RDONLY);
-    if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(pipefd[1], 1) < 0 || ::dup2(pipefd[1], 2) < 0) ::_exit(125);
+    if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(pipefd[1], 1) < 0 || ::dup2(err_fd, 2) < 0) ::_exit(125);
     // Only the three standard streams are passed on, so the child's own file numbers start at 3.
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     if (!s.cwd.empty() && ::chdir(s.cwd.c_str()) != 0) ::_exit(125);
@@ -150,8 +157,11 @@ inline Started start(const ChildPlan& s) {
   }
   ::close(pipefd[1]);
   if (pid < 0 || s.screen_gone) ::close(pipefd[0]);
-  if (pid < 0) return {};
-  return {pid, s.screen_gone ? -1 : pipefd[0]};
+  if (pid < 0) {
+    if (err) std::fclose(err);
+    return {};
+  }
+  return {pid, s.screen_gone ? -1 : pipefd[0], err};
 }
 
 }  // namespace detail
@@ -212,6 +222,11 @@ inline std::vector<ChildResult> run_children(const std::vector<ChildPlan>& plans
     }
     results[k].status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     results[k].signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+    if (std::FILE* f = started[k].err) {
+      std::rewind(f);
+      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) results[k].err.append(buf, n);
+      std::fclose(f);
+    }
   }
   return results;
 }

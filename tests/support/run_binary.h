@@ -13,14 +13,29 @@ namespace tessaron::testing {
 
 using Ran = ChildResult;
 
-// argv0, when given, is the name the program is told it was started by.
-inline Ran run_binary(const std::string& program, const std::vector<std::string>& words,
-                      const std::map<std::string, std::string>& env = {}, const std::string& argv0 = "") {
+namespace detail {
+inline ChildPlan binary_plan(const std::string& program, const std::vector<std::string>& words,
+                             const std::map<std::string, std::string>& env, const std::string& argv0) {
   ChildPlan plan;
   plan.path = program;
   plan.argv = {argv0.empty() ? program : argv0};
   plan.argv.insert(plan.argv.end(), words.begin(), words.end());
   plan.env = env;
+  return plan;
+}
+}  // namespace detail
+
+// argv0, when given, is the name the program is told it was started by.
+inline Ran run_binary(const std::string& program, const std::vector<std::string>& words,
+                      const std::map<std::string, std::string>& env = {}, const std::string& argv0 = "") {
+  return run_child(detail::binary_plan(program, words, env, argv0));
+}
+
+// As run_binary, with standard error kept apart in err: for output that must stay clean of
+// diagnostics, such as rows that a script reads.
+inline Ran run_binary_apart(const std::string& program, const std::vector<std::string>& words) {
+  ChildPlan plan = detail::binary_plan(program, words, {}, "");
+  plan.err_apart = true;
   return run_child(plan);
 }
 
