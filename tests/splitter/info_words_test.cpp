@@ -115,6 +115,11 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
         "*in/notes.txt: ends within the header of its first channel block, not a record file",
         "*in/tail.v2: 2 lines after the last channel block, too few for a channel block",
         "*gone.v2: cannot be read: not found"}},
+      // A pattern never stands for a run's own work files (the report and marker here) nor for a
+      // directory.
+      {{"--list=csv", "*"},
+       {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1"},
+       {"*No file matches *"}},
       {{"--list=csv", "in/notes.txt", "in/*.v9"},
        {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1"},
        {"*No file matches in/*.v9",
