@@ -15,6 +15,7 @@ std::string parent_of(const std::string& p) {
 class MemReader : public ReadStream {
  public:
   explicit MemReader(std::string data) : data_(std::move(data)) {}
+  const std::string& data() const { return data_; }
   long long read(char* buf, std::size_t n) override {
     std::size_t k = std::min(n, data_.size() - pos_);
     data_.copy(buf, k, pos_);
@@ -33,6 +34,7 @@ class MemWriter : public WriteStream {
  public:
   MemWriter(MemoryDisk& d, std::string path) : d_(d), path_(std::move(path)) {}
   int write(const char* buf, std::size_t n) override {
+    const std::lock_guard<std::recursive_mutex> lock(d_.mu_);
     if (err_ != 0) return err_;
     if (d_.capacity >= 0 && d_.used() + static_cast<long long>(n) > d_.capacity) {
       long long room = std::max(0LL, d_.capacity - d_.used());
@@ -41,6 +43,14 @@ class MemWriter : public WriteStream {
     }
     append(buf, n);
     return 0;
+  }
+  // A copy from a file of this disk takes the bytes from the file as it stands, as the kernel
+  // does; from any other stream, or past the end of the file, from bytes.
+  int copy_from(const ReadStream& src, std::uint64_t at, const char* bytes, std::size_t n) override {
+    const auto* in = dynamic_cast<const MemReader*>(&src);
+    if (!in || at > in->data().size() || n > in->data().size() - at) return write(bytes, n);
+    ++d_.file_copies;
+    return write(in->data().data() + at, n);
   }
   int close() override { return err_; }
 
@@ -89,12 +99,14 @@ long long MemoryDisk::used() const {
 }
 
 FileInfo MemoryDisk::stat(const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) return FileInfo{};
   return FileInfo{it->second.dir ? Kind::Directory : Kind::Regular, it->second.data.size(), it->second.mtime};
 }
 
 std::unique_ptr<ReadStream> MemoryDisk::open_read(const std::string& path, int& err) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) {
     err = ENOENT;
@@ -109,6 +121,7 @@ std::unique_ptr<ReadStream> MemoryDisk::open_read(const std::string& path, int& 
 }
 
 std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, bool append, int& err) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   changed();
   std::string p = norm(path);
   auto par = nodes.find(parent_of(p));
@@ -134,6 +147,7 @@ std::unique_ptr<WriteStream> MemoryDisk::open_scratch(int& err) {
 }
 
 int MemoryDisk::remove(const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   changed();
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) return ENOENT;
@@ -143,6 +157,7 @@ int MemoryDisk::remove(const std::string& path) {
 }
 
 int MemoryDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   out.clear();
   std::string d = norm(dir);
   auto it = nodes.find(d);
@@ -156,6 +171,12 @@ int MemoryDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
   return 0;
 }
 
+std::uint64_t MemoryDisk::room(const std::string& /*dir*/) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  if (capacity < 0) return kNoLimit;
+  return static_cast<std::uint64_t>(std::max(0LL, capacity - used()));
+}
+
 int Disk::names(const std::string& dir, std::vector<std::string>& out) {
   std::vector<DirEntry> entries;
   const int err = list(dir, entries);
@@ -165,6 +186,7 @@ int Disk::names(const std::string& dir, std::vector<std::string>& out) {
 }
 
 int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) return ENOENT;
   it->second.mtime = when;
@@ -172,6 +194,7 @@ int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
 }
 
 void MemoryDisk::put(const std::string& path, std::string content, FileStamp when) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   changed();
   std::string p = norm(path);
   std::string par = parent_of(p);
@@ -180,6 +203,7 @@ void MemoryDisk::put(const std::string& path, std::string content, FileStamp whe
 }
 
 void MemoryDisk::mkdir(const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   changed();
   std::string p = norm(path);
   if (p.empty()) return;
@@ -189,10 +213,14 @@ void MemoryDisk::mkdir(const std::string& path) {
 }
 
 std::string MemoryDisk::content(const std::string& path) const {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
   return it == nodes.end() ? std::string() : it->second.data;
 }
 
-bool MemoryDisk::has(const std::string& path) const { return nodes.count(norm(path)) > 0; }
+bool MemoryDisk::has(const std::string& path) const {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  return nodes.count(norm(path)) > 0;
+}
 
 }  // namespace tessaron

@@ -1,9 +1,13 @@
 // A disk held in memory, for tests: files, directories and last-write times, with an optional
 // capacity so that a full disk can be shown. Paths are "/" separated; a relative path is taken
-// from the root, which serves as the working directory.
+// from the root, which serves as the working directory. Its streams may be written from worker
+// threads while the run goes on with the disk; copy_from copies between files of the disk as
+// the kernel would, and counts those copies.
 #pragma once
 
+#include <atomic>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "platform/disk.h"
@@ -20,6 +24,7 @@ class MemoryDisk : public Disk {
   int remove(const std::string& path) override;
   int list(const std::string& dir, std::vector<DirEntry>& out) override;
   int set_mtime(const std::string& path, const FileStamp& when) override;
+  std::uint64_t room(const std::string& dir) override;
 
   // Test set-up and inspection.
   void put(const std::string& path, std::string content, FileStamp when = {});
@@ -28,6 +33,7 @@ class MemoryDisk : public Disk {
   bool has(const std::string& path) const;
   long long capacity = -1;  // total bytes the disk holds; -1 for no limit
   FileStamp now;            // the time given to files as they are written
+  std::atomic<std::size_t> file_copies{0};  // copy_from calls served from file to file
 
   struct Node {
     bool dir = false;
@@ -39,6 +45,7 @@ class MemoryDisk : public Disk {
 
  private:
   long long used() const;
+  mutable std::recursive_mutex mu_;  // the nodes, for writers on other threads
   friend class MemWriter;
 };
 

@@ -15,6 +15,7 @@ class RealDisk : public Disk {
   int list(const std::string& dir, std::vector<DirEntry>& out) override;
   int names(const std::string& dir, std::vector<std::string>& out) override;
   int set_mtime(const std::string& path, const FileStamp& when) override;
+  std::uint64_t room(const std::string& dir) override;
 };
 
 }  // namespace tessaron
