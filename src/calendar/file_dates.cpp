@@ -15,8 +15,8 @@ namespace {
 
 constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
 
-// The work text a name is copied into before the search. A name that fills it without a blank or
-// a NUL is searched for under these 80 characters as they stand (the search ends at the text's end).
+// The work text a name is copied into before the search: 80 characters, or as many as the name
+// holds when it is longer, so that a long path is searched for whole.
 constexpr std::size_t kWorkLen = 80;
 
 // Writes s into dst from position at, as far as dst reaches: callers' texts are never resized.
@@ -48,7 +48,7 @@ void fldat(Run& r, std::string_view name, std::string& fileDate, std::string& fi
   put(fileDate, 0, "         ");
   put(fileTime, 0, "  :  :  ");
 
-  std::string work = fixed(name, kWorkLen);
+  std::string work = fixed(name, std::max(kWorkLen, name.size() + 1));
   if (work.find('\0') == std::string::npos) {
     if (const auto blank = work.find(' '); blank != std::string::npos) work[blank] = '\0';
   }
@@ -57,9 +57,11 @@ void fldat(Run& r, std::string_view name, std::string& fileDate, std::string& fi
   fdatm(r, work, date, time, err);
 
   if (err != 0) {
-    // The caller's name is shown as passed, trailing blanks included, in a field of 55.
-    std::string field = name.size() >= 55 ? std::string(name.substr(0, 55))
-                                          : std::string(55 - name.size(), ' ') + std::string(name);
+    // The caller's name is shown as passed, trailing blanks included, in a field of 55; a NUL
+    // ends it.
+    const std::string_view shown = name.substr(0, name.find('\0'));
+    std::string field = shown.size() >= 55 ? std::string(shown.substr(0, 55))
+                                           : std::string(55 - shown.size(), ' ') + std::string(shown);
     r.con.line("");
     r.con.line("FLDAT$: " + field + " - DOES NOT EXIST");
     if (err == kSearchBadPath) {
@@ -103,8 +105,10 @@ void fildat(Run& r, std::string_view name, std::string& fileDate, std::string& f
     return;
   }
 
+  // The name goes on whole, with its end marked, so that a name with a blank in it (a blank in
+  // a directory's name is common on this system) is searched for as it stands.
   std::string work(14, ' ');
-  fldat(r, name, work, fileTime, err);
+  fldat(r, std::string(trimmed(name)) + '\0', work, fileTime, err);
 
   int mon = 1;
   while (mon <= 12 && cols(work, 4, 3) != kMonths.substr(3 * (mon - 1), 3)) ++mon;

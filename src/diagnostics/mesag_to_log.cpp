@@ -2,6 +2,7 @@
 
 #include "calendar/clock_reading.h"
 #include "diagnostics/mesag.h"
+#include "files/console_questions.h"
 #include "files/nextlu.h"
 #include "files/open_file.h"
 #include "platform/console.h"
@@ -37,6 +38,8 @@ void ensure_open(Run& r, LogState& s) {
   s.open = r.files.is_open_name(trimmed(s.name));
   if (s.ktest >= 1) show(r.con, FreeForm().t("Log file open: ").l(s.open));
   if (!s.open) {
+    // Whether the log file is this run's own, so that the run's tidying removes only a file it made.
+    s.made_file = s.made_file || !file_exists(r, s.name);
     const std::int32_t e = open_file(r, s.lu, trimmed(s.name), "append", 42);
     if (s.ktest >= 1 || e >= 2) show(r.con, FreeForm().t("On open of logFile, ier=").i(e));
   }

@@ -17,6 +17,7 @@ struct LogState {
   std::string name = std::string(40, ' ');
   bool open = false;
   std::int32_t ktest = 0;
+  bool made_file = false;  // the log file was not there before this run first opened it
 };
 
 // Writes a log line, or handles a request ("Set ktest", "Initialize...") or a control call

@@ -11,8 +11,9 @@ struct Run;
 
 // Whether a file of that name exists (trailing blanks are not part of the name).
 bool file_exists(Run& r, std::string_view name);
-// Puts a question and reads the reply: true unless it begins with "n" or "N".
-bool ask_yes(Run& r, std::string_view question);
+// Puts a question and reads the reply: true unless it begins with "n" or "N". At the end of
+// input nobody has answered, and the result is if_no_reply.
+bool ask_yes(Run& r, std::string_view question, bool if_no_reply = true);
 // Puts a question and returns the first 40 characters of the reply, cut or padded to len.
 std::string ask_reply(Run& r, std::string_view question, std::size_t len);
 // Folds the letters a-z up to the last non-blank character to capitals.

@@ -191,7 +191,9 @@ class OpenCall {
       } else if (overwrite_ == 2) {
         const std::string question =
             "Output file " + quoted(trimmed(name_)) + " already exists." + "  Overwrite it?";
-        if (!ask_yes(r_, question)) {
+        // With nobody there to answer, the file is kept: a library routine never empties a
+        // user's file on a question that no one has seen.
+        if (!ask_yes(r_, question, false)) {
           ierr = 3;
           if (action_ == 1) throw Stop("Aborting.");
           if (action_ == 2) {

@@ -9,8 +9,10 @@
 #include "files/nextlu.h"
 #include "files/open_file.h"
 #include "files/system_call.h"
+#include "listing/work_files.h"
 #include "platform/console.h"
 #include "platform/fields.h"
+#include "platform/interpreter.h"
 #include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
@@ -19,9 +21,10 @@ namespace tessaron {
 
 namespace {
 
-constexpr std::size_t kNameLen = 12;     // a listed file name
+constexpr std::size_t kNameLen = 12;     // a listed file name is at least this long, blank padded
 constexpr std::size_t kCmdLen = 70;      // the command as the trace shows it
-constexpr std::size_t kLineLen = 60;     // a line of the list file
+constexpr std::size_t kShownLen = 60;    // a line of the list file as the trace shows it
+constexpr std::size_t kLineLen = 256;    // a line of the list file: a file's name is at most 255 characters
 constexpr std::size_t kPatternMax = 47;  // longer patterns are counted as an error
 constexpr int kMaxLines = 10000;
 
@@ -34,10 +37,20 @@ bool skipped(const std::string& line) {
          name8.find("NULL") != std::string::npos || sig_len(name8) == 0;
 }
 
+// The directory part of a pattern, up to its last separator ("sub/", "/data/", "c:" for a drive
+// alone), or empty. The listing gives bare names; the files are in that directory.
+std::string_view directory_part(std::string_view pat) {
+  const std::size_t sep = pat.find_last_of("/\\");
+  if (sep != std::string_view::npos) return pat.substr(0, sep + 1);
+  if (pat.size() >= 2 && pat[1] == ':') return pat.substr(0, 2);
+  return {};
+}
+
 }  // namespace
 
-// Lists the files that match pattern, in name order, into names (12-character texts) and sets
-// count. The command interpreter writes a bare, sorted directory listing into the list file
+// Lists the files that match pattern, in name order, into names and sets count. Each name is
+// whole, with the pattern's directory part in front, blank padded to at least 12 characters; the
+// run's own work files are never among them. The command interpreter writes a bare, sorted directory listing into the list file
 // "dir_fil$.NN" (NN the list unit), which is read back and then deleted, or kept from trace
 // level 2 on. No match, and a listing that fills every place of names, end the run; so at most
 // maximum - 1 names come back.
@@ -62,11 +75,14 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   // listing (and so replace or feed a file of the user's). No file name holds them.
   if (pat.find_first_of("<>|") != std::string_view::npos)
     nerrmsg(r, "ERROR in get_filenames: < > or | in filename pattern; stop", 2);
+  // A pattern is one word of the command, quoted when it holds a blank or begins with "/"; a
+  // double quote would end that word early. No file name holds one.
+  if (pat.find('"') != std::string_view::npos) nerrmsg(r, "ERROR in get_filenames: \" in filename pattern; stop", 2);
 
   const std::string list_name = fixed("dir_fil$." + zero_field(s.lu, 2), kNameLen);
   // The command is never cut: a cut command would send the listing into a file of another
   // name, and a list file kept from an earlier run would be read in its place.
-  std::string command = "dir /b /on " + std::string(pat) + " >" + list_name;
+  std::string command = "dir /b /on " + command_word(pat) + " >" + list_name;
   command = fixed(command, std::max(kCmdLen, command.size()));
 
   if (ktest >= 2 || n >= kCmdLen) log(r, "  dosCmd: " + command);
@@ -94,6 +110,7 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
 
   if (names.size() < static_cast<std::size_t>(std::max<std::int32_t>(maximum, 0)))
     names.resize(static_cast<std::size_t>(maximum), std::string(kNameLen, ' '));
+  const std::string dir(directory_part(pat));
 
   std::int32_t stored = 0;
   std::string line(kLineLen, ' ');
@@ -108,9 +125,13 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
       count = 0;
       return -1;
     }
-    if (ktest >= 3) r.con.line(right_field(i, 4) + "th Line: " + line);
-    if (skipped(line)) continue;
-    names[static_cast<std::size_t>(stored)] = cols(line, 1, kNameLen);
+    if (ktest >= 3) r.con.line(right_field(i, 4) + "th Line: " + fixed(line, std::max(kShownLen, sig_len(line))));
+    // A record file is never one of the run's own work files, which a pattern such as "*" meets
+    // in the working directory (the list file among them, made before the listing is written);
+    // in another directory they are the work files of a run made there.
+    if (skipped(line) || is_work_file(line)) continue;
+    const std::string name = dir + std::string(trimmed(line));
+    names[static_cast<std::size_t>(stored)] = fixed(name, std::max(kNameLen, name.size()));
     ++stored;
   }
   r.files.close(s.lu);

@@ -21,6 +21,10 @@ class Console {
   virtual bool read_line(std::string& out) = 0;
   // Pushes out what has been shown so far.
   virtual void flush() {}
+  // Shows a line that is a diagnostic rather than output, where a program's diagnostics go (the
+  // standard error of a process), so that output taken into a file or a pipe stays clean. Most
+  // consoles show it as any other line.
+  virtual void error_line(std::string_view displayed) { line(displayed); }
 };
 
 // Shows a free-form line on the screen: its leading blank is the line-control character.

@@ -18,6 +18,9 @@ struct FileStamp {
 
 enum class Kind { Missing, Regular, Directory, Other };
 
+// The outcome of taking a directory's run lock.
+enum class DirLock { Taken, Busy, Unavailable };
+
 struct FileInfo {
   Kind kind = Kind::Missing;
   std::uint64_t size = 0;
@@ -27,6 +30,21 @@ struct FileInfo {
 struct DirEntry {
   std::string name;
   FileInfo info;
+};
+
+// What tells whether a directory's entries may have changed: which directory it is, and the
+// times of its last change as the file system keeps them (to the nanosecond where it can).
+struct DirVersion {
+  std::uint64_t dev = 0, ino = 0;
+  std::int64_t mtime_ns = 0, ctime_ns = 0;
+  friend bool operator==(const DirVersion&, const DirVersion&) = default;
+};
+
+// A name that came into a watched directory or left it, whoever made the change.
+struct DirChange {
+  int watch = -1;
+  std::string name;
+  bool added = false;
 };
 
 class ReadStream {
@@ -80,15 +98,24 @@ class Disk {
     (void)dir;
     return kNoLimit;
   }
-  // A count that moves on whenever a file is created, emptied or removed through this disk, so
-  // that what was looked up can be known to be still true.
-  std::uint64_t changes() const { return changes_; }
+  // Takes the lock that lets one process at a time work in a directory. It is held until the
+  // process ends, and the system drops it when the process dies, so a run that was killed never
+  // blocks the next. Busy when another process holds it; with wait the call returns only once
+  // it is free (Taken). Unavailable where the system gives no such lock. One directory a disk.
+  virtual DirLock lock_dir(const std::string& dir, bool wait);
 
- protected:
-  void changed() { ++changes_; }
-
- private:
-  std::uint64_t changes_ = 0;
+  // The version of a directory; false when the path is not a directory.
+  virtual bool dir_version(const std::string& dir, DirVersion& out) = 0;
+  // Whether any change made to the directory from now on must give it another version than v:
+  // the change v shows lies at least one tick of the file system's timestamps in the past.
+  virtual bool settled(const DirVersion& v) = 0;
+  // Starts reporting every name added to or removed from a directory, by any process, from now
+  // on: a watch number, or -1 where this disk cannot report them all. Watching the same
+  // directory again gives the same number.
+  virtual int watch(const std::string& dir);
+  // The changes reported since the last call, oldest first. false when some were lost: what
+  // was known of any watched directory must then be read again.
+  virtual bool take_changes(std::vector<DirChange>& out);
 };
 
 }  // namespace tessaron

@@ -64,11 +64,7 @@ std::string DosNames::mapped(std::string_view dos_name) const {
 
 std::string DosNames::unfold(const std::string& path) const {
   if (path.empty() || disk_.stat(path).kind != Kind::Missing) return path;
-  if (path == memo_path_ && disk_.changes() == memo_changes_) return memo_host_;
-  memo_host_ = lookup(path);
-  memo_path_ = path;
-  memo_changes_ = disk_.changes();
-  return memo_host_;
+  return lookup(path);
 }
 
 std::string DosNames::lookup(const std::string& path) const {
@@ -77,7 +73,6 @@ std::string DosNames::lookup(const std::string& path) const {
   // that is not there at all nothing can exist, so the rest is kept as written.
   std::string out = path[0] == '/' ? "/" : "";
   std::size_t i = path[0] == '/' ? 1 : 0;
-  std::vector<std::string> names;
   bool gone = false, changed = false;
   while (i <= path.size()) {
     std::size_t j = path.find('/', i);
@@ -91,14 +86,10 @@ std::string DosNames::lookup(const std::string& path) const {
     // for again unless an earlier one was found under another letter case.
     if (!gone && part != "." && part != ".." &&
         ((last && !changed) || disk_.stat(cand).kind == Kind::Missing)) {
-      const std::string* best = nullptr;
-      if (disk_.names(out.empty() ? "." : out, names) == 0) {
-        for (const std::string& n : names)
-          if (same_name(n, part) && (!best || n < *best)) best = &n;
-      }
-      if (best) {
-        changed = changed || *best != part;
-        cand = out + *best;
+      const std::vector<std::string> found = listings_.variants(out.empty() ? "." : out, part);
+      if (!found.empty()) {
+        changed = changed || found.front() != part;
+        cand = out + found.front();
       } else {
         gone = true;
       }

@@ -5,23 +5,25 @@
 // name wins), and a new file is created under the name as written.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
 
+#include "platform/dir_listings.h"
 #include "platform/disk.h"
 
 namespace tessaron {
 
 class DosNames {
  public:
-  DosNames(Disk& disk, const std::map<std::string, std::string>& env) : disk_(disk), env_(env) {}
+  DosNames(Disk& disk, const std::map<std::string, std::string>& env) : disk_(disk), env_(env), listings_(disk) {}
   // The host path for a DOS name; trailing blanks are not part of the name.
   std::string host(std::string_view dos_name) const;
   // The host path of the directory part of a DOS name ("." for none) and the last component.
   void split(std::string_view dos_name, std::string& host_dir, std::string& last) const;
   Disk& disk() const { return disk_; }
+  // The kept directory listings through which names are looked up.
+  DirListings& listings() const { return listings_; }
 
  private:
   std::string unfold(const std::string& path) const;
@@ -29,11 +31,7 @@ class DosNames {
   std::string mapped(std::string_view dos_name) const;
   Disk& disk_;
   const std::map<std::string, std::string>& env_;
-  // The last name that had to be looked for in its directory, and what it came to. A routine
-  // asks for the same new name several times before it creates the file (does it exist, is it
-  // open, open it); the answer holds while nothing has been created or removed through the disk.
-  mutable std::string memo_path_, memo_host_;
-  mutable std::uint64_t memo_changes_ = ~std::uint64_t{0};
+  mutable DirListings listings_;
 };
 
 // True when name matches the DOS wildcard pattern ("*" any run, "?" any one character),

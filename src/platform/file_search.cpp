@@ -20,17 +20,25 @@ int find_first(const DosNames& names, std::string_view name, std::uint16_t& date
   names.split(name, dir, last);
   Disk& disk = names.disk();
   if (disk.stat(dir).kind != Kind::Directory) return kSearchBadPath;
-  std::vector<DirEntry> entries;
-  if (disk.list(dir, entries) != 0) return kSearchBadPath;
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
-  // The exact name wins over one that differs only in letter case.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (const DirEntry& e : entries) {
-      if (e.info.kind != Kind::Regular) continue;
-      if (pass == 0 ? e.name != last : !wild_match(last, e.name)) continue;
-      pack_stamp(e.info.mtime, date, time);
+  const auto path = [&dir](const std::string& n) { return dir == "." ? n : dir + "/" + n; };
+  // The exact name wins over one that differs only in letter case; otherwise the first match in
+  // name order that is an ordinary file. Only the matching names are looked at, from the kept
+  // listing of the directory.
+  if (!last.empty()) {
+    const FileInfo exact = disk.stat(path(last));
+    if (exact.kind == Kind::Regular) {
+      pack_stamp(exact.mtime, date, time);
       return 0;
     }
+  }
+  std::vector<std::string> found;
+  if (!names.listings().matching(dir, last, found)) return kSearchBadPath;
+  std::sort(found.begin(), found.end());
+  for (const std::string& n : found) {
+    const FileInfo fi = disk.stat(path(n));
+    if (fi.kind != Kind::Regular) continue;
+    pack_stamp(fi.mtime, date, time);
+    return 0;
   }
   return kSearchNoFile;
 }

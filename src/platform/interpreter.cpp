@@ -24,15 +24,32 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-std::vector<std::string> words(std::string_view s) {
-  std::vector<std::string> out;
+// A word of a command line. A word may be quoted, in part or in whole ("a b.v1"): the quotes
+// are not part of it, and a word with quotes is never a switch, so a name can hold blanks or
+// begin with "/" (an absolute path).
+struct Word {
+  std::string text;
+  bool quoted = false;
+  bool is_switch() const { return !quoted && !text.empty() && text[0] == '/'; }
+};
+
+std::vector<Word> words(std::string_view s) {
+  std::vector<Word> out;
   std::size_t i = 0;
   while (i < s.size()) {
     while (i < s.size() && blank(s[i])) ++i;
-    std::size_t j = i;
-    while (j < s.size() && !blank(s[j])) ++j;
-    if (j > i) out.emplace_back(s.substr(i, j - i));
-    i = j;
+    if (i == s.size()) break;
+    Word w;
+    bool inside = false;
+    for (; i < s.size() && (inside || !blank(s[i])); ++i) {
+      if (s[i] == '"') {
+        inside = !inside;
+        w.quoted = true;
+      } else {
+        w.text += s[i];
+      }
+    }
+    out.push_back(std::move(w));
   }
   return out;
 }
@@ -131,11 +148,12 @@ int cmd_echo(std::string_view rest, Sink& out) {
   return 0;
 }
 
-int cmd_del(const DosNames& names, Console& con, const std::vector<std::string>& args) {
+int cmd_del(const DosNames& names, Console& con, const std::vector<Word>& words) {
   int status = 0;
   bool any = false;
-  for (const std::string& a : args) {
-    if (a[0] == '/') continue;  // switches change nothing here
+  for (const Word& w : words) {
+    if (w.is_switch()) continue;  // switches change nothing here
+    const std::string& a = w.text;
     any = true;
     std::string dir;
     std::vector<Hit> hits;
@@ -166,11 +184,12 @@ int cmd_del(const DosNames& names, Console& con, const std::vector<std::string>&
   return status;
 }
 
-int cmd_dir(const DosNames& names, Console& con, const std::vector<std::string>& args, Sink& out) {
+int cmd_dir(const DosNames& names, Console& con, const std::vector<Word>& words, Sink& out) {
   bool bare = false;
   std::vector<std::string> patterns;
-  for (const std::string& a : args) {
-    if (a[0] != '/') {
+  for (const Word& w : words) {
+    const std::string& a = w.text;
+    if (!w.is_switch()) {
       patterns.push_back(a);
       continue;
     }
@@ -325,11 +344,12 @@ void fd_help(Sink& out) {
   out.put("The file keeps its old date or time when /D or /T is left out.");
 }
 
-int cmd_fd(const DosNames& names, Console& con, const std::vector<std::string>& args, Sink& out) {
+int cmd_fd(const DosNames& names, Console& con, const std::vector<Word>& words, Sink& out) {
   std::vector<std::string> files;
   std::optional<std::string> date, time;
-  for (const std::string& a : args) {
-    if (a[0] != '/') {
+  for (const Word& w : words) {
+    const std::string& a = w.text;
+    if (!w.is_switch()) {
       files.push_back(a);
       continue;
     }
@@ -389,12 +409,15 @@ int cmd_fd(const DosNames& names, Console& con, const std::vector<std::string>& 
 
 // Takes the redirections out of a command line: ">" NAME replaces the file, ">>" NAME appends
 // to it, with or without blanks before the name. When there are several the last one counts;
-// the earlier ones are only created, as the command interpreter does. false when a ">" has no name.
+// the earlier ones are only created, as the command interpreter does. A ">" between quotes is
+// part of a word, and a quoted name may hold blanks. false when a ">" has no name.
 bool take_redirections(std::string& line, std::vector<std::pair<std::string, bool>>& targets) {
   std::string rest;
   std::size_t i = 0;
+  bool inside = false;
   while (i < line.size()) {
-    if (line[i] != '>') {
+    if (line[i] == '"') inside = !inside;
+    if (inside || line[i] != '>') {
       rest += line[i++];
       continue;
     }
@@ -405,12 +428,17 @@ bool take_redirections(std::string& line, std::vector<std::pair<std::string, boo
       ++i;
     }
     while (i < line.size() && blank(line[i])) ++i;
-    std::size_t j = i;
-    while (j < line.size() && !blank(line[j]) && line[j] != '>') ++j;
-    if (j == i) return false;
-    targets.emplace_back(line.substr(i, j - i), append);
+    std::string name;
+    bool quoted = false;
+    for (; i < line.size() && (quoted || (!blank(line[i]) && line[i] != '>')); ++i) {
+      if (line[i] == '"')
+        quoted = !quoted;
+      else
+        name += line[i];
+    }
+    if (name.empty()) return false;
+    targets.emplace_back(name, append);
     rest += ' ';
-    i = j;
   }
   line = rest;
   return true;
@@ -422,6 +450,11 @@ bool is_nul(std::string_view name) {
 }
 
 }  // namespace
+
+std::string command_word(std::string_view name) {
+  if (name.find_first_of(" \t") == std::string_view::npos && !name.starts_with('/')) return std::string(name);
+  return '"' + std::string(name) + '"';
+}
 
 int Interpreter::run(std::string_view command) {
   std::string line(command);
@@ -461,7 +494,7 @@ int Interpreter::run(std::string_view command) {
   while (e < line.size() && !blank(line[e]) && line[e] != '/') ++e;
   const std::string verb = lower(std::string_view(line).substr(s, e - s));
   const std::string_view rest = std::string_view(line).substr(e);
-  const std::vector<std::string> args = words(rest);
+  const std::vector<Word> args = words(rest);
   if (verb.empty() && args.empty())
     status = 0;
   else if (verb == "echo")

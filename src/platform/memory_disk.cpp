@@ -71,7 +71,53 @@ class MemWriter : public WriteStream {
   int err_ = 0;
 };
 
-MemoryDisk::MemoryDisk() { nodes[""] = Node{true, {}, {}}; }
+MemoryDisk::MemoryDisk() { nodes[""] = Node{true, {}, {}, next_ino_++}; }
+
+namespace {
+// A moment as a count of seconds, only ever compared: later moments give larger counts.
+std::int64_t seconds_of(const FileStamp& t) {
+  return ((((static_cast<std::int64_t>(t.year) * 13 + t.month) * 32 + t.day) * 24 + t.hour) * 60 + t.minute) * 60 +
+         t.second;
+}
+}  // namespace
+
+void MemoryDisk::entry_changed(const std::string& path, bool added) {
+  auto par = nodes.find(parent_of(path));
+  if (par == nodes.end()) return;
+  par->second.mtime = now;
+  auto w = watches_.find(par->second.ino);
+  if (w == watches_.end()) return;
+  const auto k = path.rfind('/');
+  pending_.push_back(DirChange{w->second, k == std::string::npos ? path : path.substr(k + 1), added});
+}
+
+bool MemoryDisk::dir_version(const std::string& dir, DirVersion& out) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  auto it = nodes.find(norm(dir));
+  if (it == nodes.end() || !it->second.dir) return false;
+  out = DirVersion{0, it->second.ino, seconds_of(it->second.mtime) * 1000000000,
+                   seconds_of(it->second.mtime) * 1000000000};
+  return true;
+}
+
+bool MemoryDisk::settled(const DirVersion& v) { return seconds_of(now) * 1000000000 > v.mtime_ns; }
+
+int MemoryDisk::watch(const std::string& dir) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  auto it = nodes.find(norm(dir));
+  if (!watchable || it == nodes.end() || !it->second.dir) return -1;
+  auto [w, fresh] = watches_.emplace(it->second.ino, static_cast<int>(watches_.size()) + 1);
+  return w->second;
+}
+
+bool MemoryDisk::take_changes(std::vector<DirChange>& out) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  out.swap(pending_);
+  pending_.clear();
+  const bool complete = !lose_changes;
+  lose_changes = false;
+  return complete;
+}
 
 std::string MemoryDisk::norm(const std::string& path) {
   std::vector<std::string> parts;
@@ -122,7 +168,6 @@ std::unique_ptr<ReadStream> MemoryDisk::open_read(const std::string& path, int& 
 
 std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, bool append, int& err) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
-  changed();
   std::string p = norm(path);
   auto par = nodes.find(parent_of(p));
   if (p.empty() || par == nodes.end() || !par->second.dir) {
@@ -134,7 +179,12 @@ std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, boo
     err = EISDIR;
     return nullptr;
   }
+  const bool fresh = it == nodes.end();
   Node& n = nodes[p];
+  if (fresh) {
+    n.ino = next_ino_++;
+    entry_changed(p, true);
+  }
   if (!append) n.data.clear();
   n.mtime = now;
   err = 0;
@@ -148,11 +198,12 @@ std::unique_ptr<WriteStream> MemoryDisk::open_scratch(int& err) {
 
 int MemoryDisk::remove(const std::string& path) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
-  changed();
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) return ENOENT;
   if (it->second.dir) return EISDIR;
+  const std::string p = it->first;
   nodes.erase(it);
+  entry_changed(p, false);
   return 0;
 }
 
@@ -177,13 +228,8 @@ std::uint64_t MemoryDisk::room(const std::string& /*dir*/) {
   return static_cast<std::uint64_t>(std::max(0LL, capacity - used()));
 }
 
-int Disk::names(const std::string& dir, std::vector<std::string>& out) {
-  std::vector<DirEntry> entries;
-  const int err = list(dir, entries);
-  out.clear();
-  for (DirEntry& e : entries) out.push_back(std::move(e.name));
-  return err;
-}
+// A disk of its own has no other process to share a directory with.
+DirLock Disk::lock_dir(const std::string&, bool) { return DirLock::Unavailable; }
 
 int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
@@ -195,21 +241,23 @@ int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
 
 void MemoryDisk::put(const std::string& path, std::string content, FileStamp when) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
-  changed();
   std::string p = norm(path);
   std::string par = parent_of(p);
   if (!nodes.count(par)) mkdir(par);
-  nodes[p] = Node{false, std::move(content), when};
+  const bool fresh = nodes.count(p) == 0;
+  nodes[p] = Node{false, std::move(content), when, next_ino_++};
+  if (fresh) entry_changed(p, true);
 }
 
 void MemoryDisk::mkdir(const std::string& path) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
-  changed();
   std::string p = norm(path);
   if (p.empty()) return;
   std::string par = parent_of(p);
   if (!nodes.count(par)) mkdir(par);
-  nodes[p] = Node{true, {}, now};
+  const bool fresh = nodes.count(p) == 0;
+  nodes[p] = Node{true, {}, now, next_ino_++};
+  if (fresh) entry_changed(p, true);
 }
 
 std::string MemoryDisk::content(const std::string& path) const {

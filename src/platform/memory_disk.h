@@ -6,9 +6,11 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/disk.h"
 
@@ -25,6 +27,13 @@ class MemoryDisk : public Disk {
   int list(const std::string& dir, std::vector<DirEntry>& out) override;
   int set_mtime(const std::string& path, const FileStamp& when) override;
   std::uint64_t room(const std::string& dir) override;
+  // A directory's version holds its number and its last change to the second, as a file system
+  // with coarse timestamps keeps it: a change within the same second of `now` leaves it alone.
+  bool dir_version(const std::string& dir, DirVersion& out) override;
+  bool settled(const DirVersion& v) override;
+  // Reports every name added or removed, whoever asks the disk for it, unless watchable is off.
+  int watch(const std::string& dir) override;
+  bool take_changes(std::vector<DirChange>& out) override;
 
   // Test set-up and inspection.
   void put(const std::string& path, std::string content, FileStamp when = {});
@@ -34,11 +43,14 @@ class MemoryDisk : public Disk {
   long long capacity = -1;  // total bytes the disk holds; -1 for no limit
   FileStamp now;            // the time given to files as they are written
   std::atomic<std::size_t> file_copies{0};  // copy_from calls served from file to file
+  bool watchable = true;    // whether watch() can report changes
+  bool lose_changes = false;  // the next take_changes says that changes were lost
 
   struct Node {
     bool dir = false;
     std::string data;
     FileStamp mtime;
+    std::uint64_t ino = 0;
   };
   static std::string norm(const std::string& path);
   std::map<std::string, Node> nodes;  // by normalised path; "" is the root
@@ -46,6 +58,12 @@ class MemoryDisk : public Disk {
  private:
   long long used() const;
   mutable std::recursive_mutex mu_;  // the nodes, for writers on other threads
+  // A name came into the directory of path or left it: the directory's time moves on and a
+  // watch of it hears of the change.
+  void entry_changed(const std::string& path, bool added);
+  std::uint64_t next_ino_ = 1;
+  std::map<std::uint64_t, int> watches_;  // by directory number
+  std::vector<DirChange> pending_;
   friend class MemWriter;
 };
 

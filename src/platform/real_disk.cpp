@@ -1,13 +1,20 @@
 #include "platform/real_disk.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+
+#include <array>
+#include <cstring>
 
 namespace tessaron {
 
@@ -102,7 +109,44 @@ class FdWriter : public WriteStream {
   bool kernel_copies_ = true;
 };
 
+std::int64_t ns(const struct timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + static_cast<std::int64_t>(t.tv_nsec);
+}
+
+// File systems on which a watch sees every change, because every change passes through this
+// machine's kernel. On a network or user-space file system another machine or a server may
+// change a directory without the kernel knowing, so there the listings go by the version.
+bool local_file_system(const std::string& dir) {
+  struct statfs fs {};
+  if (::statfs(dir.c_str(), &fs) != 0) return false;
+  static constexpr std::array<unsigned long, 14> kLocal = {
+      0xEF53,      // ext2, ext3, ext4
+      0x58465342,  // xfs
+      0x9123683E,  // btrfs
+      0x01021994,  // tmpfs
+      0x858458F6,  // ramfs
+      0xF2F52010,  // f2fs
+      0x794C7630,  // overlayfs (changes made through the overlay)
+      0x3153464A,  // jfs
+      0x52654973,  // reiserfs
+      0x2FC12FC1,  // zfs
+      0xCA451A4E,  // bcachefs
+      0x4D44,      // vfat
+      0x2011BAB0,  // exfat
+      0x7366746E,  // ntfs3
+  };
+  const auto type = static_cast<unsigned long>(fs.f_type);
+  for (unsigned long t : kLocal)
+    if (t == type) return true;
+  return false;
+}
+
 }  // namespace
+
+RealDisk::~RealDisk() {
+  if (lock_fd_ >= 0) ::close(lock_fd_);
+  if (notify_fd_ >= 0) ::close(notify_fd_);
+}
 
 FileInfo RealDisk::stat(const std::string& path) {
   struct stat st {};
@@ -127,7 +171,6 @@ std::unique_ptr<ReadStream> RealDisk::open_read(const std::string& path, int& er
 }
 
 std::unique_ptr<WriteStream> RealDisk::open_write(const std::string& path, bool append, int& err) {
-  changed();
   int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
   int fd = ::open(path.c_str(), flags, 0666);
   if (fd < 0) {
@@ -152,7 +195,6 @@ std::unique_ptr<WriteStream> RealDisk::open_scratch(int& err) {
 }
 
 int RealDisk::remove(const std::string& path) {
-  changed();
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
   return ::unlink(path.c_str()) == 0 ? 0 : errno;
@@ -192,6 +234,73 @@ std::uint64_t RealDisk::room(const std::string& dir) {
   return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
+bool RealDisk::dir_version(const std::string& dir, DirVersion& out) {
+  struct stat st {};
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  out.dev = static_cast<std::uint64_t>(st.st_dev);
+  out.ino = static_cast<std::uint64_t>(st.st_ino);
+  out.mtime_ns = ns(st.st_mtim);
+  out.ctime_ns = ns(st.st_ctim);
+  return true;
+}
+
+// A change gets the file system's time, cut to its tick: FAT keeps the last write to 2 seconds,
+// others to the second or finer, and the kernel's timestamp clock lags the real one by up to a
+// scheduler tick; a file server's clock may also be a little off. A directory whose last change
+// lies more than 3 seconds back cannot be changed again without another version.
+bool RealDisk::settled(const DirVersion& v) {
+  constexpr std::int64_t kTick = 3'000'000'000;
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return ns(now) - std::max(v.mtime_ns, v.ctime_ns) > kTick;
+}
+
+// The kernel reports each name added to or removed from a watched directory, by any process,
+// before the call that made the change returns; so a change that has been made is in the queue
+// by the time take_changes reads it.
+int RealDisk::watch(const std::string& dir) {
+  if (notify_fd_ < 0) {
+    if (notify_failed_) return -1;
+    notify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notify_fd_ < 0) {
+      notify_failed_ = true;  // no more watches for this process (a limit): listings go by the version
+      return -1;
+    }
+  }
+  const std::string d = dir.empty() ? "." : dir;
+  if (!local_file_system(d)) return -1;
+  const int wd = ::inotify_add_watch(notify_fd_, d.c_str(),
+                                     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR);
+  return wd < 0 ? -1 : wd;
+}
+
+bool RealDisk::take_changes(std::vector<DirChange>& out) {
+  out.clear();
+  if (notify_fd_ < 0) return true;
+  bool complete = true;
+  alignas(struct inotify_event) char buf[1 << 16];
+  for (;;) {
+    const ssize_t got = ::read(notify_fd_, buf, sizeof buf);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // EAGAIN: nothing more
+    for (ssize_t at = 0; at < got;) {
+      struct inotify_event ev {};
+      std::memcpy(&ev, buf + at, sizeof ev);
+      const char* name = buf + at + sizeof ev;
+      at += static_cast<ssize_t>(sizeof ev + ev.len);
+      if (ev.mask & IN_Q_OVERFLOW) {
+        complete = false;
+      } else if (ev.mask & (IN_IGNORED | IN_UNMOUNT)) {
+        out.push_back(DirChange{ev.wd, {}, false});
+      } else if (ev.len > 0) {
+        out.push_back(DirChange{ev.wd, std::string(name, ::strnlen(name, ev.len)),
+                                (ev.mask & (IN_CREATE | IN_MOVED_TO)) != 0});
+      }
+    }
+  }
+  return complete;
+}
+
 int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
   std::tm tm{};
   tm.tm_year = when.year - 1900;
@@ -208,6 +317,23 @@ int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
   ts[0].tv_nsec = 0;
   ts[1] = ts[0];
   return ::utimensat(AT_FDCWD, path.c_str(), ts, 0) == 0 ? 0 : errno;
+}
+
+// The lock is taken on the directory itself, not on a file in it: it leaves nothing behind in the
+// directory, and a descriptor of a directory can be had wherever the directory can be read.
+DirLock RealDisk::lock_dir(const std::string& dir, bool wait) {
+  if (lock_fd_ < 0) {
+    lock_fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock_fd_ < 0) return DirLock::Unavailable;
+  }
+  for (;;) {
+    if (::flock(lock_fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) == 0) return DirLock::Taken;
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return DirLock::Busy;
+    ::close(lock_fd_);
+    lock_fd_ = -1;
+    return DirLock::Unavailable;
+  }
 }
 
 }  // namespace tessaron

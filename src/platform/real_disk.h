@@ -7,6 +7,10 @@ namespace tessaron {
 
 class RealDisk : public Disk {
  public:
+  RealDisk() = default;
+  ~RealDisk() override;
+  RealDisk(const RealDisk&) = delete;
+  RealDisk& operator=(const RealDisk&) = delete;
   FileInfo stat(const std::string& path) override;
   std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override;
   std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override;
@@ -16,6 +20,17 @@ class RealDisk : public Disk {
   int names(const std::string& dir, std::vector<std::string>& out) override;
   int set_mtime(const std::string& path, const FileStamp& when) override;
   std::uint64_t room(const std::string& dir) override;
+  // An advisory lock (flock) on the directory itself, held on a descriptor of this disk.
+  DirLock lock_dir(const std::string& dir, bool wait) override;
+  bool dir_version(const std::string& dir, DirVersion& out) override;
+  bool settled(const DirVersion& v) override;
+  int watch(const std::string& dir) override;
+  bool take_changes(std::vector<DirChange>& out) override;
+
+ private:
+  int lock_fd_ = -1;
+  int notify_fd_ = -1;  // the kernel's change queue for the watched directories
+  bool notify_failed_ = false;
 };
 
 }  // namespace tessaron

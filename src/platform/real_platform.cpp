@@ -14,30 +14,46 @@ extern char** environ;
 namespace tessaron {
 
 void StdConsole::line(std::string_view displayed) {
-  std::fwrite(displayed.data(), 1, displayed.size(), stdout);
-  std::fputc('\n', stdout);
+  std::fwrite(displayed.data(), 1, displayed.size(), out_);
+  std::fputc('\n', out_);
+  pending_ = false;
 }
 
 void StdConsole::prompt(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), out_);
+  std::fflush(out_);
+  pending_ = true;
 }
 
 bool StdConsole::read_line(std::string& out) {
-  std::fflush(stdout);
+  std::fflush(out_);
   out.clear();
-  int c;
+  int c = EOF;
   bool any = false;
-  while ((c = std::fgetc(stdin)) != EOF) {
+  while ((c = std::fgetc(in_)) != EOF) {
     any = true;
     if (c == '\n') break;
     out += static_cast<char>(c);
   }
   if (!out.empty() && out.back() == '\r') out.pop_back();  // a CRLF keyboard line
+  // A terminal shows the typed line and its end on the screen; nothing else does.
+  const bool echoed = c == '\n' && ::isatty(::fileno(in_)) == 1 && ::isatty(::fileno(out_)) == 1;
+  if (pending_ && !echoed) {
+    std::fputc('\n', out_);
+    std::fflush(out_);
+  }
+  pending_ = false;
   return any;
 }
 
-void StdConsole::flush() { std::fflush(stdout); }
+void StdConsole::flush() { std::fflush(out_); }
+
+void StdConsole::error_line(std::string_view displayed) {
+  // What was shown before stands before it, where both streams reach one terminal.
+  std::fflush(out_);
+  std::fwrite(displayed.data(), 1, displayed.size(), stderr);
+  std::fputc('\n', stderr);
+}
 
 DateTime SystemClock::now() {
   using namespace std::chrono;

@@ -2,6 +2,8 @@
 // the command-line words, the executable's location and the environment settings read.
 #pragma once
 
+#include <cstdio>
+
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/platform.h"
@@ -9,12 +11,23 @@
 
 namespace tessaron {
 
+// The console on standard output and standard input (or on the two given streams).
 class StdConsole : public Console {
  public:
+  explicit StdConsole(std::FILE* out = stdout, std::FILE* in = stdin) : out_(out), in_(in) {}
   void line(std::string_view displayed) override;
   void prompt(std::string_view text) override;
+  // Reads a keyboard line. A prompt's screen line ends here, as on a terminal whose echo of the
+  // typed line end ends it: when the input is a file, a pipe or at its end, nothing was echoed.
   bool read_line(std::string& out) override;
   void flush() override;
+  // Diagnostics go to standard error.
+  void error_line(std::string_view displayed) override;
+
+ private:
+  std::FILE* out_;
+  std::FILE* in_;
+  bool pending_ = false;  // a prompt is shown and its line not yet ended
 };
 
 class SystemClock : public Clock {

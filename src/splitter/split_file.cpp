@@ -13,6 +13,7 @@
 #include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
+#include "splitter/block_header.h"
 #include "splitter/dating.h"
 #include "splitter/split_report.h"
 
@@ -20,13 +21,10 @@ namespace tessaron {
 
 namespace {
 
-constexpr int kMaxBlocks = 999;       // channel blocks read from one record file
-constexpr int kMaxLine = 100000;      // line number inside a block at which the block is taken as complete
-constexpr int kHeaderLines = 10;
-constexpr std::size_t kLineLen = 80;  // every line of a record file is read as 80 characters
-
-// The volume words of header line 1, in the order they are tried: volume 0 to 3.
-constexpr std::string_view kVolumeWords[] = {"RAW", "UNCORRECTED", "CORRECTED", "RESPONSE"};
+constexpr int kMaxBlocks = kMaxBlocksPerFile;
+constexpr int kMaxLine = kMaxBlockLine;  // the block is taken as complete at this line
+constexpr int kHeaderLines = kBlockHeaderLines;
+constexpr std::size_t kLineLen = kRecordLineLen;
 
 // Closes the input and channel units when a split ends, however it ends: a stop of the run
 // passes through here on its way out, and what was written of a channel file stays on disk.
@@ -54,17 +52,11 @@ void check_write(Run& r, int status, std::int32_t chan_unit, std::string_view ch
                "; stop");
 }
 
-// The volume named by the first characters of header line 1 (already folded to capitals), or -1.
-int volume_of(std::string_view upper_line) {
-  for (int v = 0; v < 4; ++v)
-    if (upper_line.starts_with(kVolumeWords[v])) return v;
-  return -1;
-}
-
-// Reads one number field of the station-channel line; a field that is not a number ends the run
-// with a message that names the record file and shows the field.
-std::int32_t station_field(Run& r, std::string_view name, int header_line, std::string_view field) {
-  if (const auto v = read_int_field(field)) return *v;
+// The station-channel number of a block; a field that is not a number ends the run with a
+// message that names the record file and shows the field.
+std::int32_t station_number(Run& r, std::string_view name, int header_line, std::string_view line) {
+  std::string_view field;
+  if (const auto v = station_channel(line, field)) return *v;
   fatal(r, "*Err in " + std::string(trimmed(name)) + ", header line " + std::to_string(header_line) +
                ": station-channel field \"" + std::string(field) + "\" is not a number");
 }
@@ -88,7 +80,6 @@ void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int
 
   std::string hdr[kHeaderLines];
   for (std::string& h : hdr) h.assign(kLineLen, ' ');
-  std::string upper(kLineLen, ' ');
   bool crlf = false;  // channel files end their lines as the record file's first line ends
 
   for (int block = 1; block <= kMaxBlocks; ++block) {
@@ -109,23 +100,19 @@ void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int
       return;
     }
 
-    upper.assign(hdr[0]);
-    upper_case(upper);
-    const int ivol = volume_of(upper);
+    const int ivol = block_volume(hdr[0]);
     if (ivol < 0) throw Stop("Err - input file not a MOLV v0, v1, v2 or v3 file");
 
-    const int sc_line = ivol == 0 ? 8 : ivol + 6;
+    const int sc_line = station_line(ivol);
     const std::string_view sc = hdr[sc_line - 1];
-    const std::int32_t two_digit = station_field(r, name, sc_line, sc.substr(5, 2));
-    const std::int32_t three_digit = station_field(r, name, sc_line, sc.substr(27, 3));
-    const std::int32_t sta_chn = three_digit != 0 ? three_digit : two_digit;
+    const std::int32_t sta_chn = station_number(r, name, sc_line, sc);
 
     if (ktest >= 1) show(r.con, FreeForm().t("iVol,StaChn=").i(ivol).i(sta_chn).t(" Txthdr(iline)=").t(sc));
 
     const bool write = choice.all_channels || (choice.selective && sta_chn == choice.wanted);
     std::string chan;
     if (write) {
-      chan = "chan" + zero_field(sta_chn, 3) + ".v" + std::to_string(ivol);
+      chan = channel_file_name(sta_chn, ivol);
       if (file_exists(r, chan)) fatal(r, "File " + chan + " already exists, stop");
       opnfil(r, chan_unit, chan, "output", 21, ierr);
       r.files.set_crlf(chan_unit, crlf);

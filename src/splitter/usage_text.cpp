@@ -23,7 +23,7 @@ void show_usage(Run& r) {
   c.line(at(40, "example, to split all Vi files in the"));
   c.line(at(40, "directory (will halt if more than one"));
   c.line(at(40, "station is found in the directory)."));
-  c.line(at(69, "v2.2, 8/12"));
+  c.line(at(69, kVersionText));
 }
 
 }  // namespace tessaron

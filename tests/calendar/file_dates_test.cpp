@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "support/fake_run.h"
 
 namespace tessaron {
@@ -71,6 +72,24 @@ TEST(FileDatesTest, NameIsTakenUpToItsFirstBlankOrNul) {
   fldat(r, "ABC.V2", date, time, err);
   EXPECT_EQ(date, "05 Mar 93###");
   EXPECT_EQ(time, "14:07:08##");
+}
+
+TEST(FileDatesTest, FildatTakesTheWholeNameBlanksAndLongPathsIncluded) {
+  const std::string deep = "station data/" + std::string(90, 'd') + "/ce 89146.v2";
+  for (const std::string& name : {std::string("a b.v1"), std::string("a b.v1   "), deep}) {
+    SCOPED_TRACE(name);
+    FakeRun f;
+    tessaron::Run& r = *f;
+    f.disk.put("a.v1", "x\n", {2001, 1, 1, 1, 1, 0});  // what the name up to its blank would find
+    f.disk.put(std::string(trimmed(name)), "x\n", {1993, 3, 5, 14, 7, 9});
+    std::string date(8, '?'), time(9, '?');
+    std::int16_t err = -1;
+    fildat(r, name, date, time, 24, err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(date, "03/05/93");
+    EXPECT_EQ(time, "14:07:08 ");
+    EXPECT_TRUE(f.screen().empty());
+  }
 }
 
 TEST(FileDatesTest, FailedSearchIsShownAndLeavesTheTemplates) {

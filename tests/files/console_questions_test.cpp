@@ -24,6 +24,10 @@ TEST(ConsoleQuestions, AskYes_is_no_only_for_a_reply_beginning_with_n) {
     f.con.keyboard = c.keyboard;
     EXPECT_EQ(ask_yes(*f, "Go on?"), c.want);
     EXPECT_TRUE(f.con.keyboard.empty());
+    // Only the end of input takes the caller's answer for no reply.
+    FakeRun g;
+    g.con.keyboard = c.keyboard;
+    EXPECT_EQ(ask_yes(*g, "Go on?", false), c.keyboard.empty() ? false : c.want);
   }
 }
 

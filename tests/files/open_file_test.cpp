@@ -31,17 +31,7 @@ struct OpenerRun {
   // The run report's lines so far (the report is closed for reading).
   Lines log() {
     r.files.close(20);
-    Lines out;
-    std::string all = f.disk.content("out.log"), cur;
-    for (char c : all) {
-      if (c == '\n') {
-        out.push_back(cur);
-        cur.clear();
-      } else {
-        cur += c;
-      }
-    }
-    return out;
+    return tessaron::testing::lines_of(f.disk.content("out.log"));
   }
   const Lines& screen() const { return f.con.lines; }
 };
@@ -162,7 +152,10 @@ TEST(OpenFileOutput, Existing_file_is_overwritten_asked_about_or_kept_as_kontrl_
       {Opener::OpenFile, 22, {"y"}, "0", {ask}, true},
       {Opener::OpenFile, 22, {"maybe"}, "0", {ask}, true},
       {Opener::OpenFile, 22, {""}, "0", {ask}, true},
-      {Opener::OpenFile, 22, {}, "0", {ask}, true},  // end of input: nothing waits, the answer is yes
+      // At the end of input nothing waits, and nobody's answer is a no.
+      {Opener::OpenFile, 22, {}, "3", {ask}, false},
+      {Opener::OpenFile, 21, {}, "stop:Aborting.", {ask}, false},
+      {Opener::OpenFile, 20, {}, "stop: ", {ask, refused}, false},
       {Opener::OpenFile, 21, {"N"}, "stop:Aborting.", {ask}, false},
       {Opener::OpenFile, 20, {"n"}, "stop: ", {ask, refused}, false},
       {Opener::Opnfil, 42, {}, "0", {}, true},
@@ -173,6 +166,8 @@ TEST(OpenFileOutput, Existing_file_is_overwritten_asked_about_or_kept_as_kontrl_
       {Opener::Opnfil, 22, {"Y"}, "0", {ask}, true},
       {Opener::Opnfil, 21, {"N"}, "stop:Aborting.", {ask}, false},
       {Opener::Opnfil, 20, {"n"}, "3", {ask, kept}, false},
+      {Opener::Opnfil, 22, {}, "3", {ask}, false},
+      {Opener::Opnfil, 21, {}, "stop:Aborting.", {ask}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(opener_name(c.o)) + " kontrl " + std::to_string(c.kontrl));

@@ -85,7 +85,7 @@ TEST(ProcessTree, ShellSyntaxInAPatternRunsNothing) {
       {"$(touch x)", "Stop, file not found: $(touch x)"},
       {"`touch x`", "Stop, file not found: `touch x`"},
       {"*.v2|touch x", "ERROR in get_filenames: < > or | in filename pattern; stop"},
-      {"*.v2 && touch x", "  File chan001.v2 being written."},
+      {"*.v2 && touch x", "No files to join, stop"},  // one pattern, blanks and all
       {"*.v2 >x", "ERROR in get_filenames: < > or | in filename pattern; stop"},
       // Redirected, the listing would replace a file of the user's.
       {"*.v2>keep.txt", "ERROR in get_filenames: < > or | in filename pattern; stop"},

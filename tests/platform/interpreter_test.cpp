@@ -14,21 +14,10 @@
 using namespace tessaron;
 using tessaron::testing::DiskRun;
 using tessaron::testing::FakeRun;
+using tessaron::testing::lines_of;
 using tessaron::testing::ScratchDir;
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t j = s.find('\n', i);
-    if (j == std::string::npos) j = s.size();
-    out.push_back(s.substr(i, j - i));
-    i = j + 1;
-  }
-  return out;
-}
 
 std::set<std::string> names_in(const std::filesystem::path& dir) {
   std::set<std::string> out;
@@ -300,4 +289,48 @@ TEST(InterpreterRedirect, FailuresToWriteTheOutputAreReported) {
   f.disk.capacity = 6;
   EXPECT_NE(r.runner("dir /b /on *.v1 >>log"), 0);
   EXPECT_EQ(f.disk.content("log").substr(0, 4), "old\n");
+}
+
+TEST(InterpreterQuotes, AQuotedNameMayHoldBlanksOrBeginWithASlash) {
+  FakeRun f;
+  tessaron::Run& r = *f;
+  f.disk.put("my dir/a b.v1", "x\n", FileStamp{2020, 6, 1, 8, 0, 0});
+  f.disk.put("my dir/c.v1", "");
+  f.disk.put("data/x.v1", "");
+  struct Case {
+    const char* cmd;
+    int status;
+    const char* file;  // the output file and what it holds; null for none
+    const char* want;
+  } cases[] = {
+      {"dir /b /on \"my dir/*.v1\" >\"out list\"", 0, "out list", "a b.v1\nc.v1\n"},
+      {"dir /b /on \"/data/*.v1\" >list", 0, "list", "x.v1\n"},
+      {"dir /b /on my\" \"dir/c* >list", 0, "list", "c.v1\n"},
+      {"echo \"a > b\" >q.txt", 0, "q.txt", "\"a > b\"\n"},
+      {"fd \"my dir/a b.v1\" /D:03/05/93 /T14:07:08 >nul", 0, nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(r.runner(c.cmd), c.status) << c.cmd;
+    if (c.file) {
+      EXPECT_EQ(f.disk.content(c.file), c.want) << c.cmd;
+    }
+  }
+  EXPECT_TRUE(f.con.lines.empty());
+  EXPECT_EQ(f.disk.stat("my dir/a b.v1").mtime.year, 1993);
+  EXPECT_EQ(r.runner("del \"my dir/a b.v1\""), 0);
+  EXPECT_FALSE(f.disk.has("my dir/a b.v1"));
+  // Without quotes a word that begins with "/" is a switch, as ever.
+  EXPECT_EQ(r.runner("dir /b /on /data/*.v1 >list"), 1);
+  EXPECT_EQ(f.con.lines, std::vector<std::string>{"Invalid switch - /data/*.v1"});
+}
+
+TEST(InterpreterQuotes, CommandWordsQuoteOnlyWhatNeedsIt) {
+  struct Case {
+    const char* name;
+    const char* word;
+  } cases[] = {
+      {"*.v1", "*.v1"}, {"sub/*.v1", "sub/*.v1"}, {"..\\data\\a.v2", "..\\data\\a.v2"},
+      {"a b.v1", "\"a b.v1\""}, {"/data/*.v1", "\"/data/*.v1\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(command_word(c.name), c.word) << c.name;
 }

@@ -1,0 +1,265 @@
+#include "splitter/block_listing.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "files/nextlu.h"
+#include "listing/work_files.h"
+#include "platform/fields.h"
+#include "platform/text.h"
+#include "run.h"
+#include "splitter/block_header.h"
+
+namespace tessaron {
+
+namespace {
+
+// A record file to list: its name as the user sees it, and the name to open it by.
+struct Entry {
+  std::string shown, name;
+};
+
+// What the listing shows of one channel block.
+struct Row {
+  int block = 0, volume = 0;
+  std::int32_t sta_chn = 0;
+  long data_lines = 0;
+  bool end_line = false;
+  std::string first;  // header line 1 without its trailing blanks
+};
+
+bool has_wild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+// Control characters of a file name or a header line are shown as "?": a listing goes to a
+// terminal, where they would move the cursor or change its settings, or to a file of rows,
+// where a line end would break a row in two.
+std::string printable(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  return out;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+// The files a word stands for. A word that names an existing file is that file (a shell may hand
+// on a name that holds "*" or "?"); another word with "*" or "?" is a pattern for the regular
+// files of its directory, in name order as the wildcard listing gives them (letter case aside,
+// then as written), leaving out the files a run makes for its own work, as a split's pattern
+// does; any other word is kept, so that opening it says what is wrong with it.
+void expand(Run& r, const std::string& word, std::vector<Entry>& out) {
+  if (!has_wild(word) || r.files.exists(word)) {
+    out.push_back(Entry{printable(word), word});
+    return;
+  }
+  std::string host_dir, last;
+  r.names.split(word, host_dir, last);
+  std::vector<DirEntry> entries;
+  if (r.names.disk().list(host_dir, entries) == 0) {
+    std::erase_if(entries, [&](const DirEntry& e) {
+      return e.info.kind != Kind::Regular || !wild_match(last, e.name) || is_work_file(e.name);
+    });
+  } else {
+    entries.clear();
+  }
+  if (entries.empty()) {
+    r.con.error_line("*No file matches " + printable(word));
+    return;
+  }
+  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
+    const std::string la = lower(a.name), lb = lower(b.name);
+    return la != lb ? la < lb : a.name < b.name;
+  });
+  // The names keep the directory part of the pattern as it was given.
+  const std::size_t cut = word.find_last_of("/\\");
+  const std::string dir = cut == std::string::npos ? std::string() : word.substr(0, cut + 1);
+  for (const DirEntry& e : entries) out.push_back(Entry{printable(dir + e.name), dir + e.name});
+}
+
+std::string why_unreadable(int status) {
+  switch (status) {
+    case kIoMissing:
+    case ENOENT:
+      return "not found";
+    case EACCES:
+      return "no permission to read it";
+    case EISDIR:
+      return "a directory";
+    case ENODEV:
+      return "a device or a pipe, not a file";
+    default:
+      return "I/O status " + std::to_string(status);
+  }
+}
+
+// A field of a CSV row: quoted when it holds a comma, a quote or a blank at either end (which
+// some readers drop), with every quote doubled.
+std::string csv_field(std::string_view s) {
+  const bool quote = s.find_first_of(",\"") != std::string_view::npos || s.starts_with(' ') || s.ends_with(' ');
+  if (!quote) return std::string(s);
+  std::string out = "\"";
+  for (char c : s) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string left(std::string_view s, std::size_t width) { return fixed(s, std::max(width, s.size())); }
+
+// Writes the heading and the rows in the chosen form. In columns the file names take the width
+// of the longest, so that every later column stands at one place: FILE, BLOCK (5), VOL (3),
+// STA-CHN (7), CHANNEL (10, the channel file's name), DATA (6, the data lines between the header
+// and the end line), END ("yes" or "no"), then header line 1, two blanks between columns.
+class Printer {
+ public:
+  Printer(Console& con, ListingForm form, const std::vector<Entry>& entries) : con_(con), form_(form) {
+    for (const Entry& e : entries) width_ = std::max(width_, e.shown.size());
+  }
+  void heading() {
+    if (form_ == ListingForm::Csv) {
+      con_.line("file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1");
+    } else {
+      con_.line(left("FILE", width_) + "  BLOCK  VOL  STA-CHN  CHANNEL       DATA  END  HEADER LINE 1");
+    }
+  }
+  void row(const Entry& e, const Row& w) {
+    const std::string chan = channel_file_name(w.sta_chn, w.volume);
+    const std::string first = printable(w.first);
+    if (form_ == ListingForm::Csv) {
+      con_.line(csv_field(e.shown) + "," + std::to_string(w.block) + "," + std::to_string(w.volume) + "," +
+                std::to_string(w.sta_chn) + "," + chan + "," + std::to_string(w.data_lines) + "," +
+                (w.end_line ? "yes" : "no") + "," + csv_field(first));
+    } else {
+      con_.line(left(e.shown, width_) + "  " + right_field(w.block, 5) + "  " + right_field(w.volume, 3) + "  " +
+                right_field(w.sta_chn, 7) + "  " + left(chan, 10) + "  " + right_field(w.data_lines, 6) + "  " +
+                (w.end_line ? "yes" : "no ") + "  " + first);
+    }
+  }
+
+ private:
+  Console& con_;
+  ListingForm form_;
+  std::size_t width_ = 4;
+};
+
+// Closes the listing's unit however the reading of a file ends.
+struct UnitCloser {
+  Run& r;
+  std::int32_t unit;
+  ~UnitCloser() { r.files.close(unit); }
+};
+
+// Reads one record file as the splitter reads it and lists its blocks. The listing of a file
+// ends where a split of it would end, and says why when that is not the end of a sound file.
+void list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
+  const auto problem = [&](const std::string& text) { r.con.error_line("*" + e.shown + ": " + text); };
+  const int opened = r.files.open(unit, e.name, OpenStatus::Old, Position::Start, Access::Read);
+  if (opened != 0) {
+    problem("cannot be read: " + why_unreadable(opened));
+    return;
+  }
+  const UnitCloser closer{r, unit};
+  std::string hdr[kBlockHeaderLines];
+  for (std::string& h : hdr) h.assign(kRecordLineLen, ' ');
+
+  for (int block = 1;; ++block) {
+    int got = 0, st = 0;
+    while (got < kBlockHeaderLines && (st = r.files.read_line(unit, hdr[got])) == 0) ++got;
+    if (st > 0) {
+      problem("read error in the header of block " + std::to_string(block) + ", I/O status " + std::to_string(st));
+      return;
+    }
+    if (st < 0) {
+      // What follows the last end-of-channel line ends the file; lines there that are not blank
+      // are a block cut short.
+      if (block == 1 && got == 0) {
+        problem("empty, not a record file");
+      } else if (block == 1) {
+        problem("ends within the header of its first channel block, not a record file");
+      } else if (std::any_of(hdr, hdr + got, [](const std::string& h) { return sig_len(h) > 0; })) {
+        problem(std::to_string(got) + " line" + (got == 1 ? "" : "s") +
+                " after the last channel block, too few for a channel block");
+      }
+      return;
+    }
+    if (block > kMaxBlocksPerFile) {
+      problem("more than " + std::to_string(kMaxBlocksPerFile) +
+              " channel blocks, more than a split takes; the rest is not listed");
+      return;
+    }
+
+    Row w;
+    w.block = block;
+    w.volume = block_volume(hdr[0]);
+    if (w.volume < 0) {
+      problem("block " + std::to_string(block) +
+              ": header line 1 names no volume (RAW, UNCORRECTED, CORRECTED or RESPONSE), not a record file");
+      return;
+    }
+    const int sc_line = station_line(w.volume);
+    std::string_view bad;
+    const auto sta = station_channel(hdr[sc_line - 1], bad);
+    if (!sta) {
+      problem("block " + std::to_string(block) + ", header line " + std::to_string(sc_line) +
+              ": station-channel field \"" + printable(bad) + "\" is not a number");
+      return;
+    }
+    w.sta_chn = *sta;
+    w.first = std::string(trimmed(hdr[0]));
+
+    bool ended = false;
+    for (int iline = kBlockHeaderLines + 1; iline <= kMaxBlockLine; ++iline) {
+      std::string_view line;
+      st = r.files.read_view(unit, kRecordLineLen, line);
+      if (st > 0) {
+        problem("read error at line " + std::to_string(iline) + " of block " + std::to_string(block) +
+                ", I/O status " + std::to_string(st));
+        return;
+      }
+      if (st < 0) {
+        ended = true;
+        break;
+      }
+      if (line.starts_with("/&")) {
+        w.end_line = true;
+        break;
+      }
+      ++w.data_lines;
+    }
+    out.row(e, w);
+    if (w.end_line) continue;
+    if (ended) {
+      problem("block " + std::to_string(block) + " ends without its end-of-channel line (\"/&\")");
+    } else {
+      problem("block " + std::to_string(block) + " has no end-of-channel line within its first " +
+              std::to_string(kMaxBlockLine) + " lines; the rest is not listed");
+    }
+    return;
+  }
+}
+
+}  // namespace
+
+void list_blocks(Run& r, const std::vector<std::string>& words, ListingForm form) {
+  if (words.empty()) {
+    r.con.error_line("*tessaron --list: name the record files to list, or give a pattern such as '*.v2'");
+    return;
+  }
+  std::vector<Entry> entries;
+  for (const std::string& w : words) expand(r, w, entries);
+  Printer out(r.con, form, entries);
+  out.heading();
+  const std::int32_t unit = nextlu(r);
+  for (const Entry& e : entries) list_file(r, unit, e, out);
+}
+
+}  // namespace tessaron

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/dos_names.h"
+#include "platform/file_search.h"
+#include "platform/memory_disk.h"
+#include "platform/real_disk.h"
+#include "support/scratch_dir.h"
+
+using namespace tessaron;
+using tessaron::testing::ScratchDir;
+
+namespace {
+
+// Counts how often a directory is read in full.
+template <class Base>
+class CountingDisk : public Base {
+ public:
+  int names(const std::string& dir, std::vector<std::string>& out) override {
+    ++reads;
+    return Base::names(dir, out);
+  }
+  int reads = 0;
+};
+
+struct Names {
+  std::map<std::string, std::string> env;
+  CountingDisk<MemoryDisk> disk;
+  DosNames names{disk, env};
+};
+
+void touch(const std::filesystem::path& p) { std::ofstream(p) << "x\n"; }
+
+}  // namespace
+
+// Another process changes the directory while the run keeps its listing, some of the changes
+// within the second in which the listing was read (the disk's timestamps do not move): every
+// answer is the one a fresh listing gives, with a watch of the directory and without one.
+TEST(DirListings, AnswersAsAFreshListingWhoeverChangesTheDirectory) {
+  for (const bool watchable : {true, false}) {
+    SCOPED_TRACE(watchable ? "watched" : "not watched");
+    Names n;
+    n.disk.watchable = watchable;
+    n.disk.now = FileStamp{2026, 12, 30, 7, 0, 0};
+    n.disk.put("other.v2", "");
+    struct Step {
+      const char* what;
+      void (*change)(MemoryDisk&);
+      const char* name;
+      const char* want;
+    } steps[] = {
+        {"nothing there yet", nullptr, "chan001.v2", "chan001.v2"},
+        {"made by another, same second", [](MemoryDisk& m) { m.put("CHAN001.V2", ""); }, "chan001.v2", "CHAN001.V2"},
+        {"an earlier variant wins", [](MemoryDisk& m) { m.put("Chan001.v2", ""); }, "chan001.v2", "CHAN001.V2"},
+        {"the first in name order", [](MemoryDisk& m) { m.put("CHAN001.v2", ""); }, "chan001.V2", "CHAN001.V2"},
+        {"removed by another", [](MemoryDisk& m) { m.remove("CHAN001.V2"); }, "chan001.v2", "CHAN001.v2"},
+        {"the exact name wins", [](MemoryDisk& m) { m.put("chan001.v2", ""); }, "chan001.v2", "chan001.v2"},
+        {"a later second", [](MemoryDisk& m) { m.now.second = 5; m.put("Z.TXT", ""); }, "z.txt", "Z.TXT"},
+        {"the run's own create", [](MemoryDisk& m) {
+           int err = 0;
+           m.open_write("New.V2", false, err)->close();
+         }, "NEW.v2", "New.V2"},
+        {"the run's own delete", [](MemoryDisk& m) { m.remove("New.V2"); }, "NEW.v2", "NEW.v2"},
+        {"changes lost", [](MemoryDisk& m) { m.lose_changes = true; m.put("LOST.V2", ""); }, "lost.v2", "LOST.V2"},
+    };
+    for (const Step& s : steps) {
+      if (s.change) s.change(n.disk);
+      EXPECT_EQ(n.names.host(s.name), s.want) << s.what;
+    }
+    std::uint16_t date = 0, time = 0;
+    EXPECT_EQ(find_first(n.names, "z.TXT", date, time), 0);
+    n.disk.remove("Z.TXT");
+    EXPECT_EQ(find_first(n.names, "z.TXT", date, time), kSearchNoFile) << "gone since it was found";
+  }
+}
+
+// Looking up many new names in a large directory reads it once while a watch reports the
+// changes; without one it is read again only when the directory has changed or may have.
+TEST(DirListings, ALargeDirectoryIsReadOnce) {
+  for (const bool watchable : {true, false}) {
+    SCOPED_TRACE(watchable ? "watched" : "not watched");
+    Names n;
+    n.disk.watchable = watchable;
+    n.disk.now = FileStamp{2026, 12, 30, 7, 0, 0};
+    for (int i = 0; i < 2000; ++i) n.disk.put("other" + std::to_string(i) + ".dat", "");
+    n.disk.now.second = 1;  // the last change lies a tick back
+    for (int i = 0; i < 400; ++i) {
+      const std::string name = "chan" + std::to_string(i) + ".v2";
+      EXPECT_EQ(n.names.host(name), name);
+      if (watchable) {
+        int err = 0;
+        n.disk.open_write(name, false, err)->close();
+      }
+    }
+    EXPECT_EQ(n.disk.reads, 1);
+    if (!watchable) {
+      int err = 0;
+      n.disk.open_write("made.v2", false, err)->close();
+      EXPECT_EQ(n.names.host("MADE.V2"), "made.v2");
+      EXPECT_EQ(n.disk.reads, 2) << "read again after a change it cannot account for";
+    }
+  }
+}
+
+// On the real disk: files made behind the run's back, in the same instant as its own, are
+// found; a path that comes to name another directory is read afresh.
+TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
+  ScratchDir scratch;
+  std::map<std::string, std::string> env;
+  RealDisk disk;
+  DosNames names(disk, env);
+  std::filesystem::create_directory("d");
+  touch("d/a.txt");
+  EXPECT_EQ(names.host("d/B.TXT"), "d/B.TXT");
+  for (int i = 0; i < 50; ++i) {
+    const std::string n = "d/F" + std::to_string(i) + ".TXT";
+    touch(n);
+    EXPECT_EQ(names.host("d/f" + std::to_string(i) + ".txt"), n);
+  }
+  touch("d/b.txt");
+  EXPECT_EQ(names.host("d/B.TXT"), "d/b.txt");
+  std::filesystem::remove("d/b.txt");
+  EXPECT_EQ(names.host("d/B.TXT"), "d/B.TXT");
+
+  std::filesystem::rename("d", "d.old");
+  std::filesystem::create_directory("d");
+  touch("d/B.txt");
+  EXPECT_EQ(names.host("d/b.TXT"), "d/B.txt");
+  EXPECT_EQ(names.host("D.OLD/a.TXT"), "d.old/a.txt");
+}

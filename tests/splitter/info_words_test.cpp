@@ -1,0 +1,193 @@
+// The words that ask instead of split (--help, -h, /?, --version, --list, --list=csv), run
+// through the built program in scratch directories: what the screen shows, what goes to
+// standard error, and that the directory is left exactly as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "hardening/record_files.h"
+#include "support/run_binary.h"
+#include "support/scratch_dir.h"
+
+#ifdef TESSARON_BIN
+
+namespace fs = std::filesystem;
+using tessaron::hardening::files_in;
+using tessaron::hardening::slurp;
+using tessaron::hardening::write;
+using tessaron::testing::Ran;
+using tessaron::testing::ScratchDir;
+
+namespace {
+
+// One channel block: header line 1, the station-channel line's two-digit field (columns 6-7)
+// and three-digit field (28-30) on the line the volume gives it, `data` data lines, and the
+// end-of-channel line unless `end` is false.
+std::string block(int vol, const std::string& first, const std::string& c67, const std::string& c2830, int data,
+                  bool end = true) {
+  std::string out;
+  const int sc = vol == 0 ? 8 : vol + 6;
+  for (int h = 1; h <= 10; ++h) {
+    if (h == 1) {
+      out += first;
+    } else if (h == sc) {
+      out += "Sta. " + c67 + " Example Stn.       " + c2830 + "  Up";
+    } else {
+      out += "header line " + std::to_string(h);
+    }
+    out += "\n";
+  }
+  for (int k = 0; k < data; ++k) out += "    " + std::to_string(k) + ".0   -1.5   \n";
+  return end ? out + "/&\n" : out;
+}
+
+// A record file of four volumes: the station-channel line on header line 8, 7, 8 and 9; a
+// volume word in lower case; a number in the two-digit field only; a number that does not fit
+// three places; a header line 1 that holds a comma, quotes and a tab.
+const std::string kMixed = block(0, "RAW ACCELEROGRAM", "  ", " 33", 2) +
+                           block(1, "uncorrected accelerogram", " 7", "   ", 3) +
+                           block(2, "CORRECTED, \"filtered\"\tx", "  ", " -1", 0) +
+                           block(3, "RESPONSE SPECTRA", "  ", "999", 1);
+
+const std::vector<std::string> kUsage = {
+    "",
+    "USE: tessaron filename {chaniii chanjjj ...} {ktest=n}",
+    "       to split out the channels in a v0,1,2,3 file into single-channel files",
+    "       named by the station-channel number, like \"chan033.v2\".  Default is to",
+    "       split out all channels; otherwise, specify which channels to split out.",
+    "",
+    " OR: tessaron wildcardName {ktest=n}  (where wildcardName can be *.v1, for",
+    "                                       example, to split all Vi files in the",
+    "                                       directory (will halt if more than one",
+    "                                       station is found in the directory).",
+    "                                                                    v2.2, 8/12",
+    "",
+    " ALSO: tessaron --list filename ...  or  tessaron --list 'wildcardName'",
+    "       to list the channel blocks of record files without splitting or writing",
+    "       anything (--list=csv: the same as CSV with a header row);",
+    "       tessaron --help (or -h, /?) shows this text, --version the version.",
+};
+
+struct Case {
+  std::vector<std::string> words;
+  std::vector<std::string> out;  // standard output, line by line
+  std::vector<std::string> err;  // standard error, line by line
+};
+
+}  // namespace
+
+TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
+  const Case cases[] = {
+      {{"--help"}, kUsage, {}},
+      {{"-h"}, kUsage, {}},
+      {{"/?"}, kUsage, {}},
+      {{"--help", "in/mixed.v2", "chan003"}, kUsage, {}},
+      {{"--version"}, {"tessaron v2.2, 8/12"}, {}},
+      {{"--list", "in/mixed.v2"},
+       {"FILE         BLOCK  VOL  STA-CHN  CHANNEL       DATA  END  HEADER LINE 1",
+        "in/mixed.v2      1    0       33  chan033.v0       2  yes  RAW ACCELEROGRAM",
+        "in/mixed.v2      2    1        7  chan007.v1       3  yes  uncorrected accelerogram",
+        "in/mixed.v2      3    2       -1  chan***.v2       0  yes  CORRECTED, \"filtered\"?x",
+        "in/mixed.v2      4    3      999  chan999.v3       1  yes  RESPONSE SPECTRA"},
+       {}},
+      {{"--list=csv", "in/mixed.v2"},
+       {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1",
+        "in/mixed.v2,1,0,33,chan033.v0,2,yes,RAW ACCELEROGRAM",
+        "in/mixed.v2,2,1,7,chan007.v1,3,yes,uncorrected accelerogram",
+        "in/mixed.v2,3,2,-1,chan***.v2,0,yes,\"CORRECTED, \"\"filtered\"\"?x\"",
+        "in/mixed.v2,4,3,999,chan999.v3,1,yes,RESPONSE SPECTRA"},
+       {}},
+      // A pattern with a directory part, in name order; a file cut inside a block, one that is no
+      // record file and one that is missing get their messages and the listing goes on. The file
+      // column is as wide as the longest name.
+      {{"--list", "in/*", "gone.v2"},
+       {"FILE          BLOCK  VOL  STA-CHN  CHANNEL       DATA  END  HEADER LINE 1",
+        "in/cut.v1         1    1        5  chan005.v1       2  no   UNCORRECTED",
+        "in/mixed.v2       1    0       33  chan033.v0       2  yes  RAW ACCELEROGRAM",
+        "in/mixed.v2       2    1        7  chan007.v1       3  yes  uncorrected accelerogram",
+        "in/mixed.v2       3    2       -1  chan***.v2       0  yes  CORRECTED, \"filtered\"?x",
+        "in/mixed.v2       4    3      999  chan999.v3       1  yes  RESPONSE SPECTRA",
+        "in/tail.v2        1    2       12  chan012.v2       1  yes  CORRECTED"},
+       {"*in/cut.v1: block 1 ends without its end-of-channel line (\"/&\")",
+        "*in/notes.txt: ends within the header of its first channel block, not a record file",
+        "*in/tail.v2: 2 lines after the last channel block, too few for a channel block",
+        "*gone.v2: cannot be read: not found"}},
+      // A pattern never stands for a run's own work files (the report and marker here) nor for a
+      // directory.
+      {{"--list=csv", "*"},
+       {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1"},
+       {"*No file matches *"}},
+      {{"--list=csv", "in/notes.txt", "in/*.v9"},
+       {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1"},
+       {"*No file matches in/*.v9",
+        "*in/notes.txt: ends within the header of its first channel block, not a record file"}},
+      // A header that the splitter would stop on ends the file's listing there.
+      {{"--list", "odd/bad.v1", "odd/novol.v2"},
+       {"FILE          BLOCK  VOL  STA-CHN  CHANNEL       DATA  END  HEADER LINE 1",
+        "odd/novol.v2      1    2        4  chan004.v2       1  yes  CORRECTED"},
+       {"*odd/bad.v1: block 1, header line 7: station-channel field \"x1\" is not a number",
+        "*odd/novol.v2: block 2: header line 1 names no volume (RAW, UNCORRECTED, CORRECTED or RESPONSE), not a "
+        "record file"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : ""));
+    ScratchDir dir;
+    fs::create_directory("in");
+    write("in/mixed.v2", kMixed);
+    write("in/cut.v1", block(1, "UNCORRECTED", " 5", "   ", 2, false));
+    write("in/tail.v2", block(2, "CORRECTED", "12", "   ", 1) + "garbage\n\n");
+    write("in/notes.txt", "not a record file\n");
+    fs::create_directory("odd");
+    write("odd/bad.v1", block(1, "UNCORRECTED", "x1", "   ", 1));
+    write("odd/novol.v2", block(2, "CORRECTED", "  ", "  4", 1) + block(2, "VOLUME UNKNOWN", "  ", "  5", 1));
+    // An earlier run's report and marker stay exactly as they were.
+    write("Tessaron.log", "an earlier report\n");
+    write("SplitWas.bad", "Marker file.\n");
+    const std::set<std::string> before = files_in(dir.path());
+    const std::set<std::string> in_before = files_in("in");
+
+    Ran r = tessaron::testing::run_binary_apart(TESSARON_BIN, c.words);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.lines(), c.out);
+    EXPECT_EQ(r.err_lines(), c.err);
+    EXPECT_EQ(files_in(dir.path()), before);
+    EXPECT_EQ(files_in("in"), in_before);
+    EXPECT_EQ(slurp("Tessaron.log"), "an earlier report\n");
+  }
+}
+
+// The listing writes nothing: without a marker beforehand, none is made.
+TEST(InfoWords, NoMarkerIsMade) {
+  for (const char* w : {"--help", "/?", "--version", "--list"}) {
+    ScratchDir dir;
+    write("a.v2", kMixed);
+    Ran r = tessaron::testing::run_binary_apart(TESSARON_BIN, {w, "a.v2"});
+    EXPECT_EQ(r.status, 0) << w;
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"a.v2"})) << w;
+  }
+}
+
+// A file is listed as far as a split reads it: 999 blocks, and a block up to its line 100000.
+TEST(InfoWords, ListingEndsWhereASplitEnds) {
+  ScratchDir dir;
+  std::string many;
+  for (int k = 1; k <= 1000; ++k) many += block(2, "CORRECTED", "  ", "  1", 0);
+  write("many.v2", many);
+  write("last.v2", block(2, "CORRECTED", "  ", "  1", 99989) + block(2, "CORRECTED", "  ", "  2", 99990, false) +
+                       block(2, "CORRECTED", "  ", "  3", 1));
+  Ran r = tessaron::testing::run_binary_apart(TESSARON_BIN, {"--list=csv", "many.v2", "last.v2"});
+  const std::vector<std::string> out = r.lines();
+  ASSERT_EQ(out.size(), 1u + 999u + 2u);
+  EXPECT_EQ(out[999], "many.v2,999,2,1,chan001.v2,0,yes,CORRECTED");
+  EXPECT_EQ(out[1000], "last.v2,1,2,1,chan001.v2,99989,yes,CORRECTED");
+  EXPECT_EQ(out[1001], "last.v2,2,2,2,chan002.v2,99990,no,CORRECTED");
+  EXPECT_EQ(r.err_lines(),
+            (std::vector<std::string>{
+                "*many.v2: more than 999 channel blocks, more than a split takes; the rest is not listed",
+                "*last.v2: block 2 has no end-of-channel line within its first 100000 lines; the rest is not listed"}));
+}
+
+#endif  // TESSARON_BIN
