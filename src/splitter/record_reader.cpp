@@ -36,7 +36,7 @@ int RecordReader::next(std::string_view& line) {
         const auto k = static_cast<std::size_t>(nl - b);
         const std::size_t n = k - pos_;
         last_crlf_ = n > 0 && b[k - 1] == '\r';
-        line = std::string_view(b + pos_, std::min(n - (last_crlf_ ? 1 : 0), kLineLen));
+        line = std::string_view(b + pos_, std::min(n - (last_crlf_ ? 1 : 0), kRecordLineLen));
         pos_ = k + 1;
         if (!job_) piece_begin_ = pos_;
         piece_end_ = pos_;
@@ -51,7 +51,7 @@ int RecordReader::next(std::string_view& line) {
       const std::size_t n = cur_->len - pos_;
       const bool cr = b[cur_->len - 1] == '\r';
       last_crlf_ = false;
-      line = std::string_view(b + pos_, std::min(n - (cr ? 1 : 0), kLineLen));
+      line = std::string_view(b + pos_, std::min(n - (cr ? 1 : 0), kRecordLineLen));
       pos_ = cur_->len;
       if (!job_) piece_begin_ = pos_;
       piece_end_ = pos_;
@@ -93,7 +93,7 @@ void RecordReader::more() {
 // A line longer than a window: only its first characters are kept, and the rest of it is read
 // through the window (which no piece shares, as no line of it is complete) up to its end.
 int RecordReader::long_line(std::string_view& line) {
-  long_.assign(cur_->bytes.data(), kLineLen);
+  long_.assign(cur_->bytes.data(), kRecordLineLen);
   char last = cur_->bytes[cur_->len - 1];
   std::uint64_t at = cur_->at + cur_->len;
   char* b = cur_->bytes.data();
