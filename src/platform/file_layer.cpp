@@ -130,9 +130,9 @@ WriteStream* FileLayer::open_ahead(std::string_view name, int& status) {
     status = err ? err : EIO;
     return nullptr;
   }
-  WriteStream* out = w.get();
-  ahead_[path] = std::move(w);
-  return out;
+  std::unique_ptr<WriteStream>& kept = ahead_[path];
+  kept = std::move(w);
+  return kept.get();
 }
 
 bool FileLayer::is_ahead(std::string_view name) const {

@@ -114,7 +114,7 @@ class Split {
         ChannelChoice& choice, std::string file_date, std::string file_time, ReadStream& in)
       : r_(r), name_(std::move(name)), bare_(trimmed(name_)), chan_unit_(chan_unit), ktest_(ktest),
         choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), in_(in),
-        pool_(workers(r)), windows_(kWindows, std::max(r.split.window, kLeastWindow)), reader_(in, windows_) {
+        pool_(workers(r)), windows_(kWindows, std::max(r.split.window, kLeastWindow)), reader_(in, windows_, pool_.threads() > 0 ? &pool_ : nullptr) {
     const auto k = r.os.env.find("TESSARON_KERNEL_COPY");
     copies_ = k == r.os.env.end() || k->second != "0";
     reader_.between = [this] { between_windows(); };
@@ -321,16 +321,17 @@ std::string Split::run() {
 
     bool ended = false;
     int iline = kHeaderLines + 1;
-    for (; iline <= kMaxLine; ++iline) {
+    // With the trace on, line 41 is shown: the lines up to it are read one by one.
+    for (; ktest_ >= 1 && iline <= std::min(41, kMaxLine); ++iline) {
       st = reader_.next(line);
       if (st != 0) break;
-      if (ktest_ >= 1 && iline == 41)
-        later([this, shown = fixed(line, kLineLen)] { show(r_.con, FreeForm().t(shown)); });
+      if (iline == 41) later([this, shown = fixed(line, kLineLen)] { show(r_.con, FreeForm().t(shown)); });
       if (line.starts_with("/&")) {
         ended = true;
         break;
       }
     }
+    if (st == 0 && !ended) st = reader_.next_to_end(iline, kMaxLine, line, ended);
     reader_.copy_into(nullptr);
     current_ = false;
     if (job) job->finish();
