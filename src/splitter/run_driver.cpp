@@ -12,7 +12,9 @@
 #include "files/open_file.h"
 #include "listing/get_filenames.h"
 #include "listing/len_file.h"
+#include "platform/dos_names.h"
 #include "platform/fields.h"
+#include "platform/platform.h"
 #include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
@@ -55,10 +57,10 @@ std::string run_stamp(Run& r) {
 
 void choose_channels(Run& r, DriverState& d) {
   ChannelChoice& c = d.choice;
-  // A run named by its first word alone splits every channel, and so does a pattern that
-  // matched more than one file. (A run whose only word was the trace word has no channel words
-  // either; it is treated the same way rather than as a selective run with nothing to select.)
-  if (d.nwords <= 1 || d.name_count > 1) {
+  // A run named by its first word alone splits every channel. (A run whose only word was the
+  // trace word has no channel words either; it is treated the same way rather than as a
+  // selective run with nothing to select.)
+  if (d.nwords <= 1) {
     c.all_channels = true;
     return;
   }
@@ -66,6 +68,13 @@ void choose_channels(Run& r, DriverState& d) {
     std::string w = word(r, k);
     lower_case(w);
     if (begins_with(w, "chan")) {
+      // Channel words choose channels of one record file. A pattern that matched several files
+      // would split every channel of each, which is not what was asked: the run stops before
+      // anything is split.
+      if (d.name_count > 1)
+        nerrmsg(r, "Stop, chan words need a single record file; " + std::string(trimmed(word(r, 1))) + " matches " +
+                       std::to_string(d.name_count) + " files",
+                2);
       ++c.n_requested;
       if (c.n_requested > kMaxChans) nerrmsg(r, "Stop, too many chans to split out", 2);
       const auto chan = read_int_field(cols(w, 5, 3));
@@ -86,10 +95,31 @@ void tidy(Run& r, DriverState& d) {
     r.runner("del mesg2log.err");
 }
 
+// The last line of a run that went through all its steps without doing all it was asked: it
+// names what was not done, and says that the marker stays for the batch job to see.
+std::string incomplete_line(const DriverState& d) {
+  const std::string what = d.short_files == 1 ? d.first_short
+                                              : std::to_string(d.short_files) + " of " + std::to_string(d.name_count) +
+                                                    " input files not split in full";
+  return "*Split incomplete, " + std::string(kMarker) + " kept: " + what;
+}
+
 }  // namespace
+
+int marker_exit_status(Platform& p) {
+  // Only the value 1 asks for it, so that a setting left at 0 (or empty) keeps the status 0 that
+  // batch jobs written for this program expect.
+  const auto it = p.env.find("TESSARON_EXIT_STATUS");
+  if (it == p.env.end() || it->second != "1") return 0;
+  DosNames names(p.disk, p.env);
+  return p.disk.stat(names.host(kMarker)).kind == Kind::Missing ? 0 : 1;
+}
 
 void run_tessaron(Run& r) {
   DriverState& d = r.driver;
+  // "where?" asks only where the program lies: it is answered before the marker is made and the
+  // report is opened, so that it leaves the files of the previous run as they were.
+  answer_where(r);
   r.runner("echo Marker file. >SplitWas.bad");
 
   d.nwords = static_cast<std::int32_t>(r.os.args.empty() ? 0 : r.os.args.size() - 1);
@@ -130,16 +160,21 @@ void run_tessaron(Run& r) {
   if (c.selective) c.wanted = c.requested[0];
 
   write_report_header(r);
-  for (std::int32_t k = 0; k < d.name_count; ++k)
-    split_file(r, d.names[static_cast<std::size_t>(k)], d.in_lu, d.chan_lu, d.ktest, c);
+  for (std::int32_t k = 0; k < d.name_count; ++k) {
+    const std::string shortfall = split_file(r, d.names[static_cast<std::size_t>(k)], d.in_lu, d.chan_lu, d.ktest, c);
+    if (shortfall.empty()) continue;
+    if (d.short_files++ == 0) d.first_short = shortfall;
+  }
 
   if (!r.dating.dating) mesag(r, "/Note: FD.exe not available, output files will have today's date", 2);
   tidy(r, d);
   mesag(r, "//", 2);
+  // A run that did not do all it was asked keeps the marker, and its last line says why.
+  if (d.short_files > 0) mesag(r, incomplete_line(d), 2);
   // The run ends normally only with its report on the disk in full; otherwise the marker stays.
   const int st = r.files.flush(d.report_lu);
   if (st != 0) throw Stop("*Err writing report file Tessaron.log, I/O status " + std::to_string(st) + "; stop");
-  r.runner("del SplitWas.bad");
+  if (d.short_files == 0) r.runner("del SplitWas.bad");
 }
 
 }  // namespace tessaron
