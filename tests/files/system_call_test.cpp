@@ -63,6 +63,10 @@ struct CallRun {
   void batch_runner(long long take, long long finish) {
     runner = [this, take, finish](std::string_view c) {
       commands.emplace_back(c);
+      if (c.rfind("del ", 0) == 0) {
+        disk.remove(r.files.host(c.substr(4)));
+        return 0;
+      }
       disk.put(r.files.host(c.substr(6)), "ECHO is on.\n");
       if (take >= 0)
         clock.after(take, [this, finish] {
@@ -185,9 +189,10 @@ TEST(SystemCall, HandshakeGivesUpAfterTenSeconds) {
   struct Case {
     long long take, finish;
     const char* line;
-    const char* left;
+    const char* left;  // the marker left behind, if any
   };
-  for (const Case& c : {Case{-1, -1, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", "BatIsRdy"},
+  // A command the batch runner never took is withdrawn: its ready marker goes with the run.
+  for (const Case& c : {Case{-1, -1, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", ""},
                         Case{100, -1, "*In system_call, sysCallr.bat still running cmd batfile after 10s; stop",
                              "sysCallr.Bsy"}}) {
     SCOPED_TRACE(c.line);
@@ -197,7 +202,10 @@ TEST(SystemCall, HandshakeGivesUpAfterTenSeconds) {
     const long long start = t.clock.elapsed;
     stop_text([&] { t.call("echo x", "dos+"); });
     EXPECT_TRUE(has_text(t.con.lines, c.line));
-    EXPECT_TRUE(t.disk.has(c.left));
+    EXPECT_EQ(t.disk.has("BatIsRdy"), false);
+    if (*c.left) {
+      EXPECT_TRUE(t.disk.has(c.left));
+    }
     const long long waited = t.clock.elapsed - start - std::max(c.take, 0LL);
     EXPECT_GE(waited, 1000);
     EXPECT_LT(waited, 1200);
