@@ -217,6 +217,102 @@ TEST(UnixCommandLine, PathsPatternsAndListsSplitWhereTheyLie) {
   }
 }
 
+TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) {
+  struct Case {
+    std::vector<std::string> words;
+    std::string stop;  // the fatal message; the screen then ends "*Terminating*", " "
+  } cases[] = {
+      {{"a.v2", "nothere.v2"}, "Stop, bad arg: nothere.v2"},
+      {{"a.v2", "sub"}, "Stop, bad arg: sub"},  // a directory is no record file
+      {{"a.v2", "chan001", "b.v2"}, "Stop, chan words need a single record file; 2 record files named"},
+      {{"*.v2", "chan001"}, "Stop, chan words need a single record file; *.v2 matches 2 files"},
+      {{"<root>/" + std::string(90, 'x') + "/a.v2"}, "Stop, file not found: <root>/" + std::string(90, 'x') + "/a.v2"},
+  };
+  ScratchDir scratch;
+  std::vector<ChildPlan> plans;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path d = case_dir(scratch.path(), k);
+    record(d / "a.v2", {1});
+    record(d / "b.v2", {2});
+    fs::create_directory(d / "sub");
+    std::vector<std::string> words = cases[k].words;
+    for (std::string& w : words)
+      if (w.rfind("<root>", 0) == 0) w = d.string() + w.substr(6);
+    plans.push_back(tessaron_in(d, words));
+  }
+  const std::vector<ChildResult> results = run_children(plans);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path d = scratch.path() / std::to_string(k);
+    std::string stop = cases[k].stop;
+    if (const auto at = stop.find("<root>"); at != std::string::npos) stop.replace(at, 6, d.string());
+    SCOPED_TRACE(stop + "\n" + results[k].out);
+    const std::vector<std::string> screen = results[k].lines();
+    ASSERT_GE(screen.size(), 3u);
+    // A message longer than a screen line is cut to its 79 characters, and the report's copy to
+    // what the message router's line holds.
+    EXPECT_EQ(std::vector<std::string>(screen.end() - 3, screen.end()),
+              (std::vector<std::string>{stop.substr(0, 79), "*Terminating*", " "}));
+    const std::vector<std::string> log = lines_of(slurp(d / "Tessaron.log"));
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log.back(), "*Terminating*");
+    const std::string& reported = log[log.size() - 2];
+    EXPECT_EQ(stop.substr(0, reported.size()), reported);
+    EXPECT_GE(reported.size(), std::min<std::size_t>(stop.size(), 79));
+    EXPECT_TRUE(channel_files_in(d).empty());
+    EXPECT_TRUE(fs::exists(d / "SplitWas.bad"));
+  }
+}
+
+TEST(UnixCommandLine, AFileNamedLikeAChanWordIsARecordFile) {
+  // The shell's expansion of *.v2 in a directory that also holds a channel file of an earlier run.
+  ScratchDir dir;
+  record("a.v2", {2});
+  record("chan001.v2", {3});
+  const ChildResult r = run_child(tessaron_in(dir.path(), {"a.v2", "chan001.v2"}));
+  EXPECT_EQ(channel_files_in(dir.path()), (std::set<std::string>{"chan001.v2", "chan002.v2", "chan003.v2"})) << r.out;
+  EXPECT_FALSE(fs::exists("SplitWas.bad"));
+}
+
+TEST(UnixCommandLine, TheTidyingRemovesOnlyTheWorkFilesTheRunMade) {
+  struct Case {
+    std::string what;
+    std::vector<std::string> words;
+    std::map<std::string, std::string> before;  // the user's own files
+    std::set<std::string> after;                 // the files beside a.v2, b.v2 and the channel files
+  } cases[] = {
+      {"a single file beside the user's own files", {"a.v2"}, {{"SYSCALLS.LOG", "mine\n"}, {"mesg2log.err", ""}},
+       {"SYSCALLS.LOG", "mesg2log.err", "Tessaron.log"}},
+      {"a pattern, whose call log and log file are the run's own", {"*.v2"}, {}, {"Tessaron.log"}},
+      {"a pattern beside the user's own call log", {"*.v2"}, {{"sysCalls.log", "mine\n"}},
+       {"sysCalls.log", "Tessaron.log"}},
+  };
+  ScratchDir scratch;
+  std::vector<ChildPlan> plans;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path d = case_dir(scratch.path(), k);
+    record(d / "a.v2", {1});
+    record(d / "b.v2", {2});
+    for (const auto& [name, content] : cases[k].before) write(d / name, content);
+    plans.push_back(tessaron_in(d, cases[k].words));
+  }
+  const std::vector<ChildResult> results = run_children(plans);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const fs::path d = scratch.path() / std::to_string(k);
+    SCOPED_TRACE(c.what + ":\n" + results[k].out);
+    std::set<std::string> left;
+    for (const std::string& f : files_in(d))
+      if (f != "a.v2" && f != "b.v2" && f.rfind("chan", 0) != 0) left.insert(f);
+    EXPECT_EQ(left, c.after);
+    for (const auto& [name, content] : c.before) EXPECT_EQ(slurp(d / name).substr(0, content.size()), content) << name;
+    // Nothing went wrong, and the screen says nothing of the kind.
+    const std::vector<std::string> screen = results[k].lines();
+    EXPECT_FALSE(has_line(screen, "File not found"));
+    EXPECT_FALSE(has_line_starting(screen, "Note: FD.exe"));
+    expect_clear_end(screen, d);
+  }
+}
+
 TEST(UnixCommandLine, RunsStartedAtOnceInOneDirectoryTakeTurns) {
   // As xargs -P or make -j start them: each run splits its own record file.
   constexpr int kRuns = 8;
