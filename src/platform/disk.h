@@ -59,6 +59,16 @@ class WriteStream {
   virtual ~WriteStream() = default;
   // Writes all n bytes: 0, or an error number (such as 28 for a full disk, 27 for a file too large).
   virtual int write(const char* buf, std::size_t n) = 0;
+  // Writes the n bytes that stand at offset `at` of the file src reads, which the caller has read
+  // from there into bytes. Where the disk can, the bytes go from file to file without passing
+  // through the process; where it cannot (another kind of stream, a file system or kernel that
+  // refuses, a source cut short since it was read), bytes is written instead, so the outcome is
+  // the same either way. May be called from a worker thread, one call at a time per stream.
+  virtual int copy_from(const ReadStream& src, std::uint64_t at, const char* bytes, std::size_t n) {
+    (void)src;
+    (void)at;
+    return write(bytes, n);
+  }
   // Ends the stream: 0, or the error number of the last failure.
   virtual int close() = 0;
 };
@@ -81,6 +91,13 @@ class Disk {
   virtual int names(const std::string& dir, std::vector<std::string>& out);
   // Sets a file's last-write time: 0 or an error number.
   virtual int set_mtime(const std::string& path, const FileStamp& when) = 0;
+  // The bytes that can still be written into a directory's file system; kNoLimit when the disk
+  // cannot tell.
+  static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+  virtual std::uint64_t room(const std::string& dir) {
+    (void)dir;
+    return kNoLimit;
+  }
   // Takes the lock that lets one process at a time work in a directory. It is held until the
   // process ends, and the system drops it when the process dies, so a run that was killed never
   // blocks the next. Busy when another process holds it; with wait the call returns only once

@@ -14,7 +14,10 @@ std::string plain(std::string p) {
 }
 }  // namespace
 
-FileLayer::~FileLayer() { close_all(); }
+FileLayer::~FileLayer() {
+  close_all();
+  discard_ahead();
+}
 
 FileLayer::Unit* FileLayer::find(int unit) {
   auto it = units_.find(unit);
@@ -45,7 +48,11 @@ int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position
     // bytes) or never begin (a pipe without a writer), and so may writing one.
     if (fi.kind == Kind::Other) return ENODEV;
     const bool missing = fi.kind == Kind::Missing;
-    if (access != Access::Read) {
+    const auto early = access == Access::Write && pos == Position::Start ? ahead_.find(u.path) : ahead_.end();
+    if (early != ahead_.end()) {
+      u.wr = std::move(early->second);
+      ahead_.erase(early);
+    } else if (access != Access::Read) {
       u.wr = disk.open_write(u.path, pos == Position::Append || access == Access::ReadWrite, err);
       if (!u.wr) return err ? err : EIO;
     }
@@ -108,7 +115,48 @@ bool FileLayer::is_open_name(std::string_view name) const {
 
 bool FileLayer::exists(std::string_view name) const {
   const std::string p = names_.host(name);
-  return !p.empty() && names_.disk().stat(p).kind != Kind::Missing;
+  return !p.empty() && !ahead_.count(p) && names_.disk().stat(p).kind != Kind::Missing;
+}
+
+WriteStream* FileLayer::open_ahead(std::string_view name, int& status) {
+  const std::string path = names_.host(name);
+  Disk& disk = names_.disk();
+  const FileInfo fi = path.empty() ? FileInfo{} : disk.stat(path);
+  status = path.empty() ? ENOENT : fi.kind == Kind::Directory ? EISDIR : fi.kind == Kind::Other ? ENODEV : 0;
+  if (status != 0) return nullptr;
+  int err = 0;
+  std::unique_ptr<WriteStream> w = disk.open_write(path, false, err);
+  if (!w) {
+    status = err ? err : EIO;
+    return nullptr;
+  }
+  WriteStream* out = w.get();
+  ahead_[path] = std::move(w);
+  return out;
+}
+
+bool FileLayer::is_ahead(std::string_view name) const {
+  const std::string p = names_.host(name);
+  return !p.empty() && ahead_.count(p) > 0;
+}
+
+void FileLayer::discard_ahead() {
+  Disk& disk = names_.disk();
+  for (auto& [path, w] : ahead_) {
+    w->close();
+    disk.remove(path);
+  }
+  ahead_.clear();
+}
+
+const ReadStream* FileLayer::stream(int unit) const {
+  const Unit* u = find(unit);
+  return u ? u->rd.get() : nullptr;
+}
+
+ReadStream* FileLayer::stream(int unit) {
+  Unit* u = find(unit);
+  return u ? u->rd.get() : nullptr;
 }
 
 int FileLayer::read_into(Unit& u, char* text, std::size_t len, std::size_t& kept) {

@@ -68,6 +68,21 @@ class FileLayer {
   int read_view(int unit, std::size_t len, std::string_view& line);
   // Whether the line read last on the unit ended in CRLF.
   bool last_crlf(int unit) const;
+  // The stream a unit reads from, for a reader that takes the file in large pieces of its own
+  // instead of line by line; null for a free unit or one that does not read. What the unit has
+  // read into its buffer already is not seen there.
+  const ReadStream* stream(int unit) const;
+  ReadStream* stream(int unit);
+
+  // Makes (or empties) a file to be written ahead of its turn, by whoever holds the stream, and
+  // returns the stream, or null with status set as open would. The file stays out of the run's
+  // sight (exists says no) until it is opened for writing from the start on a unit: that open
+  // takes the stream over instead of emptying the file again, so what was written ahead is kept.
+  WriteStream* open_ahead(std::string_view name, int& status);
+  // Whether a file opened ahead and not yet taken over has this name.
+  bool is_ahead(std::string_view name) const;
+  // Removes every file opened ahead and never taken over: its turn never came.
+  void discard_ahead();
 
   // Writes one line (and its line end). Returns 0 or the status of a failed write; a failure
   // sticks to the unit, so later writes and the close report it too.
@@ -97,6 +112,7 @@ class FileLayer {
   const Unit* find(int unit) const;
   DosNames& names_;
   std::map<int, Unit> units_;
+  std::map<std::string, std::unique_ptr<WriteStream>> ahead_;  // by host path
 };
 
 }  // namespace tessaron

@@ -15,6 +15,7 @@ std::string parent_of(const std::string& p) {
 class MemReader : public ReadStream {
  public:
   explicit MemReader(std::string data) : data_(std::move(data)) {}
+  const std::string& data() const { return data_; }
   long long read(char* buf, std::size_t n) override {
     std::size_t k = std::min(n, data_.size() - pos_);
     data_.copy(buf, k, pos_);
@@ -33,6 +34,7 @@ class MemWriter : public WriteStream {
  public:
   MemWriter(MemoryDisk& d, std::string path) : d_(d), path_(std::move(path)) {}
   int write(const char* buf, std::size_t n) override {
+    const std::lock_guard<std::recursive_mutex> lock(d_.mu_);
     if (err_ != 0) return err_;
     if (d_.capacity >= 0 && d_.used() + static_cast<long long>(n) > d_.capacity) {
       long long room = std::max(0LL, d_.capacity - d_.used());
@@ -41,6 +43,14 @@ class MemWriter : public WriteStream {
     }
     append(buf, n);
     return 0;
+  }
+  // A copy from a file of this disk takes the bytes from the file as it stands, as the kernel
+  // does; from any other stream, or past the end of the file, from bytes.
+  int copy_from(const ReadStream& src, std::uint64_t at, const char* bytes, std::size_t n) override {
+    const auto* in = dynamic_cast<const MemReader*>(&src);
+    if (!in || at > in->data().size() || n > in->data().size() - at) return write(bytes, n);
+    ++d_.file_copies;
+    return write(in->data().data() + at, n);
   }
   int close() override { return err_; }
 
@@ -82,6 +92,7 @@ void MemoryDisk::entry_changed(const std::string& path, bool added) {
 }
 
 bool MemoryDisk::dir_version(const std::string& dir, DirVersion& out) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(dir));
   if (it == nodes.end() || !it->second.dir) return false;
   out = DirVersion{0, it->second.ino, seconds_of(it->second.mtime) * 1000000000,
@@ -92,6 +103,7 @@ bool MemoryDisk::dir_version(const std::string& dir, DirVersion& out) {
 bool MemoryDisk::settled(const DirVersion& v) { return seconds_of(now) * 1000000000 > v.mtime_ns; }
 
 int MemoryDisk::watch(const std::string& dir) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(dir));
   if (!watchable || it == nodes.end() || !it->second.dir) return -1;
   auto [w, fresh] = watches_.emplace(it->second.ino, static_cast<int>(watches_.size()) + 1);
@@ -99,6 +111,7 @@ int MemoryDisk::watch(const std::string& dir) {
 }
 
 bool MemoryDisk::take_changes(std::vector<DirChange>& out) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   out.swap(pending_);
   pending_.clear();
   const bool complete = !lose_changes;
@@ -132,12 +145,14 @@ long long MemoryDisk::used() const {
 }
 
 FileInfo MemoryDisk::stat(const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) return FileInfo{};
   return FileInfo{it->second.dir ? Kind::Directory : Kind::Regular, it->second.data.size(), it->second.mtime};
 }
 
 std::unique_ptr<ReadStream> MemoryDisk::open_read(const std::string& path, int& err) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) {
     err = ENOENT;
@@ -152,6 +167,7 @@ std::unique_ptr<ReadStream> MemoryDisk::open_read(const std::string& path, int& 
 }
 
 std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, bool append, int& err) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   std::string p = norm(path);
   auto par = nodes.find(parent_of(p));
   if (p.empty() || par == nodes.end() || !par->second.dir) {
@@ -181,6 +197,7 @@ std::unique_ptr<WriteStream> MemoryDisk::open_scratch(int& err) {
 }
 
 int MemoryDisk::remove(const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) return ENOENT;
   if (it->second.dir) return EISDIR;
@@ -191,6 +208,7 @@ int MemoryDisk::remove(const std::string& path) {
 }
 
 int MemoryDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   out.clear();
   std::string d = norm(dir);
   auto it = nodes.find(d);
@@ -204,10 +222,17 @@ int MemoryDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
   return 0;
 }
 
+std::uint64_t MemoryDisk::room(const std::string& /*dir*/) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  if (capacity < 0) return kNoLimit;
+  return static_cast<std::uint64_t>(std::max(0LL, capacity - used()));
+}
+
 // A disk of its own has no other process to share a directory with.
 DirLock Disk::lock_dir(const std::string&, bool) { return DirLock::Unavailable; }
 
 int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) return ENOENT;
   it->second.mtime = when;
@@ -215,6 +240,7 @@ int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
 }
 
 void MemoryDisk::put(const std::string& path, std::string content, FileStamp when) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   std::string p = norm(path);
   std::string par = parent_of(p);
   if (!nodes.count(par)) mkdir(par);
@@ -224,6 +250,7 @@ void MemoryDisk::put(const std::string& path, std::string content, FileStamp whe
 }
 
 void MemoryDisk::mkdir(const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   std::string p = norm(path);
   if (p.empty()) return;
   std::string par = parent_of(p);
@@ -234,10 +261,14 @@ void MemoryDisk::mkdir(const std::string& path) {
 }
 
 std::string MemoryDisk::content(const std::string& path) const {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
   return it == nodes.end() ? std::string() : it->second.data;
 }
 
-bool MemoryDisk::has(const std::string& path) const { return nodes.count(norm(path)) > 0; }
+bool MemoryDisk::has(const std::string& path) const {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  return nodes.count(norm(path)) > 0;
+}
 
 }  // namespace tessaron

@@ -1,10 +1,14 @@
 // A disk held in memory, for tests: files, directories and last-write times, with an optional
 // capacity so that a full disk can be shown. Paths are "/" separated; a relative path is taken
-// from the root, which serves as the working directory.
+// from the root, which serves as the working directory. Its streams may be written from worker
+// threads while the run goes on with the disk; copy_from copies between files of the disk as
+// the kernel would, and counts those copies.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,6 +26,7 @@ class MemoryDisk : public Disk {
   int remove(const std::string& path) override;
   int list(const std::string& dir, std::vector<DirEntry>& out) override;
   int set_mtime(const std::string& path, const FileStamp& when) override;
+  std::uint64_t room(const std::string& dir) override;
   // A directory's version holds its number and its last change to the second, as a file system
   // with coarse timestamps keeps it: a change within the same second of `now` leaves it alone.
   bool dir_version(const std::string& dir, DirVersion& out) override;
@@ -37,6 +42,7 @@ class MemoryDisk : public Disk {
   bool has(const std::string& path) const;
   long long capacity = -1;  // total bytes the disk holds; -1 for no limit
   FileStamp now;            // the time given to files as they are written
+  std::atomic<std::size_t> file_copies{0};  // copy_from calls served from file to file
   bool watchable = true;    // whether watch() can report changes
   bool lose_changes = false;  // the next take_changes says that changes were lost
 
@@ -51,6 +57,7 @@ class MemoryDisk : public Disk {
 
  private:
   long long used() const;
+  mutable std::recursive_mutex mu_;  // the nodes, for writers on other threads
   // A name came into the directory of path or left it: the directory's time moves on and a
   // watch of it hears of the change.
   void entry_changed(const std::string& path, bool added);

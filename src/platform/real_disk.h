@@ -19,6 +19,7 @@ class RealDisk : public Disk {
   int list(const std::string& dir, std::vector<DirEntry>& out) override;
   int names(const std::string& dir, std::vector<std::string>& out) override;
   int set_mtime(const std::string& path, const FileStamp& when) override;
+  std::uint64_t room(const std::string& dir) override;
   // An advisory lock (flock) on the directory itself, held on a descriptor of this disk.
   DirLock lock_dir(const std::string& dir, bool wait) override;
   bool dir_version(const std::string& dir, DirVersion& out) override;

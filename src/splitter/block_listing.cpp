@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "files/nextlu.h"
+#include "listing/work_files.h"
 #include "platform/fields.h"
 #include "platform/text.h"
 #include "run.h"
@@ -52,7 +53,8 @@ std::string lower(std::string_view s) {
 // The files a word stands for. A word that names an existing file is that file (a shell may hand
 // on a name that holds "*" or "?"); another word with "*" or "?" is a pattern for the regular
 // files of its directory, in name order as the wildcard listing gives them (letter case aside,
-// then as written); any other word is kept, so that opening it says what is wrong with it.
+// then as written), leaving out the files a run makes for its own work, as a split's pattern
+// does; any other word is kept, so that opening it says what is wrong with it.
 void expand(Run& r, const std::string& word, std::vector<Entry>& out) {
   if (!has_wild(word) || r.files.exists(word)) {
     out.push_back(Entry{printable(word), word});
@@ -62,7 +64,9 @@ void expand(Run& r, const std::string& word, std::vector<Entry>& out) {
   r.names.split(word, host_dir, last);
   std::vector<DirEntry> entries;
   if (r.names.disk().list(host_dir, entries) == 0) {
-    std::erase_if(entries, [&](const DirEntry& e) { return e.info.kind != Kind::Regular || !wild_match(last, e.name); });
+    std::erase_if(entries, [&](const DirEntry& e) {
+      return e.info.kind != Kind::Regular || !wild_match(last, e.name) || is_work_file(e.name);
+    });
   } else {
     entries.clear();
   }

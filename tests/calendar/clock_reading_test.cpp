@@ -26,10 +26,6 @@ Reading read_at(FakeRun& f, Reading at) {
   return out;
 }
 
-bool shown(const FakeRun& f, const std::string& line) {
-  return std::find(f.screen().begin(), f.screen().end(), line) != f.screen().end();
-}
-
 }  // namespace
 
 TEST(SystemTime, DayChangesWithoutDiagnosis) {
@@ -50,7 +46,7 @@ TEST(SystemTime, DayChangesWithoutDiagnosis) {
     FakeRun f;
     EXPECT_EQ(read_at(f, c.before), c.before);
     EXPECT_EQ(read_at(f, c.after), c.after);
-    EXPECT_EQ(shown(f, "Day chng >1"), c.far) << c.before << " -> " << c.after;
+    EXPECT_EQ(f.shown("Day chng >1"), c.far) << c.before << " -> " << c.after;
     EXPECT_FALSE(f.disk.has("time_err")) << c.before << " -> " << c.after;
   }
 }

@@ -12,10 +12,6 @@ using tessaron::testing::stop_text;
 
 namespace {
 
-bool shown(const FakeRun& f, const std::string& line) {
-  return std::find(f.screen().begin(), f.screen().end(), line) != f.screen().end();
-}
-
 std::int32_t rd(Run& r, std::int32_t d, std::int32_t m, std::int32_t y) {
   std::int32_t w = 0;
   std::string name(9, ' ');
@@ -75,13 +71,13 @@ TEST(DayNumbers, DateBelowOneIsReportedAndLeavesTheWeekday) {
     EXPECT_EQ(nRataDie(*f, d, m, y, w, name), -1);
     EXPECT_EQ(w, 99);
     EXPECT_EQ(name, "unchanged");
-    EXPECT_TRUE(shown(f, "*In RataDie: day, mon or yr <1"));
+    EXPECT_TRUE(f.shown("*In RataDie: day, mon or yr <1"));
   }
   FakeRun f;
   std::int32_t w = 0;
   std::string name(9, ' ');
   nRataDie(*f, 0, 5, 1990, w, name);
-  EXPECT_TRUE(shown(f, "day,mon,yr:          0           5        1990"));
+  EXPECT_TRUE(f.shown("day,mon,yr:          0           5        1990"));
 }
 
 TEST(DayNumbers, InverseGivesTheDateAndWeekday) {
@@ -129,8 +125,8 @@ TEST(DayNumbers, InverseOfNumberBelowOneStops) {
     std::int32_t d = 7, m = 7, y = 7, w = 7;
     std::string name(9, ' ');
     stop_text([&] { invRataDie(*f, bad, d, m, y, w, name); });
-    EXPECT_TRUE(shown(f, "*invRataDie: Input RataDie value <= 0; stop"));
-    EXPECT_TRUE(shown(f, "*Terminating*"));
+    EXPECT_TRUE(f.shown("*invRataDie: Input RataDie value <= 0; stop"));
+    EXPECT_TRUE(f.shown("*Terminating*"));
     EXPECT_EQ(d, 7);
   }
 }

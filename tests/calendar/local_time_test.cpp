@@ -11,10 +11,6 @@ using tessaron::testing::FakeRun;
 
 namespace {
 
-bool shown(const FakeRun& f, const std::string& line) {
-  return std::find(f.screen().begin(), f.screen().end(), line) != f.screen().end();
-}
-
 // A time-zone file: the clock's zone in columns 20-24 of line 1; the hour shift in columns 5-7,
 // the minute shift in 9-10 and the zone letter in 13 of line 2.
 std::string zone_file(const char* clock_zone, const char* hr, const char* mn, char letter) {
@@ -85,7 +81,7 @@ TEST(LocalTime, ZoneFromPosition) {
     EXPECT_EQ(res.t, c.out) << c.lat << "," << c.lon << " " << c.in;
     EXPECT_EQ(res.zone, c.zone) << c.lat << "," << c.lon << " " << c.in;
     if (*c.message) {
-      EXPECT_TRUE(shown(f, c.message)) << c.message;
+      EXPECT_TRUE(f.shown(c.message)) << c.message;
     }
   }
 }
@@ -171,11 +167,11 @@ TEST(LocalTime, UnreadableTimeZoneFile) {
     const Result res = convert(f, 91, 0, {15, 1, 1995, 12, 0}, "GMT");
     EXPECT_EQ(res.t, (Time{15, 1, 1995, 12, 0})) << c.what;
     EXPECT_EQ(res.zone, "PST") << c.what;
-    EXPECT_TRUE(shown(f, c.message)) << c.what;
+    EXPECT_TRUE(f.shown(c.message)) << c.what;
     // The attempt is not repeated.
     f.con.lines.clear();
     convert(f, 91, 0, {15, 1, 1995, 12, 0}, "GMT");
-    EXPECT_FALSE(shown(f, c.message)) << c.what;
+    EXPECT_FALSE(f.shown(c.message)) << c.what;
   }
 }
 
@@ -185,7 +181,7 @@ TEST(LocalTime, ClockZoneThatIsNeitherGmtNorLocal) {
   const Result res = convert(f, 91, 0, {15, 1, 1995, 12, 0}, "Local");
   EXPECT_EQ(res.t, (Time{15, 1, 1995, 12, 0}));
   EXPECT_EQ(res.zone, "EST");
-  EXPECT_TRUE(shown(f, "*In local_time, c:\\timeZone.pc time zone err; assume local time"));
+  EXPECT_TRUE(f.shown("*In local_time, c:\\timeZone.pc time zone err; assume local time"));
 }
 
 TEST(LocalTime, RefusedInput) {
@@ -209,8 +205,8 @@ TEST(LocalTime, RefusedInput) {
       EXPECT_EQ(local_time(*f, lat, lon, t.d, t.m, t.y, t.h, t.mi, zone), -1);
       EXPECT_EQ(t, c.in);
       EXPECT_EQ(zone, "Unk  ");
-      EXPECT_TRUE(shown(f, "*In local_time: Bad incoming time"));
-      EXPECT_TRUE(shown(f, c.input_line)) << c.input_line;
+      EXPECT_TRUE(f.shown("*In local_time: Bad incoming time"));
+      EXPECT_TRUE(f.shown(c.input_line)) << c.input_line;
     }
   }
 }
@@ -253,5 +249,5 @@ TEST(LocalTime, TraceShowsTheFileValues) {
   std::int32_t d = 15, m = 1, y = 1995, h = 36, mi = 0;
   local_time(*f, lat, lon, d, m, y, h, mi, zone);
   EXPECT_EQ(h, 4);
-  EXPECT_TRUE(shown(f, "PcTimZone,timeZone, nHr&minShift=GMT  ,P_T         -8           0"));
+  EXPECT_TRUE(f.shown("PcTimZone,timeZone, nHr&minShift=GMT  ,P_T         -8           0"));
 }

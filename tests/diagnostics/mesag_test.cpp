@@ -26,15 +26,7 @@ std::string num(long long v) { return right_field(v, 11); }
 // The lines of a file on the memory disk, after closing the unit that writes it.
 Lines file_lines(FakeRun& f, std::int32_t unit, const std::string& name) {
   f->files.close(unit);
-  Lines out;
-  const std::string c = f.disk.content(name);
-  std::size_t at = 0;
-  while (at < c.size()) {
-    const std::size_t nl = c.find('\n', at);
-    out.push_back(c.substr(at, nl - at));
-    at = nl + 1;
-  }
-  return out;
+  return testing::lines_of(f.disk.content(name));
 }
 
 // A run whose report Tessaron.log is open on unit 20 and designated to the router.

@@ -12,15 +12,8 @@ using tessaron::testing::stop_text;
 
 namespace {
 
-bool shown(const FakeRun& f, const std::string& line) {
-  return std::find(f.screen().begin(), f.screen().end(), line) != f.screen().end();
-}
-
 std::vector<std::string> file_lines(const FakeRun& f, const std::string& path) {
-  std::vector<std::string> out;
-  std::istringstream in(f.disk.content(path));
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
+  return tessaron::testing::lines_of(f.disk.content(path));
 }
 
 // The lines a log file holds so far: its unit is closed first, so that everything is written out.
@@ -52,7 +45,7 @@ TEST(MesagToLog, StampedLines) {
     f.clock.t = c.at;
     mesag_to_log(*f, "*Err   ", c.opt, 2);
     // The first line offers the log unit to the router, so the line reaches the log file too.
-    EXPECT_TRUE(shown(f, c.line)) << c.opt;
+    EXPECT_TRUE(f.shown(c.line)) << c.opt;
     EXPECT_EQ(log_lines(f), std::vector<std::string>{c.line}) << c.opt;
   }
 }
@@ -63,7 +56,7 @@ TEST(MesagToLog, StampIsLocalTimeFromTheTimeZoneFile) {
   f.disk.put("/tz/TimeZone.PC", "PC clock time zone:GMT\nStd -08 00  P\n");
   f.clock.t = {1991, 3, 7, 4, 5, 9, 0};
   mesag_to_log(*f, "*Err", "w/time", 0);
-  EXPECT_TRUE(shown(f, "*Err, at 20:05:09 on 03/06/91."));
+  EXPECT_TRUE(f.shown("*Err, at 20:05:09 on 03/06/91."));
 }
 
 // A stamped line is at most 124 characters; a longer one is announced and cut to 123.
@@ -168,7 +161,7 @@ TEST(MesagToLog, SetKtestReachesTheRouterAndTheOpener) {
   f.con.lines.clear();
   mesag_to_log(*f, "hello", " ", 0);
   EXPECT_EQ(f.screen().front(), ">>In mesag_to_log: hello,  ,           0");
-  EXPECT_TRUE(shown(f, "Log file open: F"));
-  EXPECT_TRUE(shown(f, "On open of logFile, ier=          1"));
+  EXPECT_TRUE(f.shown("Log file open: F"));
+  EXPECT_TRUE(f.shown("On open of logFile, ier=          1"));
   EXPECT_EQ(f.screen().back(), "<< Leaving mesag_to_log;lu Opn:T");
 }

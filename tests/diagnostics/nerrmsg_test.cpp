@@ -25,14 +25,7 @@ struct Reported : FakeRun {
   Reported() { designate_report(run); }
   Lines report() {
     run.files.close(20);
-    Lines out;
-    const std::string c = disk.content("Tessaron.log");
-    for (std::size_t at = 0; at < c.size();) {
-      const std::size_t nl = c.find('\n', at);
-      out.push_back(c.substr(at, nl - at));
-      at = nl + 1;
-    }
-    return out;
+    return testing::lines_of(disk.content("Tessaron.log"));
   }
 };
 

@@ -31,17 +31,7 @@ struct OpenerRun {
   // The run report's lines so far (the report is closed for reading).
   Lines log() {
     r.files.close(20);
-    Lines out;
-    std::string all = f.disk.content("out.log"), cur;
-    for (char c : all) {
-      if (c == '\n') {
-        out.push_back(cur);
-        cur.clear();
-      } else {
-        cur += c;
-      }
-    }
-    return out;
+    return tessaron::testing::lines_of(f.disk.content("out.log"));
   }
   const Lines& screen() const { return f.con.lines; }
 };

@@ -13,6 +13,8 @@
 
 using namespace tessaron;
 using tessaron::testing::FakeRun;
+using tessaron::testing::has_text;
+using tessaron::testing::lines_of;
 using tessaron::testing::stop_text;
 using Lines = std::vector<std::string>;
 
@@ -70,23 +72,7 @@ struct CallRun {
   std::int32_t call(std::string_view cmd, std::string_view type, std::int32_t ktest = 0) {
     return system_call(r, cmd, type, runner, ktest);
   }
-  bool shown(std::string_view text) const {
-    return std::any_of(con.lines.begin(), con.lines.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
-  }
-  Lines file(const std::string& name) const {
-    Lines out;
-    std::string cur;
-    for (char c : disk.content(name)) {
-      if (c == '\n') {
-        out.push_back(cur);
-        cur.clear();
-      } else {
-        cur += c;
-      }
-    }
-    return out;
-  }
+  Lines file(const std::string& name) const { return lines_of(disk.content(name)); }
 };
 
 }  // namespace
@@ -94,7 +80,7 @@ struct CallRun {
 TEST(SystemCall, CommandBeforeInitializeStopsWithOneBlank) {
   CallRun t;
   EXPECT_EQ(stop_text([&] { t.call("dir", "dos"); }), " ");
-  EXPECT_TRUE(t.shown("Err - system_call not initialized"));
+  EXPECT_TRUE(has_text(t.con.lines, "Err - system_call not initialized"));
   EXPECT_TRUE(t.commands.empty());
 }
 
@@ -117,7 +103,7 @@ TEST(SystemCall, InitializeNamesTheFourFilesAndTouchesNone) {
     EXPECT_EQ(s.homeDirGvn, c.given);
     EXPECT_NE(s.log_lu, -1);
     EXPECT_NE(s.bat_lu, s.log_lu);
-    EXPECT_TRUE(t.shown(std::string("  System_call initialized, homeDirGvn=") + (c.given ? "T" : "F")));
+    EXPECT_TRUE(has_text(t.con.lines, std::string("  System_call initialized, homeDirGvn=") + (c.given ? "T" : "F")));
     EXPECT_EQ(t.disk.nodes.size(), 1u);  // the root only
   }
 }
@@ -134,8 +120,8 @@ TEST(SystemCall, InLineCallLogsOneLineAndRunsTheCommand) {
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0], "At 09:05:07 03/14/97, dos:[dir /b /on >list.txt]");
   EXPECT_TRUE(log[1].ends_with(", dos:[del list.txt]"));
-  EXPECT_TRUE(t.shown("  Executed in-line: dir /b /on >list.txt"));
-  EXPECT_TRUE(t.shown("  <<Leaving system_call"));
+  EXPECT_TRUE(has_text(t.con.lines, "  Executed in-line: dir /b /on >list.txt"));
+  EXPECT_TRUE(has_text(t.con.lines, "  <<Leaving system_call"));
 }
 
 TEST(SystemCall, ShortDateFollowsTheLastInitializeThatSaysSo) {
@@ -161,7 +147,7 @@ TEST(SystemCall, BadTypeIsLoggedAndEndsTheRun) {
     CallRun t;
     t.call(" ", "initialize");
     stop_text([&] { t.call("echo x", type); });
-    EXPECT_TRUE(t.shown("**dosType bad in system_call; stop"));
+    EXPECT_TRUE(has_text(t.con.lines, "**dosType bad in system_call; stop"));
     EXPECT_TRUE(t.commands.empty());
     t.r.files.close_all();  // as the end of the run does
     // A type too long for the old layout runs on in the call-log line.
@@ -185,10 +171,10 @@ TEST(SystemCall, HandshakeWaitsForTheBatchRunner) {
   EXPECT_EQ(t.commands, Lines{"echo >BatIsRdy "});
   EXPECT_EQ(t.file("sysCall.bat"), Lines{"fd chan033.v2 /D:03-14-97 /T09:05:07"});
   EXPECT_TRUE(t.file("sysCalls.log")[0].ends_with(", dos+:[fd chan033.v2 /D:03-14-97 /T09:05:07]"));
-  EXPECT_TRUE(t.shown("  sysCall.bat and BatIsRdy written; wait for BatIsRdy and then sysCallr"));
-  EXPECT_TRUE(t.shown("  secs waited for BatIsRdy to be deleted: 1.0"));
-  EXPECT_TRUE(t.shown("  secs waited for sysCallr.Bsy to be deleted: 3.0"));
-  EXPECT_FALSE(t.shown("not deleted after prior call"));
+  EXPECT_TRUE(has_text(t.con.lines, "  sysCall.bat and BatIsRdy written; wait for BatIsRdy and then sysCallr"));
+  EXPECT_TRUE(has_text(t.con.lines, "  secs waited for BatIsRdy to be deleted: 1.0"));
+  EXPECT_TRUE(has_text(t.con.lines, "  secs waited for sysCallr.Bsy to be deleted: 3.0"));
+  EXPECT_FALSE(has_text(t.con.lines, "not deleted after prior call"));
 }
 
 TEST(SystemCall, HandshakeGivesUpAfterTenSeconds) {
@@ -206,7 +192,7 @@ TEST(SystemCall, HandshakeGivesUpAfterTenSeconds) {
     t.batch_runner(c.take, c.finish);
     const long long start = t.clock.elapsed;
     stop_text([&] { t.call("echo x", "dos+"); });
-    EXPECT_TRUE(t.shown(c.line));
+    EXPECT_TRUE(has_text(t.con.lines, c.line));
     EXPECT_TRUE(t.disk.has(c.left));
     const long long waited = t.clock.elapsed - start - std::max(c.take, 0LL);
     EXPECT_GE(waited, 1000);
@@ -228,14 +214,14 @@ TEST(SystemCall, LeftOverBusyMarkerIsWaitedForUpToTenSeconds) {
     if (c.gone >= 0) t.clock.after(c.gone, [&] { t.disk.remove("sysCallr.Bsy"); });
     if (c.stops) {
       stop_text([&] { t.call("echo x", "dos+"); });
-      EXPECT_TRUE(t.shown("*sysCallr.Bsy file not deleted after10 s; stop"));
+      EXPECT_TRUE(has_text(t.con.lines, "*sysCallr.Bsy file not deleted after10 s; stop"));
       EXPECT_FALSE(t.disk.has("sysCall.bat"));
       EXPECT_TRUE(t.commands.empty());
     } else {
       EXPECT_EQ(t.call("echo x", "dos+", 2), 0);
-      EXPECT_TRUE(t.shown("  secs waited for sysCallr.Bsy to be deleted: 1.0"));
+      EXPECT_TRUE(has_text(t.con.lines, "  secs waited for sysCallr.Bsy to be deleted: 1.0"));
     }
-    EXPECT_TRUE(t.shown("*Err - in system_call, sysCallr.bsy not deleted after prior call"));
+    EXPECT_TRUE(has_text(t.con.lines, "*Err - in system_call, sysCallr.bsy not deleted after prior call"));
   }
 }
 
@@ -257,7 +243,7 @@ TEST(SystemCall, ConfirmationAtTraceLevelThree) {
       EXPECT_EQ(t.call("echo x   ", "dos+", 3), 0);
       EXPECT_EQ(t.commands, Lines{"echo >BatIsRdy "});
     }
-    EXPECT_TRUE(t.shown("  dosCMD=\"echo x\" Ok? "));
+    EXPECT_TRUE(has_text(t.con.lines, "  dosCMD=\"echo x\" Ok? "));
   }
 }
 

@@ -52,14 +52,7 @@ struct CutOutcome {
 };
 
 CutOutcome outcome_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    std::size_t j = text.find('\n', i);
-    if (j == std::string::npos) j = text.size();
-    lines.push_back(text.substr(i, j - i));  // a last line without its line end is a line too
-    i = j + 1;
-  }
+  const std::vector<std::string> lines = lines_of(text);  // a last line without its line end is a line too
   CutOutcome o;
   std::size_t at = 0;
   for (;;) {

@@ -4,111 +4,30 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/disk_files.h"
+#include "support/lines.h"
+#include "support/record_file.h"
 
 namespace tessaron::hardening {
 
 namespace fs = std::filesystem;
-
-inline std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-inline void write(const fs::path& p, const std::string& content) { std::ofstream(p, std::ios::binary) << content; }
-
-// A fresh directory of its own for case k of a table, below root.
-inline fs::path case_dir(const fs::path& root, std::size_t k) {
-  const fs::path d = root / std::to_string(k);
-  fs::create_directory(d);
-  return d;
-}
-
-inline std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
-
-inline std::set<std::string> files_in(const fs::path& dir) {
-  std::set<std::string> s;
-  for (const auto& e : fs::directory_iterator(dir)) s.insert(e.path().filename().string());
-  return s;
-}
-
-inline std::set<std::string> channel_files_in(const fs::path& dir) {
-  std::set<std::string> s;
-  for (const std::string& f : files_in(dir))
-    if (f.rfind("chan", 0) == 0) s.insert(f);
-  return s;
-}
-
-inline bool has_line(const std::vector<std::string>& lines, const std::string& l) {
-  return std::find(lines.begin(), lines.end(), l) != lines.end();
-}
-
-inline bool has_line_starting(const std::vector<std::string>& lines, const std::string& start) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
-}
-
-// The lines of one volume 2 channel block: 10 header lines (the station-channel line is the
-// 8th), `data` data lines with trailing blanks, and the end-of-channel line.
-inline std::vector<std::string> block_lines(int chan, int data = 3) {
-  std::vector<std::string> out;
-  for (int h = 1; h <= 10; ++h) {
-    if (h == 1) {
-      out.push_back("CORRECTED ACCELEROGRAM");
-    } else if (h == 8) {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "Sta.  1  Example Stn. Chan %03d  Up", chan);
-      out.push_back(buf);
-    } else {
-      out.push_back("header line " + std::to_string(h));
-    }
-  }
-  for (int k = 0; k < data; ++k) out.push_back("    " + std::to_string(chan * 1000 + k) + ".0    -1.5   ");
-  out.push_back("/&");
-  return out;
-}
-
-inline std::string joined(const std::vector<std::string>& lines, const std::string& eol = "\n") {
-  std::string s;
-  for (const std::string& l : lines) s += l + eol;
-  return s;
-}
-
-inline std::string station(std::initializer_list<int> chans, const std::string& eol = "\n") {
-  std::string s;
-  for (int c : chans) s += joined(block_lines(c), eol);
-  return s;
-}
-
-// What the channel file of a block holds: each header line as 80 characters, each data line
-// cut to 80 and without its trailing blanks.
-inline std::string channel_file_of(const std::vector<std::string>& block, const std::string& eol = "\n") {
-  std::string out;
-  for (std::size_t k = 0; k < block.size(); ++k) {
-    std::string l = block[k].substr(0, 80);
-    if (k < 10) {
-      l.resize(80, ' ');
-    } else {
-      l.erase(l.find_last_not_of(' ') + 1);
-    }
-    out += l + eol;
-  }
-  return out;
-}
+using testing::block_lines;
+using testing::case_dir;
+using testing::channel_file_of;
+using testing::channel_files_in;
+using testing::files_in;
+using testing::has_line;
+using testing::has_line_starting;
+using testing::joined;
+using testing::lines_of;
+using testing::slurp;
+using testing::station;
+using testing::write;
 
 // The screen lines a run may end with when it stops, as main shows the stop text.
 inline bool is_stop_line(const std::string& l) {

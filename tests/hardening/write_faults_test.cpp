@@ -18,12 +18,9 @@
 
 using namespace tessaron::hardening;
 using tessaron::testing::ScratchDir;
+using tessaron::testing::tail_of;
 
 namespace {
-
-std::vector<std::string> tail_of(const std::vector<std::string>& lines, std::size_t n) {
-  return std::vector<std::string>(lines.end() - static_cast<long>(std::min(n, lines.size())), lines.end());
-}
 
 std::string last_part(const std::string& path) { return path.substr(path.rfind('/') + 1); }
 

@@ -32,10 +32,6 @@ struct ListRun {
   }
   Lines got() const { return Lines(names.begin(), names.begin() + std::max(count, 0)); }
   std::string list_file() const { return "dir_fil$." + zero_field(r.listing.lu, 2); }
-  bool shown(std::string_view text) const {
-    return std::any_of(f.con.lines.begin(), f.con.lines.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
-  }
 };
 
 }  // namespace
@@ -46,8 +42,8 @@ TEST(GetFilenames, MatchingFilesComeBackInNameOrder) {
   t.list("*.v1", 1);
   EXPECT_EQ(t.got(), (Lines{"a.v1        ", "b.v1        ", "C.V1        "}));
   EXPECT_EQ(t.names.size(), 200u);
-  EXPECT_TRUE(t.shown(" >In get_filenames, pattern=[*.v1]"));
-  EXPECT_TRUE(t.shown(" <Lv get_filenames, nfiles= 3"));
+  EXPECT_TRUE(t.f.shown_text(" >In get_filenames, pattern=[*.v1]"));
+  EXPECT_TRUE(t.f.shown_text(" <Lv get_filenames, nfiles= 3"));
 }
 
 TEST(GetFilenames, ListFileIsDeletedUpToTraceLevelOneAndKeptFromTwo) {
@@ -58,7 +54,7 @@ TEST(GetFilenames, ListFileIsDeletedUpToTraceLevelOneAndKeptFromTwo) {
     t.list("*.v1", ktest);
     EXPECT_EQ(t.count, 1);
     EXPECT_EQ(t.f.disk.has(t.list_file()), ktest >= 2);
-    EXPECT_EQ(t.shown("  dosCmd: dir /b /on *.v1 >" + t.list_file()), ktest >= 2);
+    EXPECT_EQ(t.f.shown_text("  dosCmd: dir /b /on *.v1 >" + t.list_file()), ktest >= 2);
   }
 }
 
@@ -66,7 +62,7 @@ TEST(GetFilenames, NoMatchEndsTheRun) {
   ListRun t;
   t.f.disk.put("a.v2", "x\n");
   stop_text([&] { t.list("*.v1"); });
-  EXPECT_TRUE(t.shown("No files to join, stop"));
+  EXPECT_TRUE(t.f.shown_text("No files to join, stop"));
 }
 
 TEST(GetFilenames, AListingThatFillsEveryPlaceIsTooMany) {
@@ -80,7 +76,7 @@ TEST(GetFilenames, AListingThatFillsEveryPlaceIsTooMany) {
       EXPECT_EQ(t.names[198], "f198.v1     ");
     } else {
       stop_text([&] { t.list("*.v1"); });
-      EXPECT_TRUE(t.shown("*Too many files match wildcard pattern in get_filenames"));
+      EXPECT_TRUE(t.f.shown_text("*Too many files match wildcard pattern in get_filenames"));
       EXPECT_EQ(t.count, 200);
     }
   }
@@ -113,8 +109,8 @@ TEST(GetFilenames, CountedErrorsLetTheListingGoOn) {
   get_filenames(t.r, pattern, t.names, t.count, 200, t.r.runner, 0);
   EXPECT_EQ(t.count, 1);
   EXPECT_EQ(t.r.nerrmsg.count, 2);  // the long pattern and the failing command
-  EXPECT_FALSE(t.shown("pattern too long"));
-  EXPECT_FALSE(t.shown("Error in DIR"));
+  EXPECT_FALSE(t.f.shown_text("pattern too long"));
+  EXPECT_FALSE(t.f.shown_text("Error in DIR"));
   // The long command is not cut, so the listing still reaches the list file.
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0], "dir /b /on " + pattern + " >" + t.list_file() + " ");
@@ -140,7 +136,7 @@ TEST(GetFilenames, FailuresAfterTheCommandEndTheRun) {
       return 0;
     };
     stop_text([&] { t.list("*.v1"); });
-    EXPECT_TRUE(t.shown(c.message));
+    EXPECT_TRUE(t.f.shown_text(c.message));
   }
 }
 
@@ -148,8 +144,8 @@ TEST(GetFilenames, TraceLevelThreePausesAndShowsEachLine) {
   ListRun t;
   t.f.disk.put("a.v1", "");
   t.list("*.v1", 3);
-  EXPECT_TRUE(t.shown("Paused"));
-  EXPECT_TRUE(t.shown("   1th Line: a.v1" + std::string(56, ' ')));
+  EXPECT_TRUE(t.f.shown_text("Paused"));
+  EXPECT_TRUE(t.f.shown_text("   1th Line: a.v1" + std::string(56, ' ')));
 }
 
 TEST(GetFilenames, NamesAreWholeAndKeepThePatternsDirectory) {
@@ -172,7 +168,7 @@ TEST(GetFilenames, NamesAreWholeAndKeepThePatternsDirectory) {
       t.f.disk.put(n, "x\n");
     get_filenames(t.r, c.pattern, t.names, t.count, 200, t.r.runner, 0);
     EXPECT_EQ(t.got(), c.want);
-    EXPECT_FALSE(t.shown("Invalid switch"));
+    EXPECT_FALSE(t.f.shown_text("Invalid switch"));
   }
 }
 
@@ -188,12 +184,12 @@ TEST(GetFilenames, TheRunsOwnWorkFilesAreNeverListed) {
   EXPECT_EQ(t.got(), (Lines{"a.v2        ", "dir_fil$.1  ", "dir_fil$.txt", "Tessaron.log.v2"}));
   // The work files of a run made in another directory are not record files either.
   stop_text([&] { t.list("sub/*.*"); });
-  EXPECT_TRUE(t.shown("No files to join, stop"));
+  EXPECT_TRUE(t.f.shown_text("No files to join, stop"));
 }
 
 TEST(GetFilenames, APatternHoldingADoubleQuoteStops) {
   ListRun t;
   t.f.disk.put("a.v1", "x\n");
   stop_text([&] { t.list("a\" *.v1"); });
-  EXPECT_TRUE(t.shown("ERROR in get_filenames: \" in filename pattern; stop"));
+  EXPECT_TRUE(t.f.shown_text("ERROR in get_filenames: \" in filename pattern; stop"));
 }

@@ -20,10 +20,6 @@ struct LenRun {
   tessaron::Run& r = *f;
   std::int32_t len(std::string_view name, std::int32_t ktest = 0) { return len_file(r, fixed(name, 24), r.runner, ktest); }
   std::string listing() const { return "dir_len$." + zero_field(r.len_file.lu, 2); }
-  bool shown(std::string_view text) const {
-    return std::any_of(f.con.lines.begin(), f.con.lines.end(),
-                       [&](const std::string& l) { return l.find(text) != std::string::npos; });
-  }
   // Has the runner write `content` as the listing instead of the interpreter.
   void listing_holds(std::string content) {
     r.runner = [this, content](std::string_view c) {
@@ -67,8 +63,8 @@ TEST(LenFile, ListingIsDeletedUpToTraceLevelOneAndKeptFromTwo) {
     t.f.disk.put("mesg2log.err", "");
     EXPECT_EQ(t.len("mesg2log.err", ktest), 0);
     EXPECT_EQ(t.f.disk.has(t.listing()), ktest >= 2);
-    EXPECT_EQ(t.shown("6th Line: "), ktest >= 2);
-    EXPECT_EQ(t.shown("<<Leaving, len_file=          0"), ktest >= 1);
+    EXPECT_EQ(t.f.shown_text("6th Line: "), ktest >= 2);
+    EXPECT_EQ(t.f.shown_text("<<Leaving, len_file=          0"), ktest >= 1);
   }
 }
 
@@ -94,6 +90,6 @@ TEST(LenFile, UnusableListings) {
     else
       t.listing_holds(c.listing);
     EXPECT_EQ(t.len("mesg2log.err"), c.result);
-    for (const std::string& m : c.messages) EXPECT_TRUE(t.shown(m)) << m;
+    for (const std::string& m : c.messages) EXPECT_TRUE(t.f.shown_text(m)) << m;
   }
 }

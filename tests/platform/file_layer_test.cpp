@@ -254,3 +254,38 @@ TEST(FileLayerWrite, FullMemoryDiskIsAFailure) {
   EXPECT_EQ(write_lines(f->files, 20, 100), 28);
   EXPECT_EQ(f.disk.content("full.txt").size(), 950u);
 }
+
+TEST(FileLayerAhead, FileOpenedAheadIsUnseenUntilItsOpenTakesItOver) {
+  FakeRun r;
+  FileLayer& files = r->files;
+  int st = -1;
+  WriteStream* w = files.open_ahead("chan001.v2", st);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(w->write("ahead\n", 6), 0);
+  EXPECT_TRUE(r.disk.has("chan001.v2"));
+  EXPECT_FALSE(files.exists("chan001.v2")) << "its turn has not come";
+  EXPECT_TRUE(files.is_ahead("CHAN001.V2"));
+  // The open of its turn keeps what was written ahead; lines written on the unit follow.
+  ASSERT_EQ(files.open(30, "chan001.v2", OpenStatus::Unknown, Position::Start, Access::Write), 0);
+  EXPECT_FALSE(files.is_ahead("chan001.v2"));
+  EXPECT_TRUE(files.exists("chan001.v2"));
+  EXPECT_EQ(files.write_line(30, "on the unit"), 0);
+  EXPECT_EQ(files.close(30), 0);
+  EXPECT_EQ(r.disk.content("chan001.v2"), "ahead\non the unit\n");
+
+  // Files whose turn never came are removed; a file taken over stays.
+  ASSERT_NE(files.open_ahead("chan002.v2", st), nullptr);
+  ASSERT_NE(files.open_ahead("chan003.v2", st), nullptr);
+  files.discard_ahead();
+  EXPECT_FALSE(r.disk.has("chan002.v2"));
+  EXPECT_FALSE(r.disk.has("chan003.v2"));
+  EXPECT_TRUE(r.disk.has("chan001.v2"));
+
+  // What cannot be opened ahead gives the status an open would.
+  r.disk.mkdir("folder");
+  EXPECT_EQ(files.open_ahead("folder", st), nullptr);
+  EXPECT_EQ(st, EISDIR);
+  EXPECT_EQ(files.open_ahead("nodir/chan001.v2", st), nullptr);
+  EXPECT_GT(st, 0);
+}

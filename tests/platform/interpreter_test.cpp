@@ -14,21 +14,10 @@
 using namespace tessaron;
 using tessaron::testing::DiskRun;
 using tessaron::testing::FakeRun;
+using tessaron::testing::lines_of;
 using tessaron::testing::ScratchDir;
 
 namespace {
-
-std::vector<std::string> lines_of(const std::string& s) {
-  std::vector<std::string> out;
-  std::size_t i = 0;
-  while (i < s.size()) {
-    std::size_t j = s.find('\n', i);
-    if (j == std::string::npos) j = s.size();
-    out.push_back(s.substr(i, j - i));
-    i = j + 1;
-  }
-  return out;
-}
 
 std::set<std::string> names_in(const std::filesystem::path& dir) {
   std::set<std::string> out;

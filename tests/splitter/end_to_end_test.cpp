@@ -12,63 +12,21 @@
 #include <set>
 #include <sstream>
 
+#include "support/disk_files.h"
+#include "support/lines.h"
+#include "support/record_file.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
 
 #ifdef TESSARON_BIN
 
 namespace fs = std::filesystem;
-using tessaron::testing::Ran;
-using tessaron::testing::ScratchDir;
+using namespace tessaron::testing;
 
 namespace {
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
-
-void write(const fs::path& p, const std::string& content) {
-  std::ofstream(p, std::ios::binary) << content;
-}
-
-// A block of one channel: 10 header lines (the station-channel line at 7 + volume, 8 for
-// volume 0), `data` data lines and the end-of-channel line.
-std::string block(int vol, int chan, int data = 3, const std::string& eol = "\n") {
-  static const char* words[] = {"RAW", "UNCORRECTED", "CORRECTED", "RESPONSE"};
-  const int sc_line = vol == 0 ? 8 : vol + 6;
-  std::string out;
-  for (int h = 1; h <= 10; ++h) {
-    std::string l;
-    if (h == 1) {
-      l = std::string(words[vol]) + " ACCELEROGRAM";
-    } else if (h == sc_line) {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "Sta.  1  Example Stn. Chan %03d  Up", chan);
-      l = buf;
-    } else {
-      l = "header line " + std::to_string(h);
-    }
-    out += l + eol;
-  }
-  for (int k = 0; k < data; ++k) out += "    " + std::to_string(chan * 100 + k) + ".0    -1.5   " + eol;
-  return out + "/&" + eol;
-}
-
-std::string station(int vol, std::initializer_list<int> chans) {
-  std::string s;
-  for (int c : chans) s += block(vol, c);
-  return s;
-}
+// The record file's text of one block of a volume.
+std::string block(int vol, int chan) { return joined(block_lines(chan_block(chan, 3, vol))); }
 
 // Sets a file's last-write time in local time.
 void set_mtime(const fs::path& p, int y, int mo, int d, int h, int mi, int s) {
@@ -92,17 +50,7 @@ std::tm mtime_of(const fs::path& p) {
   return tm;
 }
 
-std::set<std::string> files_in(const fs::path& dir) {
-  std::set<std::string> s;
-  for (const auto& e : fs::directory_iterator(dir)) s.insert(e.path().filename().string());
-  return s;
-}
-
 Ran run_tessaron(const std::vector<std::string>& words) { return tessaron::testing::run_binary(TESSARON_BIN, words); }
-
-bool contains(const std::vector<std::string>& lines, const std::string& l) {
-  return std::find(lines.begin(), lines.end(), l) != lines.end();
-}
 
 std::string pad(std::string s, std::size_t n) {
   s.resize(std::max(n, s.size()), ' ');
@@ -135,7 +83,7 @@ TEST(EndToEnd, NoWordsShowTheUsageAndKeepTheMarker) {
 
 TEST(EndToEnd, OneFileSplitWholeIsReportedAndDated) {
   ScratchDir dir;
-  write("ABC.V2", station(2, {1, 2, 3}));
+  write("ABC.V2", station({1, 2, 3}, "\n", 2));
   set_mtime("ABC.V2", 1993, 3, 5, 14, 7, 9);
   Ran r = run_tessaron({"ABC.V2"});
   EXPECT_EQ(r.status, 0);
@@ -143,19 +91,7 @@ TEST(EndToEnd, OneFileSplitWholeIsReportedAndDated) {
   EXPECT_EQ(files_in(dir.path()),
             (std::set<std::string>{"ABC.V2", "Tessaron.log", "chan001.v2", "chan002.v2", "chan003.v2"}));
   // Header lines 80 characters wide, data lines without their trailing blanks.
-  EXPECT_EQ(slurp("chan002.v2"), [] {
-    std::string want;
-    int n = 0;
-    for (std::string l : lines_of(block(2, 2))) {
-      if (++n <= 10) {
-        l = pad(l, 80);
-      } else {
-        l.erase(l.find_last_not_of(' ') + 1);
-      }
-      want += l + "\n";
-    }
-    return want;
-  }());
+  EXPECT_EQ(slurp("chan002.v2"), channel_file_of(block_lines(2)));
   for (const char* c : {"chan001.v2", "chan002.v2", "chan003.v2"}) {
     std::tm tm = mtime_of(c);
     EXPECT_EQ(tm.tm_year + 1900, 1993) << c;
@@ -182,8 +118,8 @@ TEST(EndToEnd, OneFileSplitWholeIsReportedAndDated) {
   EXPECT_EQ(std::count(log.begin(), log.end(), std::string("Note: FD.exe not available, output files will have today's date")), 0);
 
   const std::vector<std::string> screen = r.lines();
-  EXPECT_TRUE(contains(screen, "Read file ABC.V2      "));
-  EXPECT_TRUE(contains(screen, "  File chan001.v2 being written."));
+  EXPECT_TRUE(has_line(screen, "Read file ABC.V2      "));
+  EXPECT_TRUE(has_line(screen, "  File chan001.v2 being written."));
 }
 
 TEST(EndToEnd, ChanWordsChooseChannels) {
@@ -201,7 +137,7 @@ TEST(EndToEnd, ChanWordsChooseChannels) {
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    write("st.v1", station(1, {1, 2, 3, 33, 123}));
+    write("st.v1", station({1, 2, 3, 33, 123}, "\n", 1));
     Ran r = run_tessaron(c.words);
     EXPECT_EQ(r.status, 0);
     std::set<std::string> chans;
@@ -209,7 +145,7 @@ TEST(EndToEnd, ChanWordsChooseChannels) {
       if (f.rfind("chan", 0) == 0) chans.insert(f);
     EXPECT_EQ(chans, c.written) << c.words[1];
     if (!c.not_found.empty()) {
-      EXPECT_TRUE(contains(r.lines(), c.not_found)) << r.out;
+      EXPECT_TRUE(has_line(r.lines(), c.not_found)) << r.out;
     }
     EXPECT_FALSE(fs::exists("SplitWas.bad"));
     // A selective run writes no file line into the report.
@@ -219,9 +155,9 @@ TEST(EndToEnd, ChanWordsChooseChannels) {
 
 TEST(EndToEnd, APatternSplitsEveryMatchingFileInNameOrder) {
   ScratchDir dir;
-  write("b.V2", station(2, {4, 5}));
-  write("A.v2", station(2, {1, 2}));
-  write("c.v1", station(1, {9}));
+  write("b.V2", station({4, 5}, "\n", 2));
+  write("A.v2", station({1, 2}, "\n", 2));
+  write("c.v1", station({9}, "\n", 1));
   Ran r = run_tessaron({"*.v2", "chan001"});  // two matches: the chan word is ignored
   EXPECT_EQ(r.status, 0);
   const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
@@ -236,8 +172,8 @@ TEST(EndToEnd, APatternSplitsEveryMatchingFileInNameOrder) {
                                                          "chan002.v2", "chan004.v2", "chan005.v2"}));
 
   ScratchDir one;
-  write("x.v2", station(2, {1, 2, 3}));
-  write("y.v1", station(1, {1}));
+  write("x.v2", station({1, 2, 3}, "\n", 2));
+  write("y.v1", station({1}, "\n", 1));
   r = run_tessaron({"*.V2", "chan002"});  // one match: the chan word is honoured
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(fs::exists("chan002.v2"));
@@ -246,8 +182,8 @@ TEST(EndToEnd, APatternSplitsEveryMatchingFileInNameOrder) {
 
 TEST(EndToEnd, TraceLevelTwoKeepsTheWorkFiles) {
   ScratchDir dir;
-  write("a.v2", station(2, {1}));
-  write("b.v2", station(2, {2}));
+  write("a.v2", station({1}, "\n", 2));
+  write("b.v2", station({2}, "\n", 2));
   Ran r = run_tessaron({"*.v2", "ktest=2"});
   EXPECT_EQ(r.status, 0);
   const std::set<std::string> files = files_in(dir.path());
@@ -256,9 +192,9 @@ TEST(EndToEnd, TraceLevelTwoKeepsTheWorkFiles) {
   EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.rfind("dir_fil$.", 0) == 0; }));
   EXPECT_FALSE(files.count("SplitWas.bad"));
   // The trace line of each block: its items, then the station-channel line running on.
-  EXPECT_TRUE(contains(r.lines(), "iVol,StaChn=          2           1 Txthdr(iline)=Sta.  1  Example Stn. Chan 00"))
+  EXPECT_TRUE(has_line(r.lines(), "iVol,StaChn=          2           1 Txthdr(iline)=Sta.  1  Example Stn. Chan 00"))
       << r.out;
-  EXPECT_TRUE(contains(r.lines(), "1  Up" + std::string(46, ' ')));
+  EXPECT_TRUE(has_line(r.lines(), "1  Up" + std::string(46, ' ')));
 }
 
 TEST(EndToEnd, FailuresEndWithTheirWords) {
@@ -276,16 +212,16 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
   } cases[] = {
       {{"missing.v2"}, "", {"Stop, file not found: missing.v2", "*Terminating*", " "}, "Stop, file not found: missing.v2"},
       {{"ktest=3"}, "", {"Stop, file not found: ktest=3", "*Terminating*", " "}, "Stop, file not found: ktest=3"},
-      {{"st.v2", "foo"}, station(2, {1}), {"Stop, bad arg: foo", "*Terminating*", " "}, "Stop, bad arg: foo"},
-      {{"st.v2", "ktest=1", "chan001"}, station(2, {1}), {"Stop, bad arg: ktest=1", "*Terminating*", " "},
+      {{"st.v2", "foo"}, station({1}, "\n", 2), {"Stop, bad arg: foo", "*Terminating*", " "}, "Stop, bad arg: foo"},
+      {{"st.v2", "ktest=1", "chan001"}, station({1}, "\n", 2), {"Stop, bad arg: ktest=1", "*Terminating*", " "},
        "Stop, bad arg: ktest=1"},
-      {{"st.v2", "all"}, station(2, {1}), {"Stop, bad arg: all", "*Terminating*", " "}, "Stop, bad arg: all"},
-      {{"st.v2", "chanxyz"}, station(2, {1}), {"Stop, bad chan nmbr:chanxyz", "*Terminating*", " "},
+      {{"st.v2", "all"}, station({1}, "\n", 2), {"Stop, bad arg: all", "*Terminating*", " "}, "Stop, bad arg: all"},
+      {{"st.v2", "chanxyz"}, station({1}, "\n", 2), {"Stop, bad chan nmbr:chanxyz", "*Terminating*", " "},
        "Stop, bad chan nmbr:chanxyz"},
       {{"st.v2"}, "NOT A RECORD\n" + block(2, 1), {"Err - input file not a MOLV v0, v1, v2 or v3 file"}, ""},
       {{"st.v2"}, block(2, 1).substr(0, block(2, 1).size() - 3),
        {"End-of-chn flag not found.", "Stop - Program terminated."}, "End-of-chn flag not found."},
-      {{"st.v2"}, station(2, {1, 1}), {"File chan001.v2 already exists, stop", "*Terminating*", " "},
+      {{"st.v2"}, station({1, 1}, "\n", 2), {"File chan001.v2 already exists, stop", "*Terminating*", " "},
        "File chan001.v2 already exists, stop"},
       {{"st.v2"}, bad_field,
        {"*Err in st.v2, header line 8: station-channel field \"x7 \" is not a number", "*Terminating*", " "},
@@ -307,7 +243,7 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
     EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(c.screen.size()), screen.end()), c.screen)
         << r.out;
     if (!c.reported.empty()) {
-      EXPECT_TRUE(contains(lines_of(slurp("Tessaron.log")), c.reported)) << slurp("Tessaron.log");
+      EXPECT_TRUE(has_line(lines_of(slurp("Tessaron.log")), c.reported)) << slurp("Tessaron.log");
     }
     EXPECT_EQ(fs::exists("SplitWas.bad"), c.marker_kept) << c.screen[0];
   }
@@ -315,12 +251,12 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
 
 TEST(EndToEnd, TooManyChanWordsStop) {
   ScratchDir dir;
-  write("st.v2", station(2, {1}));
+  write("st.v2", station({1}, "\n", 2));
   std::vector<std::string> words{"st.v2"};
   for (int k = 1; k <= 21; ++k) words.push_back("chan" + std::to_string(k));
   Ran r = run_tessaron(words);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(contains(r.lines(), "Stop, too many chans to split out")) << r.out;
+  EXPECT_TRUE(has_line(r.lines(), "Stop, too many chans to split out")) << r.out;
   EXPECT_TRUE(fs::exists("SplitWas.bad"));
 }
 
@@ -329,11 +265,11 @@ TEST(EndToEnd, ABadTraceWordGoesToTheMessageFile) {
   write("Tessaron.log", "an older report\n");
   Ran r = run_tessaron({"st.v2", "ktest=x"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(contains(r.lines(), "ktest arg bad; stop")) << r.out;
+  EXPECT_TRUE(has_line(r.lines(), "ktest arg bad; stop")) << r.out;
   const std::vector<std::string> msg = lines_of(slurp("_error.msg"));
   ASSERT_GE(msg.size(), 2u);
   EXPECT_EQ(msg[0].rfind("--- Error message(s) written on: ", 0), 0u);
-  EXPECT_TRUE(contains(msg, "ktest arg bad; stop"));
+  EXPECT_TRUE(has_line(msg, "ktest arg bad; stop"));
   EXPECT_EQ(slurp("Tessaron.log"), "an older report\n");  // the older report is left as it was
   EXPECT_TRUE(fs::exists("SplitWas.bad"));
 }
@@ -342,16 +278,16 @@ TEST(EndToEnd, WhereShowsTheExecutable) {
   ScratchDir dir;
   Ran r = run_tessaron({"where?"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(contains(r.lines(), "Executable location:  " + fs::canonical(TESSARON_BIN).string())) << r.out;
+  EXPECT_TRUE(has_line(r.lines(), "Executable location:  " + fs::canonical(TESSARON_BIN).string())) << r.out;
 }
 
 TEST(EndToEnd, ARunThatSplitsNothingEndsWithTheDatingNote) {
   ScratchDir dir;
-  write("st.v2", station(2, {1}));
+  write("st.v2", station({1}, "\n", 2));
   Ran r = run_tessaron({"st.v2", "chan005"});
   EXPECT_EQ(r.status, 0);
   const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
-  EXPECT_TRUE(contains(log, "Note: FD.exe not available, output files will have today's date")) << slurp("Tessaron.log");
+  EXPECT_TRUE(has_line(log, "Note: FD.exe not available, output files will have today's date")) << slurp("Tessaron.log");
   EXPECT_FALSE(fs::exists("SplitWas.bad"));
 }
 

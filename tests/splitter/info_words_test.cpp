@@ -115,6 +115,12 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
         "*in/notes.txt: ends within the header of its first channel block, not a record file",
         "*in/tail.v2: 2 lines after the last channel block, too few for a channel block",
         "*gone.v2: cannot be read: not found"}},
+      {{"--list"}, {}, {"*tessaron --list: name the record files to list, or give a pattern such as '*.v2'"}},
+      // A pattern never stands for a run's own work files (the report and marker here) nor for a
+      // directory.
+      {{"--list=csv", "*"},
+       {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1"},
+       {"*No file matches *"}},
       {{"--list=csv", "in/notes.txt", "in/*.v9"},
        {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1"},
        {"*No file matches in/*.v9",
@@ -128,7 +134,9 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
         "record file"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : ""));
+    std::string shown;
+    for (const std::string& w : c.words) shown += w + " ";
+    SCOPED_TRACE(shown);
     ScratchDir dir;
     fs::create_directory("in");
     write("in/mixed.v2", kMixed);

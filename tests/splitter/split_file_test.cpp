@@ -9,67 +9,37 @@
 #include "platform/fields.h"
 #include "platform/text.h"
 #include "support/fake_run.h"
+#include "support/lines.h"
+#include "support/record_file.h"
 
 namespace tessaron {
 namespace {
 
-using testing::FakeRun;
+using testing::has_line;
 using testing::stop_text;
+using testing::tail_of;
 
 constexpr std::int32_t kIn = 30, kChan = 31, kReport = 20;
 constexpr FileStamp kRecorded{1993, 3, 5, 14, 7, 9};
 
-// A station-channel line: the two-digit field in columns 6-7, the three-digit one in 28-30.
-std::string station_line(std::string_view c67, std::string_view c2830) {
-  return "Sta. " + std::string(c67) + " Example Stn.       " + std::string(c2830) + "  Orientation: Up";
-}
+using testing::Block;
+using testing::record_file;
+using testing::station_line;
 
-struct Block {
-  std::string first = "CORRECTED ACCELEROGRAM";
-  int vol = 2;
-  std::string c67 = "  ";
-  std::string c2830 = "  1";
-  std::vector<std::string> data = {"    0.0000    0.4978", "    0.9904    1.4766"};
-  std::string end = "/&  end of channel";
-};
-
-// The block's lines, its station-channel line where the volume puts it.
-std::vector<std::string> lines_of(const Block& b) {
-  std::vector<std::string> out = {b.first};
-  for (int i = 2; i <= 10; ++i) out.push_back("header line " + std::to_string(i));
-  out[b.vol == 0 ? 7 : b.vol + 5] = station_line(b.c67, b.c2830);
-  out.insert(out.end(), b.data.begin(), b.data.end());
-  if (!b.end.empty()) out.push_back(b.end);
-  return out;
-}
-
+// A block of station channel n as these tests use it: blank two-digit field, blank-padded
+// three-digit field, two data lines and one naming the channel, and an end line with words.
 Block chan(int n) {
   Block b;
+  b.c67 = "  ";
   b.c2830 = right_field(n, 3);
-  b.data.push_back("    channel " + std::to_string(n));
+  b.data = {"    0.0000    0.4978", "    0.9904    1.4766", "    channel " + std::to_string(n)};
+  b.end = "/&  end of channel";
   return b;
 }
 
-std::string join(const std::vector<std::string>& lines, const char* eol = "\n") {
-  std::string s;
-  for (const std::string& l : lines) s += l + eol;
-  return s;
-}
+std::string file_of(const std::vector<Block>& blocks, const char* eol = "\n") { return record_file(blocks, eol); }
 
-std::string file_of(const std::vector<Block>& blocks, const char* eol = "\n") {
-  std::string s;
-  for (const Block& b : blocks) s += join(lines_of(b), eol);
-  return s;
-}
-
-// What a channel file holds for a block: headers 80 wide, data without trailing blanks.
-std::string channel_file(const Block& b, const char* eol = "\n") {
-  const std::vector<std::string> l = lines_of(b);
-  std::string s;
-  for (std::size_t i = 0; i < l.size(); ++i)
-    s += (i < 10 ? fixed(l[i], 80) : std::string(trimmed(fixed(l[i], 80)))) + eol;
-  return s;
-}
+std::string channel_file(const Block& b, const char* eol = "\n") { return testing::channel_file_of(b, eol); }
 
 ChannelChoice all_channels() {
   ChannelChoice c;
@@ -85,39 +55,46 @@ ChannelChoice selected(std::vector<std::int32_t> chans) {
   return c;
 }
 
-class SplitFileTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// A run set up for the splitter: the report Tessaron.log designated and open, a command runner
+// that records what it is given, and record files put on the memory disk with a known date.
+template <class TheDisk>
+struct SplitRunOn {
+  SplitRunOn() {
     testing::designate_report(r, kReport);
     r.runner = [this](std::string_view c) {
       commands.emplace_back(c);
       return 0;
     };
   }
+  void put(const std::string& content, const char* name = "ABC.V2") { f.disk.put(name, content, kRecorded); }
+  // Splits the record file with every channel wanted.
+  void split(std::string_view name = "ABC.V2", std::int32_t ktest = 0) {
+    ChannelChoice c = all_channels();
+    split(c, name, ktest);
+  }
   void split(ChannelChoice& c, std::string_view name = "ABC.V2", std::int32_t ktest = 0) {
     split_file(r, name, kIn, kChan, ktest, c);
   }
-  void put(const std::string& content, const char* name = "ABC.V2") { f.disk.put(name, content, kRecorded); }
+  // Closes the report and gives what it holds.
   std::string report() {
     r.files.close(kReport);
     return f.disk.content("Tessaron.log");
   }
-  bool on_screen(const std::string& line) const {
-    for (const std::string& l : f.screen())
-      if (l == line) return true;
-    return false;
-  }
+  const std::vector<std::string>& screen() const { return f.screen(); }
 
-  FakeRun f;
+  testing::RunOn<TheDisk> f;
   tessaron::Run& r = *f;
   std::vector<std::string> commands;
 };
 
+using SplitRun = SplitRunOn<MemoryDisk>;
+
+class SplitFileTest : public ::testing::Test, protected SplitRun {};
+
 TEST_F(SplitFileTest, AllChannelsOfAVolume2File) {
   const std::vector<Block> blocks = {chan(1), chan(2), chan(3)};
   put(file_of(blocks));
-  ChannelChoice c = all_channels();
-  split(c);
+  split();
 
   EXPECT_EQ(f.disk.content("chan001.v2"), channel_file(blocks[0]));
   EXPECT_EQ(f.disk.content("chan002.v2"), channel_file(blocks[1]));
@@ -153,20 +130,16 @@ TEST_F(SplitFileTest, VolumeWordAndStationChannelNameTheFile) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    FakeRun g;
-    tessaron::Run& rr = *g;
-    rr.runner = [](std::string_view) { return 0; };
-    testing::designate_report(rr, kReport);
-    Block b;
+    SplitRun g;
+    Block b = chan(1);
     b.first = k.first;
     b.vol = k.vol;
     b.c67 = k.c67;
     b.c2830 = k.c2830;
-    g.disk.put("ABC.V2", file_of({b}), kRecorded);
-    ChannelChoice c = all_channels();
-    split_file(rr, "ABC.V2", kIn, kChan, 0, c);
+    g.put(file_of({b}));
+    g.split();
     // The header keeps its letter case as read.
-    EXPECT_EQ(g.disk.content(k.name), channel_file(b));
+    EXPECT_EQ(g.f.disk.content(k.name), channel_file(b));
   }
 }
 
@@ -195,17 +168,16 @@ TEST_F(SplitFileTest, SelectiveSplitStopsReadingOnceAllAreFound) {
   EXPECT_TRUE(f.disk.has("chan002.v2"));
   EXPECT_FALSE(f.disk.has("chan001.v2"));
   EXPECT_EQ(c.found, 1);
-  EXPECT_FALSE(on_screen("*File searched, Station Channel  2 not found*"));
+  EXPECT_FALSE(f.shown("*File searched, Station Channel  2 not found*"));
   EXPECT_FALSE(r.files.is_open(kIn));
 }
 
 TEST_F(SplitFileTest, LinesArePaddedCutAndTrimmed) {
-  Block b;
+  Block b = chan(1);
   b.first = "CORRECTED";  // short header line: written 80 wide
   b.data = {"    1.0000    2.0000      ", "", "      ", std::string(100, '9')};
   put(file_of({b}) + "\n");  // an empty line after the last end-of-channel line ends the file normally
-  ChannelChoice c = all_channels();
-  split(c);
+  split();
   const std::string out = f.disk.content("chan001.v2");
   EXPECT_TRUE(out.starts_with(fixed("CORRECTED", 80) + "\n"));
   EXPECT_NE(out.find("\n    1.0000    2.0000\n\n\n" + std::string(80, '9') + "\n/&  end of channel\n"),
@@ -216,31 +188,23 @@ TEST_F(SplitFileTest, LinesArePaddedCutAndTrimmed) {
 TEST_F(SplitFileTest, ChannelFilesEndTheirLinesAsTheRecordFileDoes) {
   for (const char* eol : {"\r\n", "\n"}) {
     SCOPED_TRACE(eol[0] == '\r' ? "CRLF" : "LF");
-    FakeRun g;
-    tessaron::Run& rr = *g;
-    rr.runner = [](std::string_view) { return 0; };
-    testing::designate_report(rr, kReport);
-    g.disk.put("ABC.V2", file_of({chan(1), chan(2)}, eol), kRecorded);
-    ChannelChoice c = all_channels();
-    split_file(rr, "ABC.V2", kIn, kChan, 0, c);
-    EXPECT_EQ(g.disk.content("chan001.v2"), channel_file(chan(1), eol));
-    EXPECT_EQ(g.disk.content("chan002.v2"), channel_file(chan(2), eol));
+    SplitRun g;
+    g.put(file_of({chan(1), chan(2)}, eol));
+    g.split();
+    EXPECT_EQ(g.f.disk.content("chan001.v2"), channel_file(chan(1), eol));
+    EXPECT_EQ(g.f.disk.content("chan002.v2"), channel_file(chan(2), eol));
   }
 }
 
 // Failures that end this file only: the message, no file line, the run goes on.
 TEST_F(SplitFileTest, UnreadableStartEndsTheFileOnly) {
-  for (const std::string& content : {std::string(), join({"CORRECTED", "2", "3", "4", "5"})}) {
-    FakeRun g;
-    tessaron::Run& rr = *g;
-    testing::designate_report(rr, kReport);
-    g.disk.put("ABC.V2", content, kRecorded);
-    ChannelChoice c = all_channels();
-    split_file(rr, "ABC.V2", kIn, kChan, 0, c);
+  for (const std::string& content : {std::string(), testing::joined({"CORRECTED", "2", "3", "4", "5"})}) {
+    SplitRun g;
+    g.put(content);
+    g.split();
     EXPECT_EQ(g.screen().back(), "Err reading input file");
-    rr.files.close(kReport);
-    EXPECT_EQ(g.disk.content("Tessaron.log"), "Err reading input file\n");
-    EXPECT_FALSE(rr.files.is_open(kIn));
+    EXPECT_EQ(g.report(), "Err reading input file\n");
+    EXPECT_FALSE(g.r.files.is_open(kIn));
   }
 }
 
@@ -275,42 +239,32 @@ TEST_F(SplitFileTest, FailuresThatStopTheRun) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    FakeRun g;
-    tessaron::Run& rr = *g;
-    rr.runner = [](std::string_view) { return 0; };
-    testing::designate_report(rr, kReport);
-    g.disk.put("ABC.V2", file_of(k.blocks), kRecorded);
-    ChannelChoice c = all_channels();
-    EXPECT_EQ(stop_text([&] { split_file(rr, "ABC.V2", kIn, kChan, 0, c); }), k.stop);
-    EXPECT_FALSE(rr.files.is_open(kIn));
-    EXPECT_FALSE(rr.files.is_open(kChan));
-    ASSERT_GE(g.screen().size(), k.tail.size());
-    EXPECT_EQ(std::vector<std::string>(g.screen().end() - static_cast<long>(k.tail.size()), g.screen().end()), k.tail);
-    EXPECT_EQ(g.disk.content("chan001.v2"), channel_file(k.blocks[0]));
+    SplitRun g;
+    g.put(file_of(k.blocks));
+    EXPECT_EQ(stop_text([&] { g.split(); }), k.stop);
+    EXPECT_FALSE(g.r.files.is_open(kIn));
+    EXPECT_FALSE(g.r.files.is_open(kChan));
+    EXPECT_EQ(tail_of(g.screen(), k.tail.size()), k.tail);
+    EXPECT_EQ(g.f.disk.content("chan001.v2"), channel_file(k.blocks[0]));
   }
   // The block without its end is left as far as it was written.
-  FakeRun g;
-  tessaron::Run& rr = *g;
-  rr.runner = [](std::string_view) { return 0; };
-  g.disk.put("ABC.V2", file_of({no_end}), kRecorded);
-  ChannelChoice c = all_channels();
-  stop_text([&] { split_file(rr, "ABC.V2", kIn, kChan, 0, c); });
-  EXPECT_EQ(g.disk.content("chan002.v2"), channel_file(no_end));
+  SplitRun g;
+  g.put(file_of({no_end}));
+  stop_text([&] { g.split(); });
+  EXPECT_EQ(g.f.disk.content("chan002.v2"), channel_file(no_end));
 }
 
 TEST_F(SplitFileTest, MissingRecordFileStopsInTheOpener) {
-  ChannelChoice c = all_channels();
-  EXPECT_EQ(stop_text([&] { split(c, "NOPE.V2"); }), "Terminating in Opnfil on OpenErr");
+  EXPECT_EQ(stop_text([&] { split("NOPE.V2"); }), "Terminating in Opnfil on OpenErr");
   EXPECT_EQ(f.screen().front(), "Read file NOPE.V2     ");
-  EXPECT_TRUE(on_screen("Opnfil: File to be opened not found: NOPE.V2"));
+  EXPECT_TRUE(f.shown("Opnfil: File to be opened not found: NOPE.V2"));
   EXPECT_FALSE(r.files.is_open(kIn));
 }
 
 TEST_F(SplitFileTest, ExistingChannelFileStopsTheRun) {
   put(file_of({chan(1), chan(2)}));
   f.disk.put("CHAN002.V2", "older\n");
-  ChannelChoice c = all_channels();
-  EXPECT_EQ(stop_text([&] { split(c); }), " ");
+  EXPECT_EQ(stop_text([&] { split(); }), " ");
   EXPECT_EQ(f.disk.content("CHAN002.V2"), "older\n");
   EXPECT_TRUE(f.disk.has("chan001.v2"));
   EXPECT_EQ(report(), "File chan002.v2 already exists, stop\n*Terminating*\n");
@@ -324,23 +278,19 @@ TEST_F(SplitFileTest, FullDiskStopsTheRunNamingTheChannelFile) {
   for (int i = 0; i < 4000; ++i) big.data.push_back("    1.2345    2.3456    3.4567    4.5678    5.6789    6.7890");
   for (const Block& b : {big, chan(1)}) {
     SCOPED_TRACE(b.data.size());
-    FakeRun g;
-    tessaron::Run& rr = *g;
-    rr.runner = [](std::string_view) { return 0; };
-    testing::designate_report(rr, kReport);
+    SplitRun g;
     const std::string content = file_of({b, chan(2)});
-    g.disk.put("ABC.V2", content, kRecorded);
-    g.disk.capacity = static_cast<long long>(content.size()) + 300;
-    ChannelChoice c = all_channels();
-    EXPECT_EQ(stop_text([&] { split_file(rr, "ABC.V2", kIn, kChan, 0, c); }), " ");
+    g.put(content);
+    g.f.disk.capacity = static_cast<long long>(content.size()) + 300;
+    EXPECT_EQ(stop_text([&] { g.split(); }), " ");
     // The report shares the full disk: the router says once that it cannot write it.
     const std::vector<std::string> tail = {"*Err writing channel file chan001.v2, I/O status 28; stop",
                                            "*Mesag: Err writing output file, iostat=         28",
                                            "*Terminating*"};
-    EXPECT_EQ(std::vector<std::string>(g.screen().end() - 3, g.screen().end()), tail);
-    EXPECT_FALSE(g.disk.has("chan002.v2"));
-    EXPECT_FALSE(rr.files.is_open(kIn));
-    EXPECT_FALSE(rr.files.is_open(kChan));
+    EXPECT_EQ(tail_of(g.screen(), 3), tail);
+    EXPECT_FALSE(g.f.disk.has("chan002.v2"));
+    EXPECT_FALSE(g.r.files.is_open(kIn));
+    EXPECT_FALSE(g.r.files.is_open(kChan));
   }
 }
 
@@ -387,25 +337,17 @@ TEST(SplitFileReadErrorTest, ReadFailures) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    FailingDisk disk;
-    FakeConsole con;
-    FakeClock clock;
-    Platform platform{disk, con, clock, {}, {"tessaron"}, ""};
-    tessaron::Run r{platform};
-    r.runner = [](std::string_view) { return 0; };
-    testing::designate_report(r, kReport);
-    disk.put("ABC.V2", file_of({chan(1), chan(2)}), kRecorded);
-    disk.fail_after = k.fail_after;
-    ChannelChoice c = all_channels();
+    SplitRunOn<FailingDisk> g;
+    g.put(file_of({chan(1), chan(2)}));
+    g.f.disk.fail_after = k.fail_after;
     if (k.stops) {
-      EXPECT_EQ(stop_text([&] { split_file(r, "ABC.V2", kIn, kChan, 0, c); }), kDefaultStopText);
+      EXPECT_EQ(stop_text([&] { g.split(); }), kDefaultStopText);
     } else {
-      split_file(r, "ABC.V2", kIn, kChan, 0, c);
+      g.split();
     }
-    EXPECT_EQ(con.lines.back(), k.message);
-    EXPECT_FALSE(r.files.is_open(kIn));
-    r.files.close(kReport);
-    EXPECT_EQ(disk.content("Tessaron.log"), std::string(k.message) + "\n");  // and no file line
+    EXPECT_EQ(g.screen().back(), k.message);
+    EXPECT_FALSE(g.r.files.is_open(kIn));
+    EXPECT_EQ(g.report(), std::string(k.message) + "\n");  // and no file line
   }
 }
 
@@ -413,11 +355,10 @@ TEST_F(SplitFileTest, TraceLinesAtTraceLevelOne) {
   Block b = chan(7);
   for (int i = 14; i <= 47; ++i) b.data.push_back("data line " + std::to_string(i));
   put(file_of({b}));
-  ChannelChoice c = all_channels();
-  split(c, "ABC.V2", 1);
+  split("ABC.V2", 1);
   const std::string trace = "iVol,StaChn=          2           7 Txthdr(iline)=" + station_line("  ", "  7");
-  EXPECT_TRUE(on_screen(trace.substr(0, 79))) << trace;
-  EXPECT_TRUE(on_screen(fixed("data line 41", 79)));
+  EXPECT_TRUE(f.shown(trace.substr(0, 79))) << trace;
+  EXPECT_TRUE(f.shown(fixed("data line 41", 79)));
 }
 
 TEST_F(SplitFileTest, BoundsOnLinesAndBlocks) {
@@ -427,28 +368,22 @@ TEST_F(SplitFileTest, BoundsOnLinesAndBlocks) {
   longest.data.assign(100000 - 10, "1");
   longest.end = "";
   put(file_of({longest, chan(2)}));
-  ChannelChoice c = all_channels();
-  split(c);
+  split();
   EXPECT_EQ(f.disk.content("chan001.v2"), channel_file(longest));
   EXPECT_EQ(f.disk.content("chan002.v2"), channel_file(chan(2)));
 
   // At most 999 blocks are read; the file then closes without a file line.
-  FakeRun g;
-  tessaron::Run& rr = *g;
-  rr.runner = [](std::string_view) { return 0; };
-  testing::designate_report(rr, kReport);
+  SplitRun g;
   std::vector<Block> many;
   for (int n = 1; n <= 999; ++n) many.push_back(chan(n));
   Block bad = chan(1);
   bad.first = "NOT A RECORD";
   many.push_back(bad);
-  g.disk.put("MANY.V2", file_of(many), kRecorded);
-  ChannelChoice all = all_channels();
-  split_file(rr, "MANY.V2", kIn, kChan, 0, all);
-  EXPECT_TRUE(g.disk.has("chan999.v2"));
-  EXPECT_FALSE(rr.files.is_open(kIn));
-  rr.files.close(kReport);
-  EXPECT_EQ(g.disk.content("Tessaron.log"), "");
+  g.put(file_of(many), "MANY.V2");
+  g.split("MANY.V2");
+  EXPECT_TRUE(g.f.disk.has("chan999.v2"));
+  EXPECT_FALSE(g.r.files.is_open(kIn));
+  EXPECT_EQ(g.report(), "");
 }
 
 TEST_F(SplitFileTest, ChannelFilesCarryTheRecordFilesDate) {
@@ -458,8 +393,7 @@ TEST_F(SplitFileTest, ChannelFilesCarryTheRecordFilesDate) {
     return r.interpreter.run(c);
   };
   put(file_of({chan(1), chan(2), chan(3)}));
-  ChannelChoice c = all_channels();
-  split(c);
+  split();
   int tests = 0;
   for (const std::string& cmd : commands) tests += cmd == "fd /? >txt_from.fd";
   EXPECT_EQ(tests, 1);

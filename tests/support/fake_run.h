@@ -13,6 +13,7 @@
 #include "platform/stop.h"
 #include "diagnostics/mesag.h"
 #include "run.h"
+#include "support/lines.h"
 
 namespace tessaron::testing {
 
@@ -27,6 +28,10 @@ struct RunOn {
   Run& operator*() { return run; }
   Run* operator->() { return &run; }
   const std::vector<std::string>& screen() const { return con.lines; }
+  // Whether a screen line is exactly line.
+  bool shown(std::string_view line) const { return has_line(con.lines, line); }
+  // Whether a screen line holds text somewhere.
+  bool shown_text(std::string_view text) const { return has_text(con.lines, text); }
 };
 
 // On an in-memory disk.

@@ -1,0 +1,60 @@
+#include "platform/worker_pool.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace tessaron {
+
+WorkerPool::WorkerPool(unsigned threads) {
+  workers_.reserve(threads);
+  for (unsigned k = 0; k < threads; ++k) workers_.emplace_back([this] { work(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    ending_ = true;
+  }
+  cv_.notify_all();
+  for (std::thread& t : workers_) t.join();
+}
+
+void WorkerPool::post(std::function<void()> task) {
+  if (workers_.empty()) {
+    task();
+    return;
+  }
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    queue_.push_back(std::move(task));
+  }
+  cv_.notify_one();
+}
+
+void WorkerPool::work() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      cv_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+      if (queue_.empty()) return;  // ending, and nothing left to do
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task();
+  }
+}
+
+unsigned pool_workers(const std::map<std::string, std::string>& env) {
+  unsigned want = std::thread::hardware_concurrency();
+  if (const auto it = env.find("TESSARON_THREADS"); it != env.end()) {
+    unsigned n = 0;
+    const std::string& v = it->second;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec == std::errc() && end == v.data() + v.size() && n >= 1) want = n;
+  }
+  // One thread is the run's own: it needs no workers beside it.
+  return want <= 1 ? 0 : std::min(want, WorkerPool::kMaxThreads);
+}
+
+}  // namespace tessaron

@@ -1,0 +1,46 @@
+// A small pool of worker threads for work whose outcome does not depend on when it runs, such
+// as filling files that the run shows and closes in its own order afterwards.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tessaron {
+
+class WorkerPool {
+ public:
+  static constexpr unsigned kMaxThreads = 8;
+
+  // threads workers; with none, every task runs at once on the thread that posts it.
+  explicit WorkerPool(unsigned threads);
+  // Runs what is still queued, then ends the workers.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // Runs task on a worker (or here, without workers). Tasks must not throw.
+  void post(std::function<void()> task);
+  unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
+
+ private:
+  void work();
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<std::function<void()>> queue_;
+  bool ending_ = false;
+  std::vector<std::thread> workers_;
+};
+
+// The workers a run uses: TESSARON_THREADS in the settings when it is a number from 1 (one
+// thread: no workers, everything on the run's own thread) up, else one per core; at most
+// kMaxThreads either way.
+unsigned pool_workers(const std::map<std::string, std::string>& env);
+
+}  // namespace tessaron

@@ -1,0 +1,188 @@
+#include "splitter/channel_fill.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace tessaron {
+
+namespace {
+
+// Unchanged runs shorter than this are written from memory with the lines around them: a copy
+// between files costs a call of its own, which pays only for a run of some length.
+constexpr std::size_t kCopyAtLeast = 8 << 10;
+// Changed lines and short runs are gathered up to this much before they are written.
+constexpr std::size_t kGather = 32 << 10;
+
+}  // namespace
+
+WindowPool::WindowPool(std::size_t count, std::size_t size) : size_(size) {
+  for (std::size_t k = 0; k < count; ++k) {
+    all_.push_back(std::make_unique<Window>());
+    free_.push_back(all_.back().get());
+  }
+}
+
+Window* WindowPool::take() {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait(lock, [this] { return !free_.empty(); });
+  Window* w = free_.back();
+  free_.pop_back();
+  // The memory is claimed on first use only, so a small record file costs little.
+  if (w->bytes.size() != size_) w->bytes.resize(size_);
+  w->users = 1;
+  w->len = 0;
+  return w;
+}
+
+void WindowPool::share(Window* w) {
+  const std::lock_guard<std::mutex> lock(mu_);
+  ++w->users;
+}
+
+void WindowPool::release(Window* w) {
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    if (--w->users > 0) return;
+    free_.push_back(w);
+  }
+  cv_.notify_one();
+}
+
+void ChannelJob::add(Piece p) {
+  bool start = false;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    queue_.push_back(std::move(p));
+    start = !running_;
+    running_ = true;
+  }
+  // The job keeps itself alive while a worker drains it.
+  if (start) pool_.post([self = shared_from_this()] { self->drain(); });
+}
+
+void ChannelJob::finish() {
+  bool start = false;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    finished_ = true;
+    start = !running_;
+    running_ = true;
+  }
+  if (start) pool_.post([self = shared_from_this()] { self->drain(); });
+}
+
+bool ChannelJob::done() {
+  const std::lock_guard<std::mutex> lock(mu_);
+  return complete_;
+}
+
+int ChannelJob::wait() {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait(lock, [this] { return complete_; });
+  return err_;
+}
+
+void ChannelJob::abandon() {
+  const std::lock_guard<std::mutex> lock(mu_);
+  abandoned_ = true;
+}
+
+void ChannelJob::drain() {
+  for (;;) {
+    Piece p;
+    bool skip = false;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      if (queue_.empty()) {
+        if (!finished_) {
+          running_ = false;
+          return;
+        }
+        skip = abandoned_;
+        lock.unlock();
+        if (!skip) flush();
+        lock.lock();
+        complete_ = true;
+        running_ = false;
+        cv_.notify_all();
+        return;
+      }
+      p = std::move(queue_.front());
+      queue_.pop_front();
+      skip = abandoned_;
+    }
+    if (!skip && err_ == 0) write_piece(p);
+    if (p.window) windows_.release(p.window);
+  }
+}
+
+void ChannelJob::write_piece(const Piece& p) {
+  if (p.window) {
+    lines(p.window->bytes.data(), p.begin, p.end, p.window->at);
+  } else if (p.line) {
+    const std::string_view eol = plan_.crlf ? "\r\n" : "\n";
+    std::size_t sig = std::min(p.text.size(), kLineLen);
+    while (sig > 0 && p.text[sig - 1] == ' ') --sig;
+    literal(p.text.data(), sig);
+    literal(eol.data(), eol.size());
+  } else {
+    literal(p.text.data(), p.text.size());
+  }
+}
+
+// A line is taken unchanged when it has at most 80 characters, no trailing blank and the line
+// end the channel file uses; any other line is written as its first 80 characters without
+// trailing blanks, and the channel file's line end. A last line without a line end gets one.
+void ChannelJob::lines(const char* base, std::size_t begin, std::size_t end, std::uint64_t at) {
+  const char* s = base + begin;
+  const char* const e = base + end;
+  const char* run = s;  // the unchanged lines since the last changed one
+  const std::string_view eol = plan_.crlf ? "\r\n" : "\n";
+  while (s < e) {
+    const auto* nl = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(e - s)));
+    const char* le = nl ? nl : e;
+    const auto n = static_cast<std::size_t>(le - s);
+    const bool cr = n > 0 && le[-1] == '\r';
+    const std::size_t content = n - (cr ? 1 : 0);
+    std::size_t sig = std::min(content, kLineLen);
+    while (sig > 0 && s[sig - 1] == ' ') --sig;
+    const char* next = nl ? nl + 1 : e;
+    if (!(nl && sig == content && cr == plan_.crlf)) {
+      run_of(run, static_cast<std::size_t>(s - run), at + static_cast<std::uint64_t>(run - base));
+      literal(s, sig);
+      literal(eol.data(), eol.size());
+      run = next;
+    }
+    s = next;
+  }
+  run_of(run, static_cast<std::size_t>(e - run), at + static_cast<std::uint64_t>(run - base));
+}
+
+void ChannelJob::run_of(const char* from, std::size_t n, std::uint64_t at) {
+  if (n == 0 || err_ != 0) return;
+  if (!plan_.kernel_copies || !plan_.source || n < kCopyAtLeast) {
+    literal(from, n);
+    return;
+  }
+  flush();
+  if (err_ == 0) err_ = plan_.out->copy_from(*plan_.source, at, from, n);
+}
+
+void ChannelJob::literal(const char* s, std::size_t n) {
+  if (n == 0 || err_ != 0) return;
+  if (out_.size() + n > kGather) flush();
+  if (n >= kGather) {
+    if (err_ == 0) err_ = plan_.out->write(s, n);
+    return;
+  }
+  if (out_.capacity() < kGather) out_.reserve(kGather);
+  out_.insert(out_.end(), s, s + n);
+}
+
+void ChannelJob::flush() {
+  if (!out_.empty() && err_ == 0) err_ = plan_.out->write(out_.data(), out_.size());
+  out_.clear();
+}
+
+}  // namespace tessaron

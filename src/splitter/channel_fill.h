@@ -1,0 +1,104 @@
+// Filling channel files on worker threads: the record file is read in windows shared by the
+// jobs that copy from them, and each channel file is filled by one job, in the order its pieces
+// were handed in. A job decides line by line what the channel file takes unchanged and copies
+// runs of such lines from file to file (inside the kernel where the disk can); only the lines
+// that change are written from memory.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/worker_pool.h"
+
+namespace tessaron {
+
+inline constexpr std::size_t kLineLen = 80;  // every line of a record file is read as 80 characters
+
+// A stretch of the record file read into memory; shared by the reader and the jobs that copy
+// from it, and free again when the last of them is done with it.
+struct Window {
+  std::vector<char> bytes;  // its capacity is the window size
+  std::size_t len = 0;      // bytes read into it
+  std::uint64_t at = 0;     // offset in the record file of bytes[0]
+  int users = 0;            // guarded by the pool's lock
+};
+
+// A fixed set of windows: what a split holds of the record file at most.
+class WindowPool {
+ public:
+  WindowPool(std::size_t count, std::size_t size);
+  // A free window with one user; waits for one to come free.
+  Window* take();
+  void share(Window* w);    // one more user
+  void release(Window* w);  // one user fewer; free when none is left
+  std::size_t size() const { return size_; }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<std::unique_ptr<Window>> all_;
+  std::vector<Window*> free_;
+  std::size_t size_;
+};
+
+// One piece of a channel file: the lines window->bytes[begin, end) (whole lines of the record
+// file, each written as the channel file takes it), or text written as it stands, or (with
+// line set) text that is the first 80 characters of one line, written as any changed line.
+struct Piece {
+  Window* window = nullptr;
+  std::size_t begin = 0, end = 0;
+  std::string text;
+  bool line = false;
+};
+
+// What a job is told about its channel file.
+struct FillPlan {
+  WriteStream* out = nullptr;
+  const ReadStream* source = nullptr;  // the record file the windows were read from
+  bool crlf = false;                   // the channel file ends its lines with CRLF
+  bool kernel_copies = true;           // runs of unchanged lines go from file to file
+};
+
+// Fills one channel file. The pieces are handed in on the run's thread and written on a
+// worker, one after the other; the run waits for the end before it closes the file.
+class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
+ public:
+  ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan) : pool_(pool), windows_(windows), plan_(plan) {}
+  // Hands in the next piece; a window piece keeps its window until it is written.
+  void add(Piece p);
+  // No more pieces: the file is complete when the ones handed in are written.
+  void finish();
+  // Whether every piece is written (after finish).
+  bool done();
+  // Waits until done and returns the status of the writes: 0, or the first failure.
+  int wait();
+  // Writes nothing more; the pieces still waiting only give their windows back.
+  void abandon();
+
+ private:
+  void drain();
+  void write_piece(const Piece& p);
+  void lines(const char* base, std::size_t begin, std::size_t end, std::uint64_t at);
+  void run_of(const char* from, std::size_t n, std::uint64_t at);
+  void literal(const char* s, std::size_t n);
+  void flush();
+
+  WorkerPool& pool_;
+  WindowPool& windows_;
+  const FillPlan plan_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Piece> queue_;
+  bool running_ = false, finished_ = false, complete_ = false, abandoned_ = false;
+  int err_ = 0;            // written by the worker, read after complete_
+  std::vector<char> out_;  // changed lines and short runs, gathered for one write
+};
+
+}  // namespace tessaron

@@ -1,0 +1,52 @@
+// Reading a record file line by line through large windows of it, so that the lines a channel
+// file takes can be handed to its job as pieces of those windows instead of being copied out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/disk.h"
+#include "splitter/channel_fill.h"
+
+namespace tessaron {
+
+class RecordReader {
+ public:
+  RecordReader(ReadStream& in, WindowPool& windows) : in_(in), windows_(windows) {}
+  ~RecordReader();
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+
+  // Reads the next line as the file layer does: line holds its first 80 characters at most,
+  // without the line end (LF, or CRLF), and stays valid until the next call; a last line without
+  // a line end is still a line. Returns 0, kIoEof at the end, or a positive status when the file
+  // could not be read. A file that cannot be read reads no further.
+  int next(std::string_view& line);
+  // Whether the line read last ended in CRLF.
+  bool last_crlf() const { return last_crlf_; }
+  // The lines read from now on go to job (none when null), what was gathered for the job before
+  // handed in first.
+  void copy_into(ChannelJob* job);
+  // Called each time before more of the file is read into a new window: the split's moment to
+  // catch up with the jobs. May throw; the reader stays whole.
+  std::function<void()> between;
+
+ private:
+  void more();
+  int long_line(std::string_view& line);
+  void hand_in();
+  ReadStream& in_;
+  WindowPool& windows_;
+  Window* cur_ = nullptr;
+  std::size_t pos_ = 0;  // where the next line begins in cur_
+  bool eof_ = false, last_crlf_ = false;
+  int err_ = 0;
+  ChannelJob* job_ = nullptr;
+  std::size_t piece_begin_ = 0, piece_end_ = 0;  // gathered for job_ in cur_
+  std::string long_;  // the first characters of a line longer than a window
+};
+
+}  // namespace tessaron

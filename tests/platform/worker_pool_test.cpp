@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/worker_pool.h"
+
+using namespace tessaron;
+
+TEST(WorkerPool, RunsEveryTaskOnWorkersOrAtOnceWithoutThem) {
+  for (const unsigned threads : {0u, 1u, 4u}) {
+    SCOPED_TRACE(threads);
+    std::atomic<int> sum{0};
+    std::atomic<int> here{0};
+    const auto self = std::this_thread::get_id();
+    {
+      WorkerPool pool(threads);
+      EXPECT_EQ(pool.threads(), threads);
+      for (int k = 1; k <= 100; ++k)
+        pool.post([&, k] {
+          sum += k;
+          if (std::this_thread::get_id() == self) ++here;
+        });
+      if (threads == 0) {
+        EXPECT_EQ(sum, 5050) << "each task has run when post returns";
+      }
+    }  // the pool runs what is queued before it ends
+    EXPECT_EQ(sum, 5050);
+    EXPECT_EQ(here, threads == 0 ? 100 : 0);
+  }
+}
+
+TEST(WorkerPool, WorkersFromTheSettingOrTheCores) {
+  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned by_cores = cores <= 1 ? 0 : std::min(cores, WorkerPool::kMaxThreads);
+  struct Case {
+    const char* setting;  // nullptr: not set
+    unsigned workers;
+  } cases[] = {
+      {nullptr, by_cores}, {"1", 0}, {"2", 2}, {"8", 8}, {"64", 8},
+      // Not a count of threads: as if not set.
+      {"0", by_cores}, {"-3", by_cores}, {"four", by_cores}, {"4x", by_cores}, {"", by_cores},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "(not set)");
+    std::map<std::string, std::string> env;
+    if (c.setting) env["TESSARON_THREADS"] = c.setting;
+    EXPECT_EQ(pool_workers(env), c.workers);
+  }
+}

@@ -1,0 +1,134 @@
+// The record reader and the channel jobs against the file layer's own line reading: every line
+// read the same, and every channel file the same as lines written one by one would make it,
+// whatever the window size, the number of workers and whether runs are copied between files.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/file_layer.h"
+#include "platform/memory_disk.h"
+#include "platform/text.h"
+#include "platform/worker_pool.h"
+#include "splitter/channel_fill.h"
+#include "splitter/record_reader.h"
+#include "support/fake_run.h"
+
+using namespace tessaron;
+using tessaron::testing::FakeRun;
+
+namespace {
+
+std::string many(const std::string& line, int n) {
+  std::string s;
+  for (int k = 0; k < n; ++k) s += line;
+  return s;
+}
+
+// What the file layer reads from content, and the channel file that writing each line without
+// its trailing blanks makes.
+struct Expected {
+  std::vector<std::string> lines;
+  std::vector<bool> crlf;
+  std::string file;
+};
+
+Expected by_file_layer(const std::string& content, bool crlf) {
+  FakeRun r;
+  r.disk.put("in", content);
+  r->files.open(20, "in", OpenStatus::Old, Position::Start, Access::Read);
+  r->files.open(21, "out", OpenStatus::Unknown, Position::Start, Access::Write);
+  r->files.set_crlf(21, crlf);
+  Expected e;
+  std::string_view v;
+  while (r->files.read_view(20, kLineLen, v) == 0) {
+    e.lines.emplace_back(v);
+    e.crlf.push_back(r->files.last_crlf(20));
+    r->files.write_line(21, trimmed(v));
+  }
+  r->files.close_all();
+  e.file = r.disk.content("out");
+  return e;
+}
+
+}  // namespace
+
+TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
+  const std::string plain = "   12.5000   13.2500  -14.0000    0.0001\n";
+  const std::string inputs[] = {
+      "",
+      plain,
+      many(plain, 500),
+      many(plain, 300) + "padded   \n" + many(plain, 300),
+      many("with cr\r\n", 400) + many(plain, 50),
+      std::string(80, 'e') + "\n" + std::string(81, 'f') + "\n" + std::string(79, 'g') + " \n",
+      "\n\n  \n \r\n\r\n" + many(plain, 10),
+      "no line end at the end",
+      "a cr at the end\r",
+      many(plain, 100) + std::string(5000, 'L') + "\r\n" + many(plain, 100),
+      std::string(3, '\0') + "\n" + std::string(90, '\0') + "x  \n",
+      std::string(300, 'M') + "  ",
+      "/&\n" + std::string(1000, ' ') + "\n/&",
+  };
+  for (const std::string& in : inputs) {
+    for (const bool crlf : {false, true}) {
+      const Expected e = by_file_layer(in, crlf);
+      for (const std::size_t window : {std::size_t{128}, std::size_t{4096}, std::size_t{1} << 18}) {
+        for (const unsigned workers : {0u, 3u}) {
+          for (const bool copies : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << "input of " << in.size() << " bytes, crlf " << crlf << ", window "
+                                            << window << ", workers " << workers << ", copies " << copies);
+            MemoryDisk disk;
+            disk.put("in", in);
+            int err = 0;
+            auto src = disk.open_read("in", err);
+            auto out = disk.open_write("out", false, err);
+            WorkerPool pool(workers);
+            WindowPool windows(4, window);
+            std::vector<std::string> lines;
+            std::vector<bool> ends;
+            {
+              RecordReader reader(*src, windows);
+              auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), src.get(), crlf, copies});
+              reader.copy_into(job.get());
+              std::string_view v;
+              while (reader.next(v) == 0) {
+                lines.emplace_back(v);
+                ends.push_back(reader.last_crlf());
+              }
+              reader.copy_into(nullptr);
+              job->finish();
+              EXPECT_EQ(job->wait(), 0);
+            }
+            EXPECT_EQ(lines, e.lines);
+            EXPECT_EQ(ends, e.crlf);
+            EXPECT_EQ(disk.content("out"), e.file);
+            if (!copies) {
+              EXPECT_EQ(disk.file_copies, 0u);
+            }
+          }
+        }
+      }
+    }
+  }
+  // Long runs of unchanged lines go from file to file.
+  MemoryDisk disk;
+  disk.put("in", many(plain, 2000));
+  int err = 0;
+  auto src = disk.open_read("in", err);
+  auto out = disk.open_write("out", false, err);
+  WorkerPool pool(0);
+  WindowPool windows(2, 1 << 16);
+  RecordReader reader(*src, windows);
+  auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), src.get(), false, true});
+  reader.copy_into(job.get());
+  std::string_view v;
+  while (reader.next(v) == 0) {
+  }
+  reader.copy_into(nullptr);
+  job->finish();
+  EXPECT_EQ(job->wait(), 0);
+  EXPECT_EQ(disk.content("out"), many(plain, 2000));
+  EXPECT_GT(disk.file_copies, 0u);
+}
