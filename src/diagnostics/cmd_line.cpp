@@ -26,6 +26,15 @@ std::string program_name(std::string_view path) {
 
 }  // namespace
 
+void answer_where(Run& r) {
+  const std::vector<std::string>& args = r.os.args;
+  if (args.size() < 2 || trimmed(fixed(args[1], kWordLen)) != "where?") return;
+  const std::string path = fixed(args[0], kPathLen);
+  r.con.line("");
+  r.con.line("Executable location:  " + (r.os.exe_path.empty() ? std::string(trimmed(path)) : r.os.exe_path));
+  throw Stop();
+}
+
 double cmd_line(Run& r, std::int32_t& nargs, std::string& line) {
   const std::vector<std::string>& args = r.os.args;
   nargs = static_cast<std::int32_t>(args.empty() ? 0 : args.size() - 1);
@@ -42,11 +51,7 @@ double cmd_line(Run& r, std::int32_t& nargs, std::string& line) {
     const std::size_t n = sig_len(word_buf);
     if (n == 0) mesag(r, "Err in getarg in cmd_line", 2);
     const std::string_view word = std::string_view(word_buf).substr(0, n);
-    if (k == 1 && word == "where?") {
-      r.con.line("");
-      r.con.line("Executable location:  " + (r.os.exe_path.empty() ? std::string(trimmed(path)) : r.os.exe_path));
-      throw Stop();
-    }
+    if (k == 1 && word == "where?") answer_where(r);
     if (next + n > line.size()) {
       mesag(r, "*Array too short in cmd_line; incomplete recovery*", 2);
       if (next < line.size()) line.replace(next, line.size() - next, word.substr(0, line.size() - next));

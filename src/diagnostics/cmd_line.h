@@ -13,4 +13,8 @@ struct Run;
 // executable's location and ends the run.
 double cmd_line(Run& r, std::int32_t& nargs, std::string& line);
 
+// When the first command word is "where?", shows the executable's location and ends the run;
+// otherwise does nothing. The run driver asks first, before it makes any file.
+void answer_where(Run& r);
+
 }  // namespace tessaron

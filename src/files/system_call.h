@@ -28,7 +28,7 @@ struct SysCallState {
 // Runs cmd as dosType says ("initialize[:shortdate]", "dos" or "dos+").
 std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType, CommandRunner& runner,
                          std::int32_t ktest);
-// Waits until at least `seconds` have passed on the clock (a busy wait, measured across midnight).
+// Waits until at least `seconds` have passed on the steady clock, sleeping meanwhile.
 void wait_secs(Run& r, float seconds);
 // open_file with the log file of the log-line writer opened before and closed after.
 std::int32_t open_file_for_msg(Run& r, std::int32_t lu, std::string_view filename, std::string_view mode,

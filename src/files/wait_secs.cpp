@@ -1,30 +1,31 @@
-#include "files/system_call.h"
+#include <algorithm>
 
+#include "files/system_call.h"
 #include "platform/clock.h"
 #include "run.h"
 
 namespace tessaron {
 
 namespace {
-
-// Seconds from start to now, in single precision as the waits have always measured them. An
-// hour below the start hour means that midnight has passed, so 24 is added to it first.
-float elapsed(const DateTime& start, const DateTime& now) {
-  std::int32_t hour = now.hour;
-  if (hour < start.hour) hour += 24;
-  return static_cast<float>(hour - start.hour) * 3600.0f + static_cast<float>(now.minute - start.minute) * 60.0f +
-         static_cast<float>(now.hund - start.hund) / 100.0f + static_cast<float>(now.second - start.second);
-}
-
+// The longest sleep between two readings: a hundredth of a second, the accuracy the waits have
+// always had, at a cost of no more than a hundred wake-ups a second.
+constexpr std::int64_t kStepNs = 10'000'000;
+constexpr double kLongestSecs = 1e9;  // keeps the count of nanoseconds in range
 }  // namespace
 
-// A busy wait on the run's clock: it reads the clock once as the start and then again and again,
-// without giving up the processor, until at least `seconds` have passed. Its accuracy is the
-// clock's, a hundredth of a second.
+// Waits until at least `seconds` have passed. The wait is measured on the steady clock, not on
+// the time of day, so it lasts as long as asked across midnight and across the change from
+// summer time (on the time of day, a wait that spans the autumn change would last an hour more);
+// and it sleeps in short steps instead of reading the clock without pause, so the processor is
+// free meanwhile for the batch runner the handshake waits for.
 void wait_secs(Run& r, float seconds) {
-  const DateTime start = r.clock.now();
+  if (!(seconds > 0.0f)) return;  // nothing to wait for (also a NaN)
+  const auto want = static_cast<std::int64_t>(std::min(static_cast<double>(seconds), kLongestSecs) * 1e9);
+  const std::int64_t start = r.clock.steady_ns();
   for (;;) {
-    if (elapsed(start, r.clock.now()) >= seconds) return;
+    const std::int64_t left = want - (r.clock.steady_ns() - start);
+    if (left <= 0) return;
+    r.clock.sleep_ns(std::min(left, kStepNs));
   }
 }
 

@@ -94,8 +94,10 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
             4);
   }
 
+  // No wait follows the command: the runner returns only once the command has ended, with the
+  // list file written in full and closed, so the 2 seconds once waited here for the listing to
+  // reach the disk only made every wildcard run 2 seconds longer.
   if (ktest >= 2) log(r, "DIR cmd ran, to file");
-  wait_secs(r, 2.0f);
 
   if (!file_exists(r, list_name)) nerrmsg(r, "Dir file not created in get_filenames; stop", 2);
 

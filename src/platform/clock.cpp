@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace tessaron {
 
 namespace {
@@ -44,6 +46,22 @@ DateTime FakeClock::now() {
   DateTime r = t;
   if (step_hund != 0) advance(t, step_hund);
   return r;
+}
+
+}  // namespace tessaron
+
+namespace tessaron {
+
+std::int64_t FakeClock::steady_ns() {
+  ++steady_readings;
+  return steady;
+}
+
+void FakeClock::sleep_ns(std::int64_t ns) {
+  ++sleeps;
+  longest_sleep = std::max(longest_sleep, ns);
+  steady += ns;
+  advance(t, ns / 10'000'000);
 }
 
 }  // namespace tessaron

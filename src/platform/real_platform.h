@@ -33,6 +33,8 @@ class StdConsole : public Console {
 class SystemClock : public Clock {
  public:
   DateTime now() override;
+  std::int64_t steady_ns() override;
+  void sleep_ns(std::int64_t ns) override;
 };
 
 // The operating system's services for one process.

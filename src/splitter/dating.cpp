@@ -17,12 +17,14 @@ constexpr std::string_view kTestFile = "txt_from.fd";
 // Whether the dating tool can be run: its help text, sent to the test file, must hold "Date" on
 // its first line. A test file that does not come into being counts as an empty one. The test
 // file is removed only when the tool answered, so a failed test leaves it behind to be looked at.
+// Nothing here ends the run: a test file that cannot be opened (a directory of that name, say)
+// is reported by the opener and means, as a missing tool does, that dating is not available.
 bool dating_tool_answers(Run& r) {
   r.runner("fd /? >txt_from.fd");
   bool answered = false;
   if (file_exists(r, kTestFile)) {
     const std::int32_t lu = nextlu(r);
-    open_file(r, lu, kTestFile, "input", 1);
+    if (open_file(r, lu, kTestFile, "input", 2) != 0) return false;
     std::string line(80, ' ');
     // A failed read counts as the end of the file: no help text was seen.
     answered = r.files.read_line(lu, line) == 0 && line.find("Date") != std::string::npos;

@@ -6,7 +6,8 @@
 
 int main(int argc, char** argv) {
   tessaron::RealPlatform os(argc, argv);
-  return tessaron::run_program(os.platform, [](tessaron::Run& r) {
+  const int status = tessaron::run_program(os.platform, [](tessaron::Run& r) {
     if (!tessaron::answer_info_word(r)) tessaron::run_tessaron(r);
   });
+  return status != 0 ? status : tessaron::marker_exit_status(os.platform);
 }

@@ -13,7 +13,9 @@
 #include "listing/get_filenames.h"
 #include "listing/len_file.h"
 #include "platform/disk.h"
+#include "platform/dos_names.h"
 #include "platform/fields.h"
+#include "platform/platform.h"
 #include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
@@ -87,6 +89,15 @@ std::string run_stamp(Run& r) {
 void choose_channels(Run& r, DriverState& d) {
   ChannelChoice& c = d.choice;
   const std::int32_t listed = d.name_count;  // the names the first word gave
+  // Channel words choose channels of one record file. With several files every channel of each
+  // would be split, which is not what was asked: the run stops before anything is split.
+  const auto single_file_only = [&] {
+    if (d.name_count <= 1) return;
+    nerrmsg(r, "Stop, chan words need a single record file; " +
+                   (d.name_count == listed ? whole(r, 1) + " matches " + std::to_string(d.name_count) + " files"
+                                           : std::to_string(d.name_count) + " record files named"),
+            2);
+  };
   for (std::int32_t k = 2; k <= d.nwords; ++k) {
     // A word that names an existing file is a record file to split, as the shell's expansion
     // of a pattern gives them, before it could be read as a chan word: a channel file such as
@@ -99,6 +110,7 @@ void choose_channels(Run& r, DriverState& d) {
     std::string w = word(r, k);
     lower_case(w);
     if (begins_with(w, "chan")) {
+      single_file_only();
       ++c.n_requested;
       if (c.n_requested > kMaxChans) nerrmsg(r, "Stop, too many chans to split out", 2);
       const auto chan = read_int_field(cols(w, 5, 3));
@@ -109,14 +121,7 @@ void choose_channels(Run& r, DriverState& d) {
     }
   }
   c.all_channels = c.n_requested == 0;
-  // Channel words choose channels of one record file; with several, every channel of each would
-  // be split, which is not what was asked. The run stops before anything is split.
-  if (!c.all_channels && d.name_count > 1) {
-    nerrmsg(r, "Stop, chan words need a single record file; " +
-                   (d.name_count == listed ? whole(r, 1) + " matches " + std::to_string(d.name_count) + " files"
-                                           : std::to_string(d.name_count) + " record files named"),
-            2);
-  }
+  if (!c.all_channels) single_file_only();  // record files named after the chan words
 }
 
 // At trace level 0 the work files of the run are removed: the call log, and the log-line
@@ -131,10 +136,31 @@ void tidy(Run& r, DriverState& d) {
     r.runner("del mesg2log.err");
 }
 
+// The last line of a run that went through all its steps without doing all it was asked: it
+// names what was not done, and says that the marker stays for the batch job to see.
+std::string incomplete_line(const DriverState& d) {
+  const std::string what = d.short_files == 1 ? d.first_short
+                                              : std::to_string(d.short_files) + " of " + std::to_string(d.name_count) +
+                                                    " input files not split in full";
+  return "*Split incomplete, " + std::string(kMarker) + " kept: " + what;
+}
+
 }  // namespace
+
+int marker_exit_status(Platform& p) {
+  // Only the value 1 asks for it, so that a setting left at 0 (or empty) keeps the status 0 that
+  // batch jobs written for this program expect.
+  const auto it = p.env.find("TESSARON_EXIT_STATUS");
+  if (it == p.env.end() || it->second != "1") return 0;
+  DosNames names(p.disk, p.env);
+  return p.disk.stat(names.host(kMarker)).kind == Kind::Missing ? 0 : 1;
+}
 
 void run_tessaron(Run& r) {
   DriverState& d = r.driver;
+  // "where?" asks only where the program lies: it is answered before the marker is made and the
+  // report is opened, so that it leaves the files of the previous run as they were.
+  answer_where(r);
   take_directory(r);
   r.runner("echo Marker file. >SplitWas.bad");
 
@@ -176,8 +202,11 @@ void run_tessaron(Run& r) {
   if (c.selective) c.wanted = c.requested[0];
 
   write_report_header(r);
-  for (std::int32_t k = 0; k < d.name_count; ++k)
-    split_file(r, d.names[static_cast<std::size_t>(k)], d.in_lu, d.chan_lu, d.ktest, c);
+  for (std::int32_t k = 0; k < d.name_count; ++k) {
+    const std::string shortfall = split_file(r, d.names[static_cast<std::size_t>(k)], d.in_lu, d.chan_lu, d.ktest, c);
+    if (shortfall.empty()) continue;
+    if (d.short_files++ == 0) d.first_short = shortfall;
+  }
 
   // The note is for channel files that keep the date of their writing: it shows only when the
   // dating test was made (by the first channel file written) and failed.
@@ -185,10 +214,12 @@ void run_tessaron(Run& r) {
     mesag(r, "/Note: FD.exe not available, output files will have today's date", 2);
   tidy(r, d);
   mesag(r, "//", 2);
+  // A run that did not do all it was asked keeps the marker, and its last line says why.
+  if (d.short_files > 0) mesag(r, incomplete_line(d), 2);
   // The run ends normally only with its report on the disk in full; otherwise the marker stays.
   const int st = r.files.flush(d.report_lu);
   if (st != 0) throw Stop("*Err writing report file Tessaron.log, I/O status " + std::to_string(st) + "; stop");
-  r.runner("del SplitWas.bad");
+  if (d.short_files == 0) r.runner("del SplitWas.bad");
 }
 
 }  // namespace tessaron

@@ -10,6 +10,7 @@
 namespace tessaron {
 
 struct Run;
+struct Platform;
 
 inline constexpr std::int32_t kMaxNames = 200;
 inline constexpr std::int32_t kMaxChans = kMaxRequested;
@@ -23,10 +24,17 @@ struct DriverState {
   std::vector<std::string> names;  // input names, 12 characters each
   std::int32_t name_count = 0;
   ChannelChoice choice;
+  std::int32_t short_files = 0;  // record files not split as asked
+  std::string first_short;       // what was not done in the first of them
 };
 
 // Runs tessaron on the command words of the run's platform. Every ending but the normal one is a
 // stop; the marker file SplitWas.bad stays until the run has ended normally.
 void run_tessaron(Run& r);
+
+// The exit status for the end of a run: 0, as always, unless TESSARON_EXIT_STATUS is set to 1;
+// then 1 exactly when the marker file SplitWas.bad is left in the working directory, so that a
+// shell script can tell a failed split without looking for the file.
+int marker_exit_status(Platform& p);
 
 }  // namespace tessaron

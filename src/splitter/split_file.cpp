@@ -22,7 +22,7 @@ namespace tessaron {
 namespace {
 
 constexpr int kMaxBlocks = kMaxBlocksPerFile;
-constexpr int kMaxLine = kMaxBlockLine;  // the block is taken as complete at this line
+constexpr int kMaxLine = kMaxBlockLine;  // the last line of a block: its end-of-channel line comes by then
 constexpr int kHeaderLines = kBlockHeaderLines;
 constexpr std::size_t kLineLen = kRecordLineLen;
 
@@ -41,6 +41,23 @@ struct UnitCloser {
 [[noreturn]] void fatal(Run& r, const std::string& text) {
   nerrmsg(r, text, 2);
   throw Stop(" ");  // not reached: a fatal error ends the run inside the counter
+}
+
+// The splitter's own stops: the stop text goes into the report as well as onto the screen, so
+// that the report ends with the words that ended the run. A channel file that was being written
+// (chan, empty when none was) is named first as incomplete: it stays on the disk as far as it
+// was written, and whoever reads the report or the screen must not take it for a whole channel.
+[[noreturn]] void stop_split(Run& r, std::string_view chan, const std::string& text = kDefaultStopText) {
+  if (!chan.empty()) mesag(r, "*Channel file " + std::string(trimmed(chan)) + " is incomplete", 2);
+  mesag(r, text, 1);
+  throw Stop(text);
+}
+
+// True when one of the lines is not blank.
+bool any_text(const std::string* lines, int n) {
+  for (int i = 0; i < n; ++i)
+    if (sig_len(lines[i]) > 0) return true;
+  return false;
 }
 
 // A channel file that cannot be written in full (a full disk, a file-size limit) ends the run
@@ -65,8 +82,8 @@ std::int32_t station_number(Run& r, std::string_view name, int header_line, std:
 
 // One pass over the record file: each block's 10 header lines are held, its data lines are copied
 // one at a time through a single 80-character line, and nothing of a block is kept after it.
-void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit, std::int32_t ktest,
-                ChannelChoice& choice) {
+std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit,
+                       std::int32_t ktest, ChannelChoice& choice) {
   // The name whole (a path of any length), shown at least 12 characters wide.
   const std::string name = fixed(in_name, std::max<std::size_t>(12, trimmed(in_name).size()));
   show(r.con, FreeForm().t("Read file ").t(name));
@@ -83,26 +100,43 @@ void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int
   for (std::string& h : hdr) h.assign(kLineLen, ' ');
   bool crlf = false;  // channel files end their lines as the record file's first line ends
 
-  for (int block = 1; block <= kMaxBlocks; ++block) {
+  const std::string_view bare = trimmed(name);
+  std::string shortfall;  // what of this file was not split as asked; empty when all was
+  for (int block = 1;; ++block) {
     int st = 0;
-    for (int i = 0; i < kHeaderLines && st == 0; ++i) {
-      st = r.files.read_line(in_unit, hdr[i]);
-      if (block == 1 && i == 0 && st == 0) crlf = r.files.last_crlf(in_unit);
+    int got = 0;  // header lines read of this block
+    while (got < kHeaderLines && (st = r.files.read_line(in_unit, hdr[got])) == 0) {
+      if (block == 1 && got == 0) crlf = r.files.last_crlf(in_unit);
+      ++got;
     }
     if (st != 0) {
       if (st > 0 || block == 1) {
         mesag(r, "Err reading input file", 2);
-      } else {
-        // What follows the last end-of-channel line (nothing, or fewer than 10 lines) ends the file.
-        if (choice.all_channels) write_report_line(r, name, file_date, file_time, block - 1);
-        if (choice.selective && choice.found < choice.n_requested)
-          r.con.line("*File searched, Station Channel" + right_field(choice.wanted, 3) + " not found*");
+        return std::string(bare) + " not read";
       }
-      return;
+      // What follows the last end-of-channel line (nothing, or fewer than 10 lines) ends the file.
+      // Blank lines there are nothing; lines with text are a block cut short, which is said.
+      if (any_text(hdr, got)) {
+        mesag(r, "*File " + std::string(bare) + " ends in " + std::to_string(got) +
+                     " line(s) that make no whole channel block",
+              2);
+        shortfall = std::string(bare) + " ends in a cut block";
+      }
+      if (choice.all_channels) write_report_line(r, name, file_date, file_time, block - 1);
+      if (choice.selective && choice.found < choice.n_requested) {
+        r.con.line("*File searched, Station Channel" + right_field(choice.wanted, 3) + " not found*");
+        shortfall = "channel " + std::to_string(choice.wanted) + " not found in " + std::string(bare);
+      }
+      return shortfall;
     }
+    // A file of more blocks than can be counted stops before the first of them is split, rather
+    // than losing every later block without a word.
+    if (block > kMaxBlocks)
+      fatal(r, "*Err in " + std::string(bare) + ": more than " + std::to_string(kMaxBlocks) +
+                   " channel blocks; stop");
 
     const int ivol = block_volume(hdr[0]);
-    if (ivol < 0) throw Stop("Err - input file not a MOLV v0, v1, v2 or v3 file");
+    if (ivol < 0) stop_split(r, "", "Err - input file not a MOLV v0, v1, v2 or v3 file");
 
     const int sc_line = station_line(ivol);
     const std::string_view sc = hdr[sc_line - 1];
@@ -121,22 +155,31 @@ void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int
       for (const std::string& h : hdr) check_write(r, r.files.write_line(chan_unit, h), chan_unit, chan);
     }
 
-    for (int iline = kHeaderLines + 1; iline <= kMaxLine; ++iline) {
+    bool ended = false;
+    for (int iline = kHeaderLines + 1; iline <= kMaxLine && !ended; ++iline) {
       // A data line is copied from where the file layer holds it: its first 80 characters,
       // without trailing blanks.
       std::string_view line;
       st = r.files.read_view(in_unit, kLineLen, line);
       if (st < 0) {
         mesag(r, "End-of-chn flag not found.", 2);
-        throw Stop();
+        stop_split(r, chan);
       }
       if (st > 0) {
         mesag(r, "Read err at line" + right_field(iline, 6), 2);
-        throw Stop();
+        stop_split(r, chan);
       }
       if (ktest >= 1 && iline == 41) show(r.con, FreeForm().t(fixed(line, kLineLen)));
       if (write) check_write(r, r.files.write_line(chan_unit, trimmed(line)), chan_unit, chan);
-      if (line.starts_with("/&")) break;
+      ended = line.starts_with("/&");
+    }
+    // A block has its end-of-channel line by line 100000. One that runs on is no block to cut
+    // there: its rest would be read as a new block.
+    if (!ended) {
+      mesag(r, "*Err in " + std::string(bare) + ": block " + std::to_string(block) +
+                   " has no end-of-channel line within " + std::to_string(kMaxLine) + " lines",
+            2);
+      stop_split(r, chan);
     }
 
     if (write) {
@@ -146,7 +189,7 @@ void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int
         ++choice.found;
         // The rest of the input is not read once every requested channel has been written.
         const std::int32_t asked = std::min<std::int32_t>(choice.n_requested, kMaxRequested);
-        if (choice.found >= asked) return;
+        if (choice.found >= asked) return shortfall;
         choice.wanted = choice.requested[choice.found];
       }
     }

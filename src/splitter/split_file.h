@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tessaron {
@@ -26,7 +27,10 @@ struct ChannelChoice {
 // block to a file of its own ("chan033.v2") on chan_unit and dating it like the record file; in
 // all-channels mode the report gets the file's line. ktest 1 or more adds trace lines. The
 // input unit is closed on every way out, a stop of the run included.
-void split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit, std::int32_t ktest,
+// The result is empty when the file was split as asked; otherwise it says in a few words what
+// was not done ("st.v2 not read", "channel 5 not found in st.v2"), so that the run can end
+// without calling itself complete.
+std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit, std::int32_t ktest,
                 ChannelChoice& choice);
 
 }  // namespace tessaron

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,18 +21,20 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// A clock that moves on by one hundredth at every reading and runs scripted events when their
-// time (in hundredths since the clock started) has come, so that a test can have the batch
+// A clock whose time passes only while the run sleeps on it, and which runs scripted events when
+// their time (in hundredths since the clock started) has come, so that a test can have the batch
 // runner's markers come and go at set moments while system_call polls them.
 class ScriptClock : public Clock {
  public:
-  DateTime now() override {
-    DateTime shown = t;
-    advance(t, 1);
-    ++elapsed;
-    for (auto& [when, what] : events)
-      if (what && when <= elapsed) std::exchange(what, nullptr)();
-    return shown;
+  DateTime now() override { return t; }
+  std::int64_t steady_ns() override { return elapsed * 10'000'000; }
+  void sleep_ns(std::int64_t ns) override {
+    for (std::int64_t k = 0; k < std::max<std::int64_t>(1, ns / 10'000'000); ++k) {
+      advance(t, 1);
+      ++elapsed;
+      for (auto& [when, what] : events)
+        if (what && when <= elapsed) std::exchange(what, nullptr)();
+    }
   }
   void after(long long hund, std::function<void()> what) { events.emplace_back(elapsed + hund, std::move(what)); }
   DateTime t{1997, 3, 14, 9, 5, 7, 0};
@@ -268,21 +271,51 @@ TEST(SystemCall, HomeDirectoryPutsTheHandshakeFilesThere) {
   EXPECT_EQ(t.file("tmp/sysCalls.log").size(), 1u);
 }
 
-TEST(WaitSecs, MeasuresOnTheClockAcrossMidnight) {
-  struct Case {
-    DateTime start;
-    std::int32_t step;
-    float secs;
-    int readings;  // the start reading and every one after it up to the one that ends the wait
+// The wait is measured on the steady clock and sleeps in short steps: whatever the time of day
+// does meanwhile (midnight, the autumn change back by an hour) and however early a sleep is cut
+// short, it lasts what was asked, and the clock is read only once around each sleep.
+TEST(WaitSecs, SleepsOnTheSteadyClock) {
+  // Sets the time of day back by an hour at the first sleep, as the autumn clock change does.
+  struct AutumnClock : FakeClock {
+    void sleep_ns(std::int64_t ns) override {
+      if (sleeps == 0) advance(t, -360000);
+      FakeClock::sleep_ns(ns);
+    }
   };
-  for (const Case& c : {Case{{1997, 12, 31, 23, 59, 59, 50}, 1, 2.0f, 201},
-                        Case{{1997, 3, 14, 10, 59, 59, 90}, 1, 0.25f, 26},
-                        Case{{1997, 3, 14, 10, 0, 0, 0}, 0, 0.0f, 2}}) {
-    SCOPED_TRACE(c.secs);
-    FakeRun f;
-    f.clock.t = c.start;
-    f.clock.step_hund = c.step;
-    wait_secs(*f, c.secs);
-    EXPECT_EQ(f.clock.readings, c.readings);
+  // Wakes after at most 5 ms of each sleep.
+  struct WokenEarly : FakeClock {
+    void sleep_ns(std::int64_t ns) override { FakeClock::sleep_ns(std::min<std::int64_t>(ns, 5'000'000)); }
+  };
+  struct Case {
+    const char* what;
+    std::unique_ptr<FakeClock> clock;
+    float secs;
+    std::int64_t waited_ns;  // on the steady clock
+    int sleeps;
+  };
+  Case cases[] = {
+      {"across midnight", std::make_unique<FakeClock>(), 2.0f, 2'000'000'000, 200},
+      {"across the autumn change", std::make_unique<AutumnClock>(), 2.0f, 2'000'000'000, 200},
+      {"a poll", std::make_unique<FakeClock>(), 0.25f, 250'000'000, 25},
+      {"woken early", std::make_unique<WokenEarly>(), 0.25f, 250'000'000, 50},
+      {"a part of the last step", std::make_unique<FakeClock>(), 0.125f, 125'000'000, 13},
+      {"nothing", std::make_unique<FakeClock>(), 0.0f, 0, 0},
+      {"less than nothing", std::make_unique<FakeClock>(), -1.0f, 0, 0},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeClock& clock = *c.clock;
+    clock.t = DateTime{1997, 12, 31, 23, 59, 59, 50};
+    clock.steady = 5'000'000'000;
+    FakeConsole con;
+    MemoryDisk disk;
+    Platform p{disk, con, clock, {}, {"tessaron"}, ""};
+    tessaron::Run r{p};
+    wait_secs(r, c.secs);
+    EXPECT_EQ(clock.steady - 5'000'000'000, c.waited_ns);
+    EXPECT_EQ(clock.sleeps, c.sleeps);
+    EXPECT_LE(clock.longest_sleep, 10'000'000) << "short steps";
+    EXPECT_LE(clock.steady_readings, clock.sleeps + 2) << "no reading without a sleep between";
+    EXPECT_EQ(clock.readings, 0) << "the time of day is never read";
   }
 }

@@ -45,10 +45,12 @@ std::vector<ChildResult> split_each(const fs::path& root, const std::vector<std:
 #endif
 
 // What a record file of whole blocks cut after some byte must give: the blocks complete before
-// the cut, and whether the cut fell inside a block's data (which stops the run) or elsewhere.
+// the cut, and whether the cut fell inside a block's data (which stops the run), inside a header
+// after at least one whole block (a file cut short, which the run says), or elsewhere.
 struct CutOutcome {
   int complete = 0;
   bool stops = false;
+  bool cut_header = false;
 };
 
 CutOutcome outcome_of(const std::string& text) {
@@ -56,7 +58,10 @@ CutOutcome outcome_of(const std::string& text) {
   CutOutcome o;
   std::size_t at = 0;
   for (;;) {
-    if (at + 10 > lines.size()) return o;
+    if (at + 10 > lines.size()) {
+      o.cut_header = o.complete > 0 && at < lines.size();
+      return o;
+    }
     std::size_t end = at + 10;
     while (end < lines.size() && lines[end].rfind("/&", 0) != 0) ++end;
     if (end == lines.size()) {
@@ -82,18 +87,27 @@ void expect_cut_result(const std::vector<std::string>& screen, const fs::path& d
   for (int c = 1; c <= o.complete + (o.stops ? 1 : 0); ++c) want.insert(chan_name(c));
   EXPECT_EQ(channel_files_in(dir), want);
   for (int c = 1; c <= o.complete; ++c) EXPECT_EQ(slurp(dir / chan_name(c)), channel_file_of(block_lines(c), eol)) << c;
-  EXPECT_EQ(fs::exists(dir / "SplitWas.bad"), o.stops);
+  EXPECT_EQ(fs::exists(dir / "SplitWas.bad"), o.stops || o.complete == 0 || o.cut_header);
+  const std::vector<std::string> log = lines_of(slurp(dir / "Tessaron.log"));
   if (o.stops) {
-    ASSERT_GE(screen.size(), 2u);
-    EXPECT_EQ(screen[screen.size() - 2], "End-of-chn flag not found.");
-    EXPECT_EQ(screen.back(), "Stop - Program terminated.");
+    // The screen and the report end alike, naming the channel file cut short.
+    const std::vector<std::string> tail = {"End-of-chn flag not found.",
+                                           "*Channel file " + chan_name(o.complete + 1) + " is incomplete",
+                                           "Stop - Program terminated."};
+    ASSERT_GE(screen.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(screen.end() - 3, screen.end()), tail);
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()), tail);
     return;
   }
-  const std::vector<std::string> log = lines_of(slurp(dir / "Tessaron.log"));
   if (o.complete == 0) {
     EXPECT_TRUE(has_line(screen, "Err reading input file"));
     EXPECT_TRUE(has_line(log, "Err reading input file"));
+    EXPECT_EQ(screen.back(), std::string(kIncomplete) + "st.v2 not read");
   } else {
+    if (o.cut_header) {
+      EXPECT_EQ(screen.back(), std::string(kIncomplete) + "st.v2 ends in a cut block");
+    }
     // The file's report line, with the count of channel blocks in columns 46 to 48.
     const std::string tail = "  " + std::to_string(o.complete) + " single-channel files";
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
@@ -200,7 +214,7 @@ TEST(HostileInput, NulBytesInHeadersAndData) {
   after_end.back() = std::string("/&\0", 3);
   struct Case {
     std::string what, content;
-    std::string last_line;     // the stop's screen line; empty for a normal end
+    std::string last_line;     // the last screen line of a run that kept the marker; empty for a normal end
     std::string message;       // a line the screen must show
     std::vector<std::string> channel;  // the block that chan001.v2 must hold; empty for none
   } cases[] = {
@@ -209,7 +223,8 @@ TEST(HostileInput, NulBytesInHeadersAndData) {
        "*Err in st.v2, header line 8: station-channel field \"0" + std::string(1, '\0') + "1\" is not a number", {}},
       {"in other header lines and in data", joined(elsewhere), "", "", elsewhere},
       {"after the end-of-channel mark", joined(after_end), "", "", after_end},
-      {"only, without a line end", std::string(1000, '\0'), "", "Err reading input file", {}},
+      {"only, without a line end", std::string(1000, '\0'), std::string(kIncomplete) + "st.v2 not read",
+       "Err reading input file", {}},
   };
   std::vector<std::string> contents;
   for (const Case& c : cases) contents.push_back(c.content);

@@ -40,17 +40,29 @@ inline bool is_stop_line(const std::string& l) {
   return texts.count(l) > 0 || l.rfind("*Err writing report file Tessaron.log, I/O status ", 0) == 0;
 }
 
-// Every run ends in one of two ways: normally, with the marker file gone and the report closed
-// by its empty lines, or by a stop whose text is the last screen line, with the marker kept. A
-// stop of a single blank follows a fatal report, whose words come just before.
+inline constexpr const char* kIncomplete = "*Split incomplete, SplitWas.bad kept: ";
+
+// Every run ends in one of three ways: normally, with the marker file gone and the report closed
+// by its empty lines; through all its steps but short of what was asked, with the marker kept
+// and a last line after those empty lines that says what was not done, on the screen and in the
+// report; or by a stop whose text is the last screen line, with the marker kept. A stop of a
+// single blank follows a fatal report, whose words come just before.
 inline void expect_clear_end(const std::vector<std::string>& screen, const fs::path& dir) {
   ASSERT_FALSE(screen.empty());
-  if (!fs::exists(dir / "SplitWas.bad")) {
-    ASSERT_GE(screen.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(screen.end() - 2, screen.end()), (std::vector<std::string>{"  ", ""}));
+  const bool incomplete = screen.back().rfind(kIncomplete, 0) == 0;
+  if (!fs::exists(dir / "SplitWas.bad") || incomplete) {
+    EXPECT_EQ(fs::exists(dir / "SplitWas.bad"), incomplete);
+    const std::size_t extra = incomplete ? 1 : 0;
+    ASSERT_GE(screen.size(), 2 + extra);
+    EXPECT_EQ(std::vector<std::string>(screen.end() - 2 - static_cast<long>(extra), screen.end() - static_cast<long>(extra)),
+              (std::vector<std::string>{"  ", ""}));
     const std::vector<std::string> log = lines_of(slurp(dir / "Tessaron.log"));
-    ASSERT_GE(log.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()), (std::vector<std::string>{"   ", ""}));
+    ASSERT_GE(log.size(), 2 + extra);
+    EXPECT_EQ(std::vector<std::string>(log.end() - 2 - static_cast<long>(extra), log.end() - static_cast<long>(extra)),
+              (std::vector<std::string>{"   ", ""}));
+    if (incomplete) {
+      EXPECT_EQ(log.back(), screen.back());
+    }
     return;
   }
   EXPECT_TRUE(is_stop_line(screen.back())) << "last screen line: [" << screen.back() << "]";

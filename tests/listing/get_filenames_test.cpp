@@ -16,8 +16,7 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// A run on an in-memory disk whose clock moves on, so that the 2-second wait of the listing
-// ends; commands go to the real interpreter unless a test scripts the runner.
+// A run on an in-memory disk whose clock moves on; commands go to the real interpreter unless a test scripts the runner.
 struct ListRun {
   FakeRun f;
   tessaron::Run& r = *f;

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -147,7 +148,8 @@ TEST(EndToEnd, ChanWordsChooseChannels) {
     if (!c.not_found.empty()) {
       EXPECT_TRUE(has_line(r.lines(), c.not_found)) << r.out;
     }
-    EXPECT_FALSE(fs::exists("SplitWas.bad"));
+    // A run that did not find every channel asked for keeps the marker.
+    EXPECT_EQ(fs::exists("SplitWas.bad"), !c.not_found.empty());
     // A selective run writes no file line into the report.
     EXPECT_EQ(slurp("Tessaron.log").find("single-channel files"), std::string::npos);
   }
@@ -158,7 +160,7 @@ TEST(EndToEnd, APatternSplitsEveryMatchingFileInNameOrder) {
   write("b.V2", station({4, 5}, "\n", 2));
   write("A.v2", station({1, 2}, "\n", 2));
   write("c.v1", station({9}, "\n", 1));
-  Ran r = run_tessaron({"*.v2", "chan001"});  // two matches: the chan word is ignored
+  Ran r = run_tessaron({"*.v2"});
   EXPECT_EQ(r.status, 0);
   const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
   std::vector<std::string> file_lines;
@@ -197,55 +199,140 @@ TEST(EndToEnd, TraceLevelTwoKeepsTheWorkFiles) {
   EXPECT_TRUE(has_line(r.lines(), "1  Up" + std::string(46, ' ')));
 }
 
+// Every way a run can end short of what it was asked: the lines the screen ends with, the lines
+// the report ends with, the channel files left, and whether the marker stays. Each run asks for
+// the exit status that mirrors the marker, so the status is checked against the marker as well.
 TEST(EndToEnd, FailuresEndWithTheirWords) {
   const std::string bad_field = [] {
     std::string b = block(2, 1);
     const std::size_t at = b.find("Chan 001");
     return b.replace(at + 5, 3, "x7 ");  // columns 28-30 of the station-channel line
   }();
+  const std::string no_end = block(2, 1).substr(0, block(2, 1).size() - 3);
+  std::string most, too_many;  // 999 channel blocks, and one more
+  std::set<std::string> chans999;
+  for (int c = 1; c <= 999; ++c) {
+    most += block(2, c);
+    chans999.insert("chan" + std::string(c < 10 ? "00" : c < 100 ? "0" : "") + std::to_string(c) + ".v2");
+  }
+  too_many = most + block(2, 1000);
+  const std::string note = "Note: FD.exe not available, output files will have today's date";
+  const std::string kept = "*Split incomplete, SplitWas.bad kept: ";
+  // How a run that went through all its steps ends on the screen and in the report: with the
+  // closing empty lines, after the dating note when a channel file was written and could not be
+  // dated. (A run that wrote none has nothing to date and shows no note.)
+  const std::vector<std::string> closing_screen = {"  ", ""};
+  const std::vector<std::string> closing_report = {"   ", ""};
+  const std::vector<std::string> undated_screen = {" ", note, "  ", ""};
+  const std::vector<std::string> undated_report = {"  ", note, "   ", ""};
+  const auto plus = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  };
+  const auto file_line = [](const std::string& name, int n) {
+    return pad("       " + name, 24) + "03/05/93 14:07:08    " + (n < 10 ? "  " : n < 100 ? " " : "") + std::to_string(n) +
+           " single-channel files";
+  };
+  using Files = std::vector<std::pair<std::string, std::string>>;
   struct Case {
     std::vector<std::string> words;
-    std::string content;               // of the record file st.v2; empty for none
-    std::vector<std::string> screen;   // the lines the screen ends with
-    std::string reported;              // the line the report holds too; empty when none
+    Files files;                      // record files and their contents
+    std::vector<std::string> screen;  // the lines the screen ends with
+    std::vector<std::string> report;  // the lines the report ends with
+    std::set<std::string> chans;      // the channel files left
     bool marker_kept = true;
+    std::vector<std::string> dirs = {};  // directories made before the run
   } cases[] = {
-      {{"missing.v2"}, "", {"Stop, file not found: missing.v2", "*Terminating*", " "}, "Stop, file not found: missing.v2"},
-      {{"ktest=3"}, "", {"Stop, file not found: ktest=3", "*Terminating*", " "}, "Stop, file not found: ktest=3"},
-      {{"st.v2", "foo"}, station({1}, "\n", 2), {"Stop, bad arg: foo", "*Terminating*", " "}, "Stop, bad arg: foo"},
-      {{"st.v2", "ktest=1", "chan001"}, station({1}, "\n", 2), {"Stop, bad arg: ktest=1", "*Terminating*", " "},
-       "Stop, bad arg: ktest=1"},
-      {{"st.v2", "all"}, station({1}, "\n", 2), {"Stop, bad arg: all", "*Terminating*", " "}, "Stop, bad arg: all"},
-      {{"st.v2", "chanxyz"}, station({1}, "\n", 2), {"Stop, bad chan nmbr:chanxyz", "*Terminating*", " "},
-       "Stop, bad chan nmbr:chanxyz"},
-      {{"st.v2"}, "NOT A RECORD\n" + block(2, 1), {"Err - input file not a MOLV v0, v1, v2 or v3 file"}, ""},
-      {{"st.v2"}, block(2, 1).substr(0, block(2, 1).size() - 3),
-       {"End-of-chn flag not found.", "Stop - Program terminated."}, "End-of-chn flag not found."},
-      {{"st.v2"}, station({1, 1}, "\n", 2), {"File chan001.v2 already exists, stop", "*Terminating*", " "},
-       "File chan001.v2 already exists, stop"},
-      {{"st.v2"}, bad_field,
+      {{"missing.v2"}, {}, {"Stop, file not found: missing.v2", "*Terminating*", " "},
+       {"Stop, file not found: missing.v2", "*Terminating*"}, {}},
+      {{"ktest=3"}, {}, {"Stop, file not found: ktest=3", "*Terminating*", " "},
+       {"Stop, file not found: ktest=3", "*Terminating*"}, {}},
+      {{"st.v2", "foo"}, {{"st.v2", station({1}, "\n", 2)}}, {"Stop, bad arg: foo", "*Terminating*", " "},
+       {"Stop, bad arg: foo", "*Terminating*"}, {}},
+      {{"st.v2", "ktest=1", "chan001"}, {{"st.v2", station({1}, "\n", 2)}}, {"Stop, bad arg: ktest=1", "*Terminating*", " "},
+       {"Stop, bad arg: ktest=1", "*Terminating*"}, {}},
+      {{"st.v2", "all"}, {{"st.v2", station({1}, "\n", 2)}}, {"Stop, bad arg: all", "*Terminating*", " "},
+       {"Stop, bad arg: all", "*Terminating*"}, {}},
+      {{"st.v2", "chanxyz"}, {{"st.v2", station({1}, "\n", 2)}}, {"Stop, bad chan nmbr:chanxyz", "*Terminating*", " "},
+       {"Stop, bad chan nmbr:chanxyz", "*Terminating*"}, {}},
+      // Channel words choose channels of one record file, not of several.
+      {{"*.v2", "chan001"}, {{"a.v2", station({1}, "\n", 2)}, {"b.v2", station({2}, "\n", 2)}},
+       {"Stop, chan words need a single record file; *.v2 matches 2 files", "*Terminating*", " "},
+       {"Stop, chan words need a single record file; *.v2 matches 2 files", "*Terminating*"}, {}},
+      // The splitter's stops reach the report too, and name a channel file cut short.
+      {{"st.v2"}, {{"st.v2", "NOT A RECORD\n" + block(2, 1)}}, {"Err - input file not a MOLV v0, v1, v2 or v3 file"},
+       {"Err - input file not a MOLV v0, v1, v2 or v3 file"}, {}},
+      {{"st.v2"}, {{"st.v2", no_end}},
+       {"End-of-chn flag not found.", "*Channel file chan001.v2 is incomplete", "Stop - Program terminated."},
+       {"End-of-chn flag not found.", "*Channel file chan001.v2 is incomplete", "Stop - Program terminated."},
+       {"chan001.v2"}},
+      {{"st.v2"}, {{"st.v2", station({1, 1}, "\n", 2)}}, {"File chan001.v2 already exists, stop", "*Terminating*", " "},
+       {"File chan001.v2 already exists, stop", "*Terminating*"}, {"chan001.v2"}},
+      {{"st.v2"}, {{"st.v2", bad_field}},
        {"*Err in st.v2, header line 8: station-channel field \"x7 \" is not a number", "*Terminating*", " "},
-       "*Err in st.v2, header line 8: station-channel field \"x7 \" is not a number"},
-      // An unreadable record file is reported and the run goes on to its normal end (the tidying
-      // "del syscalls.log" finds no call log to remove and says so).
-      {{"st.v2"}, "CORRECTED\nonly two lines\n",
-       {"Err reading input file", " ", "Note: FD.exe not available, output files will have today's date",
-        "File not found", "  ", ""},
-       "Err reading input file", false},
+       {"*Err in st.v2, header line 8: station-channel field \"x7 \" is not a number", "*Terminating*"}, {}},
+      // The bounds: 999 blocks are split in full; a 1000th block, or a block that runs past line
+      // 100000, stops the run.
+      {{"st.v2"}, {{"st.v2", most}}, {"  File chan999.v2 being written.", "  ", ""},
+       {file_line("st.v2", 999), "", "   ", ""}, chans999, false},
+      {{"st.v2"}, {{"st.v2", too_many}}, {"*Err in st.v2: more than 999 channel blocks; stop", "*Terminating*", " "},
+       {"*Err in st.v2: more than 999 channel blocks; stop", "*Terminating*"}, chans999},
+      {{"st.v2"}, {{"st.v2", joined(block_lines(chan_block(1, 100000 - 10, 2)))}},
+       {"*Err in st.v2: block 1 has no end-of-channel line within 100000 lines",
+        "*Channel file chan001.v2 is incomplete", "Stop - Program terminated."},
+       {"*Err in st.v2: block 1 has no end-of-channel line within 100000 lines",
+        "*Channel file chan001.v2 is incomplete", "Stop - Program terminated."},
+       {"chan001.v2"}},
+      // Runs that go through every step but did not do all they were asked keep the marker and
+      // say so last. An unreadable record file still lets the run go on to the next one.
+      {{"st.v2"}, {{"st.v2", "CORRECTED\nonly two lines\n"}},
+       plus(plus({"Err reading input file"}, closing_screen), {kept + "st.v2 not read"}),
+       plus(plus({"Err reading input file"}, closing_report), {kept + "st.v2 not read"}), {}},
+      {{"st.v2"}, {{"st.v2", ""}}, plus(plus({"Err reading input file"}, closing_screen), {kept + "st.v2 not read"}),
+       plus(plus({"Err reading input file"}, closing_report), {kept + "st.v2 not read"}), {}},
+      {{"*.v2"}, {{"a.v2", station({1}, "\n", 2)}, {"b.v2", ""}, {"c.v2", station({3}, "\n", 2)}},
+       {"Err reading input file", "Read file c.v2        ", "  File chan003.v2 being written.", "  ", "",
+        kept + "b.v2 not read"},
+       {"Err reading input file", file_line("c.v2", 1), "", "   ", "", kept + "b.v2 not read"},
+       {"chan001.v2", "chan003.v2"}},
+      {{"*.v2"}, {{"a.v2", ""}, {"b.v2", "CORRECTED\n"}}, {"  ", "", kept + "2 of 2 input files not split in full"},
+       {"Err reading input file", "Err reading input file", "   ", "", kept + "2 of 2 input files not split in full"},
+       {}},
+      {{"st.v2"}, {{"st.v2", station({1}, "\n", 2) + "CORRECTED ACCELEROGRAM\nheader line 2\n"}},
+       {"*File st.v2 ends in 2 line(s) that make no whole channel block", "  ", "", kept + "st.v2 ends in a cut block"},
+       {"*File st.v2 ends in 2 line(s) that make no whole channel block", file_line("st.v2", 1), "", "   ", "",
+        kept + "st.v2 ends in a cut block"},
+       {"chan001.v2"}},
+      {{"st.v2", "chan005"}, {{"st.v2", station({1}, "\n", 2)}},
+       plus({"*File searched, Station Channel  5 not found*"}, plus(closing_screen, {kept + "channel 5 not found in st.v2"})),
+       plus(closing_report, {kept + "channel 5 not found in st.v2"}), {}},
+      // Dating that cannot be tested is dating not available: the run ends normally.
+      {{"st.v2"}, {{"st.v2", station({1}, "\n", 2)}}, undated_screen, undated_report, {"chan001.v2"}, false, {"txt_from.fd"}},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
-    if (!c.content.empty()) write("st.v2", c.content);
-    Ran r = run_tessaron(c.words);
-    EXPECT_EQ(r.status, 0);
+    for (const auto& [name, content] : c.files) {
+      write(name, content);
+      set_mtime(name, 1993, 3, 5, 14, 7, 9);
+    }
+    for (const std::string& d : c.dirs) fs::create_directory(d);
+    Ran r = tessaron::testing::run_binary(TESSARON_BIN, c.words, {{"TESSARON_EXIT_STATUS", "1"}});
+    const std::string what = c.screen.empty() ? "" : c.screen.front();
+    SCOPED_TRACE(c.words[0] + (c.words.size() > 1 ? " " + c.words[1] : "") + ": " + what);
+    EXPECT_EQ(r.status, c.marker_kept ? 1 : 0);
     const std::vector<std::string> screen = r.lines();
     ASSERT_GE(screen.size(), c.screen.size()) << r.out;
     EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(c.screen.size()), screen.end()), c.screen)
         << r.out;
-    if (!c.reported.empty()) {
-      EXPECT_TRUE(has_line(lines_of(slurp("Tessaron.log")), c.reported)) << slurp("Tessaron.log");
-    }
-    EXPECT_EQ(fs::exists("SplitWas.bad"), c.marker_kept) << c.screen[0];
+    const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
+    ASSERT_GE(log.size(), c.report.size()) << slurp("Tessaron.log");
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(c.report.size()), log.end()), c.report)
+        << slurp("Tessaron.log");
+    std::set<std::string> chans;
+    for (const std::string& f : files_in(dir.path()))
+      if (f.rfind("chan", 0) == 0) chans.insert(f);
+    EXPECT_EQ(chans, c.chans);
+    EXPECT_EQ(fs::exists("SplitWas.bad"), c.marker_kept);
   }
 }
 
@@ -276,19 +363,48 @@ TEST(EndToEnd, ABadTraceWordGoesToTheMessageFile) {
 
 TEST(EndToEnd, WhereShowsTheExecutable) {
   ScratchDir dir;
+  write("Tessaron.log", "an older report\n");
   Ran r = run_tessaron({"where?"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(has_line(r.lines(), "Executable location:  " + fs::canonical(TESSARON_BIN).string())) << r.out;
+  EXPECT_EQ(r.lines(), (std::vector<std::string>{"", "Executable location:  " + fs::canonical(TESSARON_BIN).string(),
+                                                 "Stop - Program terminated."}));
+  // Only the question is answered: the previous report stays and no marker is made.
+  EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"Tessaron.log"}));
+  EXPECT_EQ(slurp("Tessaron.log"), "an older report\n");
 }
 
-TEST(EndToEnd, ARunThatSplitsNothingEndsWithTheDatingNote) {
+TEST(EndToEnd, ExitStatusMirrorsTheMarkerOnlyWhenAskedFor) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    std::vector<std::string> words;
+    int status;
+  } cases[] = {
+      {{}, {"st.v2", "chan005"}, 0},
+      {{{"TESSARON_EXIT_STATUS", "0"}}, {"st.v2", "chan005"}, 0},
+      {{{"TESSARON_EXIT_STATUS", "1"}}, {"st.v2", "chan005"}, 1},
+      {{{"TESSARON_EXIT_STATUS", "1"}}, {"st.v2", "chan001"}, 0},
+      {{{"TESSARON_EXIT_STATUS", "1"}}, {}, 1},  // the usage text keeps the marker
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    write("st.v2", station({1}, "\n", 2));
+    Ran r = tessaron::testing::run_binary(TESSARON_BIN, c.words, c.env);
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_EQ(fs::exists("SplitWas.bad"), c.words.size() != 2 || c.words[1] == "chan005");
+  }
+}
+
+TEST(EndToEnd, ARunThatSplitsNothingHasNoDatingNote) {
   ScratchDir dir;
   write("st.v2", station({1}, "\n", 2));
   Ran r = run_tessaron({"st.v2", "chan005"});
   EXPECT_EQ(r.status, 0);
   const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
-  EXPECT_TRUE(has_line(log, "Note: FD.exe not available, output files will have today's date")) << slurp("Tessaron.log");
-  EXPECT_FALSE(fs::exists("SplitWas.bad"));
+  // No channel file was written, so none kept the date of its writing.
+  EXPECT_FALSE(has_line_starting(log, "Note: FD.exe")) << slurp("Tessaron.log");
+  EXPECT_FALSE(has_line_starting(r.lines(), "Note: FD.exe")) << r.out;
+  // It did not split what it was asked to, so the marker stays.
+  EXPECT_TRUE(fs::exists("SplitWas.bad"));
 }
 
 #endif  // TESSARON_BIN

@@ -8,40 +8,35 @@
 #include <string>
 #include <vector>
 
-#include "hardening/record_files.h"
+#include "support/disk_files.h"
+#include "support/record_file.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
 
 #ifdef TESSARON_BIN
 
 namespace fs = std::filesystem;
-using tessaron::hardening::files_in;
-using tessaron::hardening::slurp;
-using tessaron::hardening::write;
+using tessaron::testing::files_in;
 using tessaron::testing::Ran;
 using tessaron::testing::ScratchDir;
+using tessaron::testing::slurp;
+using tessaron::testing::write;
 
 namespace {
 
-// One channel block: header line 1, the station-channel line's two-digit field (columns 6-7)
-// and three-digit field (28-30) on the line the volume gives it, `data` data lines, and the
-// end-of-channel line unless `end` is false.
+// A record file of one channel block: header line 1, the station-channel line's two-digit field
+// (columns 6-7) and three-digit field (28-30), `data` data lines, and the end-of-channel line
+// unless `end` is false.
 std::string block(int vol, const std::string& first, const std::string& c67, const std::string& c2830, int data,
                   bool end = true) {
-  std::string out;
-  const int sc = vol == 0 ? 8 : vol + 6;
-  for (int h = 1; h <= 10; ++h) {
-    if (h == 1) {
-      out += first;
-    } else if (h == sc) {
-      out += "Sta. " + c67 + " Example Stn.       " + c2830 + "  Up";
-    } else {
-      out += "header line " + std::to_string(h);
-    }
-    out += "\n";
-  }
-  for (int k = 0; k < data; ++k) out += "    " + std::to_string(k) + ".0   -1.5   \n";
-  return end ? out + "/&\n" : out;
+  tessaron::testing::Block b;
+  b.vol = vol;
+  b.first = first;
+  b.c67 = c67;
+  b.c2830 = c2830;
+  for (int k = 0; k < data; ++k) b.data.push_back("    " + std::to_string(k) + ".0   -1.5   ");
+  if (!end) b.end.clear();
+  return tessaron::testing::record_file({b});
 }
 
 // A record file of four volumes: the station-channel line on header line 8, 7, 8 and 9; a

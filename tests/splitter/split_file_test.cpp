@@ -67,13 +67,14 @@ struct SplitRunOn {
     };
   }
   void put(const std::string& content, const char* name = "ABC.V2") { f.disk.put(name, content, kRecorded); }
-  // Splits the record file with every channel wanted.
-  void split(std::string_view name = "ABC.V2", std::int32_t ktest = 0) {
+  // Splits the record file with every channel wanted; the result is the split's, empty when
+  // the file was split as asked.
+  std::string split(std::string_view name = "ABC.V2", std::int32_t ktest = 0) {
     ChannelChoice c = all_channels();
-    split(c, name, ktest);
+    return split(c, name, ktest);
   }
-  void split(ChannelChoice& c, std::string_view name = "ABC.V2", std::int32_t ktest = 0) {
-    split_file(r, name, kIn, kChan, ktest, c);
+  std::string split(ChannelChoice& c, std::string_view name = "ABC.V2", std::int32_t ktest = 0) {
+    return split_file(r, name, kIn, kChan, ktest, c);
   }
   // Closes the report and gives what it holds.
   std::string report() {
@@ -94,7 +95,7 @@ class SplitFileTest : public ::testing::Test, protected SplitRun {};
 TEST_F(SplitFileTest, AllChannelsOfAVolume2File) {
   const std::vector<Block> blocks = {chan(1), chan(2), chan(3)};
   put(file_of(blocks));
-  split();
+  EXPECT_EQ(split(), "");  // split as asked
 
   EXPECT_EQ(f.disk.content("chan001.v2"), channel_file(blocks[0]));
   EXPECT_EQ(f.disk.content("chan002.v2"), channel_file(blocks[1]));
@@ -147,7 +148,7 @@ TEST_F(SplitFileTest, SelectiveSplitIsOnePassWithACursor) {
   // chan003 is written; chan001 stands before it and is then reported as not found.
   put(file_of({chan(1), chan(2), chan(3)}));
   ChannelChoice c = selected({3, 1});
-  split(c);
+  EXPECT_EQ(split(c), "channel 1 not found in ABC.V2");
   EXPECT_TRUE(f.disk.has("chan003.v2"));
   EXPECT_FALSE(f.disk.has("chan001.v2"));
   EXPECT_FALSE(f.disk.has("chan002.v2"));
@@ -164,7 +165,7 @@ TEST_F(SplitFileTest, SelectiveSplitStopsReadingOnceAllAreFound) {
   bad.first = "NOT A RECORD";
   put(file_of({chan(1), chan(2), bad}));
   ChannelChoice c = selected({2});
-  split(c);
+  EXPECT_EQ(split(c), "");
   EXPECT_TRUE(f.disk.has("chan002.v2"));
   EXPECT_FALSE(f.disk.has("chan001.v2"));
   EXPECT_EQ(c.found, 1);
@@ -201,7 +202,7 @@ TEST_F(SplitFileTest, UnreadableStartEndsTheFileOnly) {
   for (const std::string& content : {std::string(), testing::joined({"CORRECTED", "2", "3", "4", "5"})}) {
     SplitRun g;
     g.put(content);
-    g.split();
+    EXPECT_EQ(g.split(), "ABC.V2 not read");
     EXPECT_EQ(g.screen().back(), "Err reading input file");
     EXPECT_EQ(g.report(), "Err reading input file\n");
     EXPECT_FALSE(g.r.files.is_open(kIn));
@@ -226,7 +227,10 @@ TEST_F(SplitFileTest, FailuresThatStopTheRun) {
     std::vector<std::string> tail;  // last screen lines
   };
   const Case cases[] = {
-      {"no end-of-channel line", {chan(1), no_end}, kDefaultStopText, {"End-of-chn flag not found."}},
+      {"no end-of-channel line",
+       {chan(1), no_end},
+       kDefaultStopText,
+       {"End-of-chn flag not found.", "*Channel file chan002.v2 is incomplete"}},
       {"not a record file", {chan(1), not_molv}, "Err - input file not a MOLV v0, v1, v2 or v3 file", {}},
       {"two-digit field",
        {chan(1), bad_two},
@@ -246,6 +250,11 @@ TEST_F(SplitFileTest, FailuresThatStopTheRun) {
     EXPECT_FALSE(g.r.files.is_open(kChan));
     EXPECT_EQ(tail_of(g.screen(), k.tail.size()), k.tail);
     EXPECT_EQ(g.f.disk.content("chan001.v2"), channel_file(k.blocks[0]));
+    // The report ends with the same lines and the stop's own words (a fatal report's stop text
+    // of one blank excepted, which "*Terminating*" has said already).
+    std::vector<std::string> end = k.tail;
+    if (std::string(k.stop) != " ") end.emplace_back(k.stop);
+    EXPECT_EQ(tail_of(testing::lines_of(g.report()), end.size()), end);
   }
   // The block without its end is left as far as it was written.
   SplitRun g;
@@ -327,27 +336,31 @@ TEST(SplitFileReadErrorTest, ReadFailures) {
     const char* what;
     std::size_t fail_after;
     bool stops;
-    const char* message;
+    std::vector<std::string> lines;  // the last screen lines, which the report holds as well
   };
   const Case cases[] = {
-      {"in the first header", 20, false, "Err reading input file"},
-      {"in a later header", one.size() + 20, false, "Err reading input file"},
-      // Line 12 of the first block is its second data line.
-      {"in a data line", one.find("    0.9904") + 3, true, "Read err at line    12"},
+      {"in the first header", 20, false, {"Err reading input file"}},
+      {"in a later header", one.size() + 20, false, {"Err reading input file"}},
+      // Line 12 of the first block is its second data line; the channel file is cut short there.
+      {"in a data line", one.find("    0.9904") + 3, true,
+       {"Read err at line    12", "*Channel file chan001.v2 is incomplete"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     SplitRunOn<FailingDisk> g;
     g.put(file_of({chan(1), chan(2)}));
     g.f.disk.fail_after = k.fail_after;
+    std::vector<std::string> report = k.lines;
     if (k.stops) {
       EXPECT_EQ(stop_text([&] { g.split(); }), kDefaultStopText);
+      report.emplace_back(kDefaultStopText);  // the report ends with the stop's words
     } else {
-      g.split();
+      // The file ends; the run goes on, told that this file was not split.
+      EXPECT_EQ(g.split(), "ABC.V2 not read");
     }
-    EXPECT_EQ(g.screen().back(), k.message);
+    EXPECT_EQ(tail_of(g.screen(), k.lines.size()), k.lines);
     EXPECT_FALSE(g.r.files.is_open(kIn));
-    EXPECT_EQ(g.report(), std::string(k.message) + "\n");  // and no file line
+    EXPECT_EQ(g.report(), testing::joined(report));  // and no file line
   }
 }
 
@@ -362,28 +375,101 @@ TEST_F(SplitFileTest, TraceLinesAtTraceLevelOne) {
 }
 
 TEST_F(SplitFileTest, BoundsOnLinesAndBlocks) {
-  // A block without an end-of-channel line is complete after line 100000; the next line starts
-  // the next block.
+  // A block ends by its line 100000; a file holds at most 999 blocks. Reaching either bound stops
+  // the run with words that name the record file and the bound, never a block cut or lost.
   Block longest = chan(1);
-  longest.data.assign(100000 - 10, "1");
-  longest.end = "";
-  put(file_of({longest, chan(2)}));
-  split();
-  EXPECT_EQ(f.disk.content("chan001.v2"), channel_file(longest));
-  EXPECT_EQ(f.disk.content("chan002.v2"), channel_file(chan(2)));
+  longest.data.assign(100000 - 11, "1");  // with the end-of-channel line as line 100000
+  Block too_long = longest;
+  too_long.data.push_back("1");
+  too_long.end = "";
+  std::vector<Block> most;
+  for (int n = 1; n <= 999; ++n) most.push_back(chan(n));
+  std::vector<Block> too_many = most;
+  too_many.push_back(chan(1000));
+  struct Case {
+    const char* what;
+    std::vector<Block> blocks;
+    std::vector<std::string> tail;  // the last screen lines, in the report as well; empty: no stop
+    std::string last_channel;       // the last channel file written, complete unless the run stopped
+  };
+  const Case cases[] = {
+      {"line 100000 ends the block", {longest, chan(2)}, {}, "chan002.v2"},
+      {"no end by line 100000",
+       {too_long, chan(2)},
+       {"*Err in MANY.V2: block 1 has no end-of-channel line within 100000 lines",
+        "*Channel file chan001.v2 is incomplete", kDefaultStopText},
+       "chan001.v2"},
+      {"999 blocks", most, {}, "chan999.v2"},
+      {"1000 blocks", too_many, {"*Err in MANY.V2: more than 999 channel blocks; stop", "*Terminating*"}, "chan999.v2"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SplitRun g;
+    g.put(file_of(k.blocks), "MANY.V2");
+    std::string end;  // what the report ends with
+    if (k.tail.empty()) {
+      EXPECT_EQ(g.split("MANY.V2"), "");
+      EXPECT_EQ(g.f.disk.content(k.last_channel), channel_file(k.blocks.back()));
+      end = "       MANY.V2          03/05/93 14:07:08    " + right_field(static_cast<long long>(k.blocks.size()), 3) +
+            " single-channel files\n\n";
+    } else {
+      stop_text([&] { g.split("MANY.V2"); });
+      std::vector<std::string> screen = g.screen();
+      if (k.tail.back() == kDefaultStopText) screen.emplace_back(kDefaultStopText);  // shown by the frame
+      EXPECT_EQ(tail_of(screen, k.tail.size()), k.tail);
+      EXPECT_TRUE(g.f.disk.has(k.last_channel));
+      // Nothing after the bound is split: not the rest of a long block, nor a 1000th block.
+      if (k.blocks.size() == 2) {
+        EXPECT_FALSE(g.f.disk.has("chan002.v2"));
+      }
+      EXPECT_FALSE(g.f.disk.has("chan***.v2"));
+      end = testing::joined(k.tail);
+    }
+    EXPECT_FALSE(g.r.files.is_open(kIn));
+    const std::string log = g.report();
+    ASSERT_GE(log.size(), end.size()) << log;
+    EXPECT_EQ(log.substr(log.size() - end.size()), end);
+  }
+}
 
-  // At most 999 blocks are read; the file then closes without a file line.
-  SplitRun g;
-  std::vector<Block> many;
-  for (int n = 1; n <= 999; ++n) many.push_back(chan(n));
-  Block bad = chan(1);
-  bad.first = "NOT A RECORD";
-  many.push_back(bad);
-  g.put(file_of(many), "MANY.V2");
-  g.split("MANY.V2");
-  EXPECT_TRUE(g.f.disk.has("chan999.v2"));
-  EXPECT_FALSE(g.r.files.is_open(kIn));
-  EXPECT_EQ(g.report(), "");
+TEST_F(SplitFileTest, WhatFollowsTheLastBlock) {
+  // Blank lines after the last end-of-channel line are nothing; lines with text there, fewer
+  // than a header, are a block cut short: the file's line is still written, and the result says
+  // that the file was not split in full.
+  struct Case {
+    const char* what;
+    std::vector<std::string> after;
+    std::vector<std::int32_t> chans;  // requested channels; empty for all
+    std::string result;
+    std::vector<std::string> tail;  // the last screen lines
+  };
+  const std::string fine = "  File chan002.v2 being written.";
+  const Case cases[] = {
+      {"nothing", {}, {}, "", {fine}},
+      {"blank lines", {"", "   ", ""}, {}, "", {fine}},
+      {"three lines of a header",
+       {"CORRECTED ACCELEROGRAM", "header line 2", ""},
+       {},
+       "ABC.V2 ends in a cut block",
+       {fine, "*File ABC.V2 ends in 3 line(s) that make no whole channel block"}},
+      {"a channel asked for that is not there",
+       {"CORRECTED"},
+       {2, 5},
+       "channel 5 not found in ABC.V2",
+       {fine, "*File ABC.V2 ends in 1 line(s) that make no whole channel block",
+        "*File searched, Station Channel  5 not found*"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    SplitRun g;
+    g.put(file_of({chan(1), chan(2)}) + testing::joined(k.after));
+    ChannelChoice c = k.chans.empty() ? all_channels() : selected(k.chans);
+    EXPECT_EQ(g.split(c), k.result);
+    EXPECT_EQ(tail_of(g.screen(), k.tail.size()), k.tail);
+    EXPECT_EQ(g.f.disk.content("chan002.v2"), channel_file(chan(2)));
+    const bool file_line = g.report().find("  2 single-channel files") != std::string::npos;
+    EXPECT_EQ(file_line, k.chans.empty());
+  }
 }
 
 TEST_F(SplitFileTest, ChannelFilesCarryTheRecordFilesDate) {

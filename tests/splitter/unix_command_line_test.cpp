@@ -15,14 +15,17 @@
 #include <ctime>
 #include <functional>
 
-#include "hardening/child.h"
 #include "hardening/record_files.h"
+#include "support/child.h"
+#include "support/disk_files.h"
+#include "support/lines.h"
+#include "support/record_file.h"
 #include "support/scratch_dir.h"
 
 #ifdef TESSARON_BIN
 
-using namespace tessaron::hardening;
-using tessaron::testing::ScratchDir;
+using namespace tessaron::testing;
+using tessaron::hardening::expect_clear_end;
 
 namespace {
 
@@ -314,41 +317,51 @@ TEST(UnixCommandLine, TheTidyingRemovesOnlyTheWorkFilesTheRunMade) {
 }
 
 TEST(UnixCommandLine, RunsStartedAtOnceInOneDirectoryTakeTurns) {
-  // As xargs -P or make -j start them: each run splits its own record file.
+  // As xargs -P or make -j start them: each run splits its own record file, and one of them asks
+  // for a channel its file does not hold. With TESSARON_EXIT_STATUS=1 each run's exit status
+  // tells whether it left the marker behind.
   constexpr int kRuns = 8;
+  constexpr int kShort = 3;  // the run that cannot do what it was asked
   ScratchDir dir;
   std::vector<ChildPlan> plans;
   for (int k = 1; k <= kRuns; ++k) {
-    record(dir.path() / ("st" + std::to_string(k) + ".v2"), {10 * k + 1, 10 * k + 2});
-    plans.push_back(tessaron_in(dir.path(), {"st" + std::to_string(k) + ".v2"}));
+    const std::string name = "st" + std::to_string(k) + ".v2";
+    record(dir.path() / name, {10 * k + 1, 10 * k + 2});
+    plans.push_back(tessaron_in(dir.path(), k == kShort ? std::vector<std::string>{name, "chan099"}
+                                                        : std::vector<std::string>{name}));
+    plans.back().env["TESSARON_EXIT_STATUS"] = "1";
   }
   const std::vector<ChildResult> results = run_children(plans);
+  std::set<std::string> chans;
   for (int k = 1; k <= kRuns; ++k) {
     const ChildResult& r = results[static_cast<std::size_t>(k - 1)];
     SCOPED_TRACE(r.out);
-    EXPECT_EQ(r.status, 0);
-    // Each run did all it was asked and ended normally, and none made its marker or its report
-    // over another's.
     const std::vector<std::string> screen = r.lines();
+    ASSERT_GE(screen.size(), 3u);
     EXPECT_TRUE(has_line(screen, "Read file st" + std::to_string(k) + ".v2      "));
-    for (int c : {10 * k + 1, 10 * k + 2}) {
-      const std::string ch = "chan0" + std::to_string(c) + ".v2";
-      EXPECT_TRUE(has_line(screen, "  File " + ch + " being written."));
-      EXPECT_EQ(slurp(ch), channel_file_of(block_lines(c))) << ch;
-    }
-    ASSERT_GE(screen.size(), 2u);
-    EXPECT_EQ(std::vector<std::string>(screen.end() - 2, screen.end()), (std::vector<std::string>{"  ", ""}));
     // A run that had to wait said so once, before it touched anything.
     const auto waits = std::count(screen.begin(), screen.end(), kWaitLine);
     EXPECT_LE(waits, 1);
     if (waits == 1) {
       EXPECT_EQ(screen[0], kWaitLine);
     }
+    if (k == kShort) {
+      // Its marker stayed when it ended, whatever the runs after it did.
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(screen.back(), "*Split incomplete, SplitWas.bad kept: channel 99 not found in st3.v2");
+      continue;
+    }
+    // The others did all they were asked, and none made its marker or its report over another's.
+    EXPECT_EQ(r.status, 0);
+    for (int c : {10 * k + 1, 10 * k + 2}) {
+      const std::string ch = "chan0" + std::to_string(c) + ".v2";
+      chans.insert(ch);
+      EXPECT_TRUE(has_line(screen, "  File " + ch + " being written."));
+      EXPECT_EQ(slurp(ch), channel_file_of(block_lines(c))) << ch;
+    }
+    EXPECT_EQ(std::vector<std::string>(screen.end() - 2, screen.end()), (std::vector<std::string>{"  ", ""}));
   }
-  // Every marker was made and removed by its own run: none is left.
-  EXPECT_FALSE(fs::exists("SplitWas.bad"));
-  EXPECT_EQ(channel_files_in(dir.path()).size(), 2u * kRuns);
-  EXPECT_EQ(lines_of(slurp("Tessaron.log")).back(), "");
+  EXPECT_EQ(channel_files_in(dir.path()), chans);
 }
 
 TEST(UnixCommandLine, ARunWaitsForTheRunWorkingInItsDirectoryAndTouchesNothingMeanwhile) {
