@@ -82,6 +82,14 @@ TEST(OpenFileModes, Mode_words_are_folded_and_compared_by_each_opener) {
       EXPECT_EQ(t.log(), c.screen);
     }
   }
+  // With error action 1 a bad mode word stops the run at once, in the words of its own stop.
+  for (Opener o : {Opener::OpenFile, Opener::Opnfil}) {
+    SCOPED_TRACE(opener_name(o));
+    OpenerRun t;
+    EXPECT_EQ(outcome(t, o, 30, "data.txt", "sideways", 1), "stop:Terminating");
+    EXPECT_EQ(t.screen().size(), 1u);
+    EXPECT_FALSE(t.f.disk.has("data.txt"));
+  }
 }
 
 TEST(OpenFileModes, Each_mode_opens_the_file_the_way_its_name_says) {

@@ -1,0 +1,111 @@
+// List files that are not the listing the run asked for: one left by an earlier run that the run
+// may not replace, and one that cannot be read. Either would be read as the answer (the wrong
+// record files split, a log file that is not empty deleted); the run stops instead, with its
+// words in the report and the marker kept, and leaves the user's files as they were.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "hardening/child.h"
+#include "hardening/in_process.h"
+#include "hardening/record_files.h"
+#include "platform/real_disk.h"
+#include "support/scratch_dir.h"
+
+using namespace tessaron::hardening;
+using tessaron::testing::ScratchDir;
+using tessaron::testing::tail_of;
+
+#ifdef TESSARON_BIN
+
+TEST(ListingFaults, OldListFilesThatCannotBeReplaced) {
+  // The directory takes no new file and lets nothing be removed; the run's marker, report and
+  // log file are there from before and may be written. Root may do anything, so as root the
+  // program runs with a plain user's rights.
+  const bool root = ::geteuid() == 0;
+  const std::string old_listing = "\n Volume in drive C is TESSARON\n Volume Serial Number is 0000-0000\n"
+                                  " Directory of .\n\nMESG2LOG ERR         0 03-14-97   9:05a\n";
+  struct Case {
+    std::vector<std::string> words;
+    std::string old_name, old_content;  // the list file left behind
+    std::vector<std::string> screen;    // the lines the screen ends with
+    std::vector<std::string> report;    // the lines the report ends with
+  } cases[] = {
+      // The wildcard listing: the old list names a file that the pattern does not match now.
+      {{"*.v2"}, "dir_fil$.15", "old.v2\n",
+       {"In get_filenames, Stop: old DIR file dir_fil$.15 cannot be replaced", "*Terminating*", " "},
+       {"In get_filenames, Stop: old DIR file dir_fil$.15 cannot be replaced", "*Terminating*"}},
+      // The length of the log file at the end: the old listing says it is empty, which it is not.
+      {{"st.v2"}, "dir_len$.17", old_listing,
+       {"In len_file, Stop: old DIR file dir_len$.17 cannot be replaced", "Stopping..", "Stop - Program terminated."},
+       {"In len_file, Stop: old DIR file dir_len$.17 cannot be replaced", "Stopping.."}},
+  };
+  ScratchDir dir;
+  std::vector<ChildPlan> plans;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path d = case_dir(dir.path(), k);
+    write(d / "st.v2", "");  // read by the second case, which then goes on to the end of the run
+    write(d / "old.v2", station({1}));
+    write(d / "SplitWas.bad", "Marker file.\n");
+    write(d / "Tessaron.log", "an older report\n");
+    write(d / "mesg2log.err", "a line\n");
+    for (const auto& e : fs::directory_iterator(d)) fs::permissions(e.path(), fs::perms(0666));
+    write(d / cases[k].old_name, cases[k].old_content);
+    fs::permissions(d / cases[k].old_name, fs::perms(0444));
+    fs::permissions(d, fs::perms(0555));
+    ChildPlan s = tessaron_in(d, cases[k].words);
+    s.as_nobody = root;
+    plans.push_back(s);
+  }
+  const std::vector<ChildResult> results = run_children(plans);
+  for (std::size_t k = 0; k < std::size(cases); ++k) fs::permissions(dir.path() / std::to_string(k), fs::perms(0755));
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const fs::path d = dir.path() / std::to_string(k);
+    SCOPED_TRACE(c.old_name + ":\n" + results[k].out);
+    if (results[k].status == 125) GTEST_SKIP() << "a plain user's rights cannot be taken here";
+    EXPECT_EQ(results[k].status, 0);
+    EXPECT_EQ(tail_of(results[k].lines(), c.screen.size()), c.screen);
+    EXPECT_EQ(tail_of(lines_of(slurp(d / "Tessaron.log")), c.report.size()), c.report);
+    EXPECT_TRUE(fs::exists(d / "SplitWas.bad"));
+    EXPECT_TRUE(channel_files_in(d).empty());
+    EXPECT_EQ(slurp(d / c.old_name), c.old_content);
+    EXPECT_EQ(slurp(d / "old.v2"), station({1}));
+    EXPECT_EQ(slurp(d / "mesg2log.err").rfind("a line\n", 0), 0u);
+  }
+}
+
+#endif  // TESSARON_BIN
+
+namespace {
+
+// The real disk, on which a list file opens but cannot be read.
+class UnreadableListDisk : public tessaron::RealDisk {
+ public:
+  std::unique_ptr<tessaron::ReadStream> open_read(const std::string& path, int& err) override {
+    auto in = RealDisk::open_read(path, err);
+    if (!in || path.find("dir_fil$.") == std::string::npos) return in;
+    struct Failing : tessaron::ReadStream {
+      long long read(char*, std::size_t) override { return -EIO; }
+    };
+    return std::make_unique<Failing>();
+  }
+};
+
+}  // namespace
+
+TEST(ListingFaults, ListFileThatCannotBeRead) {
+  ScratchDir dir;
+  write("a.v2", station({1}));
+  write("b.v2", station({2}));
+  UnreadableListDisk disk;
+  const std::vector<std::string> screen = run_in_process({"*.v2"}, disk);
+  const std::vector<std::string> tail = {"In get_filenames, DIR file read err", "Stopping.."};
+  EXPECT_EQ(tail_of(screen, 3), (std::vector<std::string>{tail[0], tail[1], "Stop - Program terminated."}));
+  EXPECT_EQ(tail_of(lines_of(slurp("Tessaron.log")), 2), tail);
+  EXPECT_TRUE(fs::exists("SplitWas.bad"));
+  EXPECT_TRUE(channel_files_in(dir.path()).empty());
+}
