@@ -142,9 +142,8 @@ WriteStream* FileLayer::open_ahead(std::string_view name, int& status) {
     status = err ? err : EIO;
     return nullptr;
   }
-  WriteStream* out = w.get();
-  ahead_[path] = std::move(w);
-  return out;
+  const auto kept = ahead_.insert_or_assign(path, std::move(w)).first;
+  return kept->second.get();
 }
 
 bool FileLayer::is_ahead(std::string_view name) const {
