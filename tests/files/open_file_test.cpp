@@ -17,10 +17,15 @@ enum class Opener { OpenFile, Opnfil };
 const char* opener_name(Opener o) { return o == Opener::OpenFile ? "open_file" : "opnfil"; }
 
 // A run whose messages also go to out.log on unit 20; the files under test use units 30 and 31.
+// Its file layer leaves a unit taken after a failed open, so every test sees that the openers
+// free the unit themselves.
 struct OpenerRun {
   FakeRun f;
   tessaron::Run& r = *f;
-  OpenerRun() { tessaron::testing::designate_report(r, 20, "out.log"); }
+  OpenerRun() {
+    tessaron::testing::designate_report(r, 20, "out.log");
+    r.files.keep_failed_opens = true;
+  }
 
   std::int32_t open(Opener o, std::int32_t lu, std::string_view name, std::string_view mode, std::int32_t kontrl) {
     if (o == Opener::OpenFile) return open_file(r, lu, name, mode, kontrl);
