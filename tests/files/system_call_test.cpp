@@ -9,6 +9,7 @@
 
 #include "files/system_call.h"
 #include "platform/clock.h"
+#include "platform/stop.h"
 #include "platform/text.h"
 #include "support/fake_run.h"
 
@@ -209,6 +210,34 @@ TEST(SystemCall, HandshakeGivesUpAfterTenSeconds) {
     EXPECT_GE(waited, 1000);
     EXPECT_LT(waited, 1200);
   }
+}
+
+// The batch runner has 40 polls of its ready marker to take the command: taken at any moment up
+// to the 40th poll, the command is run and the trace line shows the polls as seconds; taken any
+// later, the run has already given up. The moments tried step through the polls one by one.
+TEST(SystemCall, HandshakePollsTheReadyMarkerFortyTimes) {
+  double most = 0;  // the longest wait shown for a command that was taken
+  bool gave_up = false;
+  for (long long take = 900; take <= 1300; take += 5) {
+    SCOPED_TRACE(take);
+    CallRun t;
+    t.call(" ", "initialize");
+    t.batch_runner(take, 1);
+    try {
+      EXPECT_EQ(t.call("echo x", "dos+", 2), 0);
+      EXPECT_FALSE(gave_up) << "taken after an earlier moment was too late";
+      const std::string shown = "  secs waited for BatIsRdy to be deleted:";
+      const auto l = std::find_if(t.con.lines.begin(), t.con.lines.end(),
+                                  [&](const std::string& x) { return x.starts_with(shown); });
+      ASSERT_NE(l, t.con.lines.end());
+      most = std::max(most, std::stod(l->substr(shown.size())));
+    } catch (const Stop&) {
+      EXPECT_TRUE(has_text(t.con.lines, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop"));
+      gave_up = true;
+    }
+  }
+  EXPECT_EQ(most, 10.0);
+  EXPECT_TRUE(gave_up);
 }
 
 TEST(SystemCall, LeftOverBusyMarkerIsWaitedForUpToTenSeconds) {

@@ -26,8 +26,6 @@ TEST(ListingFaults, OldListFilesThatCannotBeReplaced) {
   // log file are there from before and may be written. Root may do anything, so as root the
   // program runs with a plain user's rights.
   const bool root = ::geteuid() == 0;
-  const std::string old_listing = "\n Volume in drive C is TESSARON\n Volume Serial Number is 0000-0000\n"
-                                  " Directory of .\n\nMESG2LOG ERR         0 03-14-97   9:05a\n";
   struct Case {
     std::vector<std::string> words;
     std::string old_name, old_content;  // the list file left behind
@@ -38,16 +36,11 @@ TEST(ListingFaults, OldListFilesThatCannotBeReplaced) {
       {{"*.v2"}, "dir_fil$.15", "old.v2\n",
        {"In get_filenames, Stop: old DIR file dir_fil$.15 cannot be replaced", "*Terminating*", " "},
        {"In get_filenames, Stop: old DIR file dir_fil$.15 cannot be replaced", "*Terminating*"}},
-      // The length of the log file at the end: the old listing says it is empty, which it is not.
-      {{"st.v2"}, "dir_len$.17", old_listing,
-       {"In len_file, Stop: old DIR file dir_len$.17 cannot be replaced", "Stopping..", "Stop - Program terminated."},
-       {"In len_file, Stop: old DIR file dir_len$.17 cannot be replaced", "Stopping.."}},
   };
   ScratchDir dir;
   std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const fs::path d = case_dir(dir.path(), k);
-    write(d / "st.v2", "");  // read by the second case, which then goes on to the end of the run
     write(d / "old.v2", station({1}));
     write(d / "SplitWas.bad", "Marker file.\n");
     write(d / "Tessaron.log", "an older report\n");
@@ -76,6 +69,41 @@ TEST(ListingFaults, OldListFilesThatCannotBeReplaced) {
     EXPECT_EQ(slurp(d / "old.v2"), station({1}));
     EXPECT_EQ(slurp(d / "mesg2log.err").rfind("a line\n", 0), 0u);
   }
+}
+
+TEST(ListingFaults, AnOldFileLengthListingThatCannotBeReplaced) {
+  // The length of the log file the run made is listed at its end. In a directory where anyone
+  // may make files but only their owner remove them (as /tmp), an old listing of another user's
+  // stands in the way of the new one; it is never read as the answer. Only root can make files
+  // of another user's for the program, which runs with a plain user's rights.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's files";
+  const std::string old_listing = "\n Volume in drive C is TESSARON\n Volume Serial Number is 0000-0000\n"
+                                  " Directory of .\n\nMESG2LOG ERR         0 03-14-97   9:05a\n";
+  ScratchDir dir;
+  write("a.v2", station({1}));
+  // Whichever unit the listing takes, its old listing is there.
+  for (int unit = 14; unit <= 50; ++unit) {
+    const std::string name = "dir_len$." + std::to_string(unit);
+    write(name, old_listing);
+    fs::permissions(name, fs::perms(0444));
+  }
+  fs::permissions(dir.path(), fs::perms(01777));
+  ChildPlan s = tessaron_in(dir.path(), {"*.v2"});
+  s.as_nobody = true;
+  const ChildResult r = run_child(s);
+  fs::permissions(dir.path(), fs::perms(0755));
+  if (r.status == 125) GTEST_SKIP() << "a plain user's rights cannot be taken here";
+  SCOPED_TRACE(r.out);
+  const std::vector<std::string> screen = tail_of(r.lines(), 3);
+  ASSERT_EQ(screen.size(), 3u);
+  EXPECT_EQ(screen[0].rfind("In len_file, Stop: old DIR file dir_len$.", 0), 0u);
+  EXPECT_TRUE(screen[0].ends_with(" cannot be replaced"));
+  EXPECT_EQ(std::vector<std::string>(screen.begin() + 1, screen.end()),
+            (std::vector<std::string>{"Stopping..", "Stop - Program terminated."}));
+  EXPECT_EQ(tail_of(lines_of(slurp("Tessaron.log")), 2), (std::vector<std::string>{screen[0], "Stopping.."}));
+  EXPECT_TRUE(fs::exists("SplitWas.bad"));
+  EXPECT_TRUE(fs::exists("mesg2log.err"));
+  EXPECT_EQ(slurp("dir_len$.20"), old_listing);
 }
 
 #endif  // TESSARON_BIN
