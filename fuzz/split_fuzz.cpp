@@ -17,7 +17,7 @@
 //   hour, minute and second, each brought into its range as a disk would give it;
 //   the rest: the record file's bytes.
 //
-// A stop is a normal end of a run, as in main. Anything else that leaves the split (an uncaught
+// A stop is a normal end of a run, as in run_program. Anything else that leaves the split (an uncaught
 // exception, a crash, a sanitizer report, a hang) is a finding; so is a unit left open. Each
 // input is split twice, once on a disk that hands out whole files and once on one that hands
 // them out a few bytes at a time, as pipes and network disks do: both runs must leave the same

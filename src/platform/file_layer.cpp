@@ -29,10 +29,8 @@ const FileLayer::Unit* FileLayer::find(int unit) const {
   return it == units_.end() ? nullptr : &it->second;
 }
 
-int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access) {
-  close(unit);
+int FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access) {
   Disk& disk = names_.disk();
-  Unit u;
   int err = 0;
   if (status == OpenStatus::Scratch) {
     u.wr = disk.open_scratch(err);
@@ -66,8 +64,22 @@ int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position
   }
   if (u.rd) u.rbuf.resize(kBuf);
   if (u.wr) u.wbuf.resize(kBuf);
-  units_.emplace(unit, std::move(u));
   return 0;
+}
+
+int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access) {
+  close(unit);
+  Unit u;
+  const int st = connect(u, name, status, pos, access);
+  if (st != 0) {
+    if (!keep_failed_opens) return st;
+    // The unit stays taken, under the name, with nothing to read or write on it.
+    u.rd.reset();
+    u.wr.reset();
+    u.err = st;
+  }
+  units_.emplace(unit, std::move(u));
+  return st;
 }
 
 int FileLayer::flush(Unit& u) {
@@ -130,9 +142,8 @@ WriteStream* FileLayer::open_ahead(std::string_view name, int& status) {
     status = err ? err : EIO;
     return nullptr;
   }
-  WriteStream* out = w.get();
-  ahead_[path] = std::move(w);
-  return out;
+  const auto kept = ahead_.insert_or_assign(path, std::move(w)).first;
+  return kept->second.get();
 }
 
 bool FileLayer::is_ahead(std::string_view name) const {

@@ -95,12 +95,13 @@ bool MemoryDisk::dir_version(const std::string& dir, DirVersion& out) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(dir));
   if (it == nodes.end() || !it->second.dir) return false;
-  out = DirVersion{0, it->second.ino, seconds_of(it->second.mtime) * 1000000000,
-                   seconds_of(it->second.mtime) * 1000000000};
+  // The memory disk's stamps are whole seconds, kept in the seconds count itself: a count of
+  // nanoseconds from year 0 would not fit 64 bits.
+  out = DirVersion{0, it->second.ino, seconds_of(it->second.mtime), seconds_of(it->second.mtime)};
   return true;
 }
 
-bool MemoryDisk::settled(const DirVersion& v) { return seconds_of(now) * 1000000000 > v.mtime_ns; }
+bool MemoryDisk::settled(const DirVersion& v) { return seconds_of(now) > v.mtime_ns; }
 
 int MemoryDisk::watch(const std::string& dir) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);

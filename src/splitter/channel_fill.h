@@ -70,7 +70,7 @@ struct FillPlan {
 // worker, one after the other; the run waits for the end before it closes the file.
 class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
  public:
-  ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan) : pool_(pool), windows_(windows), plan_(plan) {}
+  ChannelJob(WorkerPool& pool, WindowPool& windows, const FillPlan& plan) : pool_(pool), windows_(windows), plan_(plan) {}
   // Hands in the next piece; a window piece keeps its window until it is written.
   void add(Piece p);
   // No more pieces: the file is complete when the ones handed in are written.

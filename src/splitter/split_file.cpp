@@ -84,7 +84,8 @@ std::int32_t station_number(Run& r, std::string_view name, int header_line, std:
 // one at a time through a single 80-character line, and nothing of a block is kept after it.
 std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit,
                        std::int32_t ktest, ChannelChoice& choice) {
-  const std::string name = fixed(in_name, 12);
+  // The name whole (a path of any length), shown at least 12 characters wide.
+  const std::string name = fixed(in_name, std::max<std::size_t>(12, trimmed(in_name).size()));
   show(r.con, FreeForm().t("Read file ").t(name));
 
   std::int32_t ierr = 0;
