@@ -180,7 +180,8 @@ void print_ratios() {
     std::printf("  %-14s %8.1f ms   cpu %6.1f ms\n", name.c_str(), 1000 * median(times), 1000 * g_cpu[name]);
   const auto ratio = [](const char* a, const char* b, const char* bound) {
     if (!g_wall.count(a) || !g_wall.count(b)) return;
-    std::printf("  %s / %s = %.2f (at most %s)\n", a, b, median(g_wall[a]) / median(g_wall[b]), bound);
+    std::printf("  %s / %s = %.2f (at most %s; processor time %.2f)\n", a, b, median(g_wall[a]) / median(g_wall[b]),
+                bound, g_cpu[a] / g_cpu[b]);
   };
   ratio("others 2000", "others 0", "1.2");
   ratio("others 32000", "others 0", "1.2");
