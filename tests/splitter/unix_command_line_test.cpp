@@ -70,12 +70,12 @@ std::string report_line(const std::string& name, int count) {
   return "       " + n + "03/05/93 14:07:08      " + std::to_string(count) + " single-channel files";
 }
 
-// Where the record files of a case lie: "out" is the working directory, beside it "archive"
+// Where the record files of a case lie: "out put" is the working directory, beside it "archive"
 // holds a path of more than 80 characters, "station data" a directory with a blank in its name.
 struct Layout {
   fs::path root, out, deep;
   explicit Layout(const fs::path& r)
-      : root(r), out(r / "out"), deep(r / "archive" / std::string(60, 'a') / "2012" / "ce89146") {
+      : root(r), out(r / "out put"), deep(r / "archive" / std::string(60, 'a') / "2012" / "ce89146") {
     fs::create_directories(out);
   }
 };
