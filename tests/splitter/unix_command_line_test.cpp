@@ -266,6 +266,30 @@ TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) 
   }
 }
 
+TEST(UnixCommandLine, AtMost199RecordFilesAreNamed) {
+  // As many as a pattern may match; empty record files, which are read and reported in turn.
+  for (int n : {199, 200}) {
+    SCOPED_TRACE(n);
+    ScratchDir dir;
+    std::vector<std::string> words;
+    for (int k = 0; k < n; ++k) {
+      words.push_back("f" + std::to_string(1000 + k).substr(1) + ".v2");
+      write(words.back(), "");
+    }
+    const ChildResult r = run_child(tessaron_in(dir.path(), words));
+    const std::vector<std::string> screen = r.lines();
+    if (n == 199) {
+      EXPECT_TRUE(has_line(screen, "Read file f198.v2     ")) << r.out;
+      EXPECT_EQ(screen.back(), "*Split incomplete, SplitWas.bad kept: 199 of 199 input files not split in full");
+    } else {
+      EXPECT_EQ(tail_of(screen, 3), (std::vector<std::string>{"*Too many record files named, at most 199; stop",
+                                                              "*Terminating*", " "}));
+      EXPECT_FALSE(has_line_starting(screen, "Read file")) << r.out;
+    }
+    EXPECT_TRUE(fs::exists("SplitWas.bad"));
+  }
+}
+
 TEST(UnixCommandLine, AFileNamedLikeAChanWordIsARecordFile) {
   // The shell's expansion of *.v2 in a directory that also holds a channel file of an earlier run.
   ScratchDir dir;
