@@ -17,7 +17,7 @@
 //   hour, minute and second, each brought into its range as a disk would give it;
 //   the rest: the record file's bytes.
 //
-// A stop is a normal end of a run, as in main. Anything else that leaves the split (an uncaught
+// A stop is a normal end of a run, as in run_program. Anything else that leaves the split (an uncaught
 // exception, a crash, a sanitizer report, a hang) is a finding; so is a unit left open. Each
 // input is split three ways: the plain way, on one thread with every line read and written; the
 // fast way, with channel files filled on worker threads and unchanged lines copied from file to

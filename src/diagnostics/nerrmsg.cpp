@@ -100,8 +100,8 @@ std::int32_t initialise(Run& r, std::string_view text, std::int32_t iwhere) {
   return 0;
 }
 
-// Ends the run after the last messages. The stop text is a single blank, which main shows as the
-// line holding one blank before it closes the files and ends the process.
+// Ends the run after the last messages. The stop text is a single blank, which run_program shows
+// as the line holding one blank before it closes the files and the run ends.
 [[noreturn]] void end_run() { throw Stop(" "); }
 
 }  // namespace

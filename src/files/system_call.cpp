@@ -119,7 +119,12 @@ std::int32_t handshake(Run& r, std::string_view command, CommandRunner& runner, 
   int n = 0;
   const bool taken = wait_gone(r, s.ready_name, n);
   if (ktest >= 2) r.con.line(waited("BatIsRdy", n));
-  if (!taken) log_and_end(r, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", "w/time");
+  if (!taken) {
+    // The command is withdrawn before the run ends: a batch runner started later must not find
+    // the ready marker and run a command of a run that is over.
+    if (file_exists(r, s.ready_name)) runner("del " + std::string(trimmed(s.ready_name)) + " ");
+    log_and_end(r, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", "w/time");
+  }
 
   if (!wait_gone(r, s.busy_name, n))
     log_and_end(r, "*In system_call, sysCallr.bat still running cmd batfile after 10s; stop", "w/time");

@@ -9,6 +9,7 @@
 #include "files/nextlu.h"
 #include "files/open_file.h"
 #include "files/system_call.h"
+#include "listing/fresh_list_file.h"
 #include "listing/work_files.h"
 #include "platform/console.h"
 #include "platform/fields.h"
@@ -55,8 +56,8 @@ std::string_view directory_part(std::string_view pat) {
 // level 2 on. No match, and a listing that fills every place of names, end the run; so at most
 // maximum - 1 names come back.
 //
-// The result is the count, or -1 when a line of the list file could not be read; the caller
-// does not look at it.
+// A list file that cannot be read, or an old one that cannot be replaced, ends the run too.
+// The result is the count; the caller does not look at it.
 std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::string>& names, std::int32_t& count,
                            std::int32_t maximum, CommandRunner& runner, std::int32_t ktest) {
   ListingState& s = r.listing;
@@ -87,6 +88,12 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
 
   if (ktest >= 2 || n >= kCmdLen) log(r, "  dosCmd: " + command);
   if (ktest >= 3) pause(r.con);
+
+  // A list file left behind (by a run at trace level 2, or one that stopped) is removed first.
+  // Should the command then fail to write the list, no list file is there to be read in its
+  // place; one that cannot be removed stops the run here.
+  if (!clear_list_file(r, list_name, runner))
+    nerrmsg(r, "In get_filenames, Stop: old DIR file " + std::string(trimmed(list_name)) + " cannot be replaced", 2);
 
   const std::int32_t st = system_call(r, command, "dos", runner, ktest);
   if (st != 0) {
@@ -120,12 +127,12 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
     const int rs = r.files.read_line(s.lu, line);
     if (rs < 0) break;
     if (rs > 0) {
-      // The names read so far are no listing to go by, so the count is 0; the list file stays
-      // for a look, and its unit is freed so that a later call can open it again.
-      log(r, "In get_filenames, DIR file read err");
-      r.files.close(s.lu);
+      // The names read so far are no listing to go by, and a run that split none of them would
+      // look like one that found nothing to do: the run ends here, and the list file stays for
+      // a look.
       count = 0;
-      return -1;
+      mesag_to_log(r, "In get_filenames, DIR file read err", " ", 4);
+      throw Stop();  // kontrol 4 has ended the run already; this only makes sure of it
     }
     if (ktest >= 3) r.con.line(right_field(i, 4) + "th Line: " + fixed(line, std::max(kShownLen, sig_len(line))));
     // A record file is never one of the run's own work files, which a pattern such as "*" meets

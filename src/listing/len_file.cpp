@@ -5,10 +5,13 @@
 #include "diagnostics/case_folding.h"
 #include "diagnostics/mesag.h"
 #include "diagnostics/mesag_to_log.h"
+#include "files/console_questions.h"
 #include "files/nextlu.h"
 #include "files/open_file.h"
+#include "listing/fresh_list_file.h"
 #include "platform/fields.h"
 #include "platform/free_form.h"
+#include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
 
@@ -32,6 +35,13 @@ std::string listed_name(const std::string& entry) {
   return name;
 }
 
+// Writes a log line with kontrol 4, which ends the run; should it ever come back, the run is
+// ended here all the same.
+[[noreturn]] void log_and_end(Run& r, const std::string& text) {
+  mesag_to_log(r, text, " ", 4);
+  throw Stop();
+}
+
 }  // namespace
 
 // The length of a file, read from the entry line (the sixth) of its directory listing, which
@@ -39,7 +49,8 @@ std::string listed_name(const std::string& entry) {
 // The entry must name the same file, without regard to letter case or to the directory part
 // of the caller's name. Returns the size, or -2 (the entry names another file), -5 (the
 // listing could not be read or its size is no number), -10 (no listing file to open).
-// Nothing here ends the run.
+// Nothing here ends the run but a listing file that cannot be written afresh: a stale one would
+// be read as the answer and could get a file that is not empty deleted.
 std::int32_t len_file(Run& r, std::string_view file, CommandRunner& runner, std::int32_t ktest) {
   LenFileState& s = r.len_file;
   if (ktest >= 1) show(r.con, FreeForm().t(">>In len_file, file= ").t(file));
@@ -47,10 +58,15 @@ std::int32_t len_file(Run& r, std::string_view file, CommandRunner& runner, std:
   if (s.lu == -1) s.lu = nextlu(r);
   const std::string list_name = fixed("dir_len$." + zero_field(s.lu, 2), kNameLen);
 
-  // The command is never cut, so that the listing always goes into the listing file.
+  // The command is never cut, so that the listing always goes into the listing file. A listing
+  // file left behind is removed before it, and the command must have made a new one.
   const std::string_view bare = trimmed(file);
+  if (!clear_list_file(r, list_name, runner))
+    log_and_end(r, "In len_file, Stop: old DIR file " + std::string(trimmed(list_name)) + " cannot be replaced");
   const std::string command = "dir  " + std::string(bare) + " >" + list_name;
   runner(std::string(trimmed(command)) + " ");
+  if (!file_exists(r, list_name))
+    log_and_end(r, "In len_file, Stop: DIR file " + std::string(trimmed(list_name)) + " not written");
 
   std::int32_t result = kNone;
   std::int32_t ierr = 0;

@@ -29,10 +29,8 @@ const FileLayer::Unit* FileLayer::find(int unit) const {
   return it == units_.end() ? nullptr : &it->second;
 }
 
-int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access) {
-  close(unit);
+int FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access) {
   Disk& disk = names_.disk();
-  Unit u;
   int err = 0;
   if (status == OpenStatus::Scratch) {
     u.wr = disk.open_scratch(err);
@@ -41,17 +39,22 @@ int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position
     u.path = names_.host(name);
     const FileInfo fi = u.path.empty() ? FileInfo{} : disk.stat(u.path);
     if (u.path.empty()) return ENOENT;
+    const auto early = access == Access::Write && pos == Position::Start ? ahead_.find(u.path) : ahead_.end();
     if (status == OpenStatus::Old && fi.kind == Kind::Missing) return kIoMissing;
-    if (status == OpenStatus::New && fi.kind != Kind::Missing) return EEXIST;
+    // A file opened ahead was made new, so it is taken over as the new file.
+    if (status == OpenStatus::New && fi.kind != Kind::Missing && early == ahead_.end()) return EEXIST;
     if (fi.kind == Kind::Directory) return EISDIR;
     // A device or a pipe is no text file: reading one may never end (an endless line of NUL
     // bytes) or never begin (a pipe without a writer), and so may writing one.
     if (fi.kind == Kind::Other) return ENODEV;
     const bool missing = fi.kind == Kind::Missing;
-    const auto early = access == Access::Write && pos == Position::Start ? ahead_.find(u.path) : ahead_.end();
     if (early != ahead_.end()) {
       u.wr = std::move(early->second);
       ahead_.erase(early);
+    } else if (status == OpenStatus::New) {
+      // Made in one step with the test that no file of the name exists in any form.
+      u.wr = disk.create_new(u.path, err);
+      if (!u.wr) return err ? err : EIO;
     } else if (access != Access::Read) {
       u.wr = disk.open_write(u.path, pos == Position::Append || access == Access::ReadWrite, err);
       if (!u.wr) return err ? err : EIO;
@@ -66,8 +69,22 @@ int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position
   }
   // The buffers are made at the first read or write: a unit whose stream is read or written by
   // someone else (a channel file filled ahead, a record file read in windows) needs none.
-  units_.emplace(unit, std::move(u));
   return 0;
+}
+
+int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access) {
+  close(unit);
+  Unit u;
+  const int st = connect(u, name, status, pos, access);
+  if (st != 0) {
+    if (!keep_failed_opens) return st;
+    // The unit stays taken, under the name, with nothing to read or write on it.
+    u.rd.reset();
+    u.wr.reset();
+    u.err = st;
+  }
+  units_.emplace(unit, std::move(u));
+  return st;
 }
 
 int FileLayer::flush(Unit& u) {
@@ -125,14 +142,15 @@ WriteStream* FileLayer::open_ahead(std::string_view name, int& status) {
   status = path.empty() ? ENOENT : fi.kind == Kind::Directory ? EISDIR : fi.kind == Kind::Other ? ENODEV : 0;
   if (status != 0) return nullptr;
   int err = 0;
-  std::unique_ptr<WriteStream> w = disk.open_write(path, false, err);
+  // A file written ahead is a new one: a file of the name that exists in any form is never
+  // emptied or written through.
+  std::unique_ptr<WriteStream> w = disk.create_new(path, err);
   if (!w) {
     status = err ? err : EIO;
     return nullptr;
   }
-  std::unique_ptr<WriteStream>& kept = ahead_[path];
-  kept = std::move(w);
-  return kept.get();
+  const auto kept = ahead_.insert_or_assign(path, std::move(w)).first;
+  return kept->second.get();
 }
 
 bool FileLayer::is_ahead(std::string_view name) const {

@@ -40,7 +40,12 @@ class FileLayer {
   FileLayer& operator=(const FileLayer&) = delete;
 
   // Opens a file on a unit (a unit already in use is closed first) and returns the I/O status.
+  // A failed open leaves the unit free, unless keep_failed_opens is set.
   int open(int unit, std::string_view name, OpenStatus status, Position pos, Access access);
+  // Whether a failed open leaves its unit taken until it is closed, as the runtime libraries of
+  // some systems do. The file openers close the unit after a failed open, so that they work on
+  // such a layer too; tests set this to see that they do.
+  bool keep_failed_opens = false;
   // Frees the unit, writing out what is buffered; harmless on a free unit. Returns the status
   // of the last write or of the close, so that a full disk is never lost.
   int close(int unit);
@@ -74,8 +79,8 @@ class FileLayer {
   const ReadStream* stream(int unit) const;
   ReadStream* stream(int unit);
 
-  // Makes (or empties) a file to be written ahead of its turn, by whoever holds the stream, and
-  // returns the stream, or null with status set as open would. The file stays out of the run's
+  // Makes a new file to be written ahead of its turn, by whoever holds the stream, and returns
+  // the stream, or null with status set as open would (EEXIST when the name exists in any form). The file stays out of the run's
   // sight (exists says no) until it is opened for writing from the start on a unit: that open
   // takes the stream over instead of emptying the file again, so what was written ahead is kept.
   WriteStream* open_ahead(std::string_view name, int& status);
@@ -105,6 +110,8 @@ class FileLayer {
     bool reof = false, crlf = false, last_crlf = false;
     int err = 0;
   };
+  // Opens the streams of a file for a unit; returns the I/O status.
+  int connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access);
   int flush(Unit& u);
   int read_into(Unit& u, char* text, std::size_t len, std::size_t& kept);
   int put(Unit& u, const char* data, std::size_t n);

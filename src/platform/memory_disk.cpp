@@ -95,8 +95,8 @@ bool MemoryDisk::dir_version(const std::string& dir, DirVersion& out) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(dir));
   if (it == nodes.end() || !it->second.dir) return false;
-  // The times of a version are whole seconds here, not nanoseconds: they are only compared with
-  // each other, and a count of nanoseconds since year 0 would not fit in 64 bits.
+  // The memory disk's stamps are whole seconds, kept in the seconds count itself: a count of
+  // nanoseconds from year 0 would not fit 64 bits.
   out = DirVersion{0, it->second.ino, seconds_of(it->second.mtime), seconds_of(it->second.mtime)};
   return true;
 }
@@ -190,6 +190,15 @@ std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, boo
   n.mtime = now;
   err = 0;
   return std::make_unique<MemWriter>(*this, p);
+}
+
+std::unique_ptr<WriteStream> MemoryDisk::create_new(const std::string& path, int& err) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  if (nodes.count(norm(path)) != 0) {
+    err = EEXIST;
+    return nullptr;
+  }
+  return open_write(path, false, err);
 }
 
 std::unique_ptr<WriteStream> MemoryDisk::open_scratch(int& err) {

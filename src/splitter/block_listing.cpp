@@ -116,9 +116,14 @@ std::string csv_field(std::string_view s) {
 std::string left(std::string_view s, std::size_t width) { return fixed(s, std::max(width, s.size())); }
 
 // Writes the heading and the rows in the chosen form. In columns the file names take the width
-// of the longest, so that every later column stands at one place: FILE, BLOCK (5), VOL (3),
-// STA-CHN (7), CHANNEL (10, the channel file's name), DATA (6, the data lines between the header
-// and the end line), END ("yes" or "no"), then header line 1, two blanks between columns.
+// of the longest (a path may be of any length, and a fixed width would cut it or push the rows
+// apart), so that every later column stands at one place: FILE, BLOCK (5), VOL (3), STA-CHN (7),
+// CHANNEL (10, the channel file's name), DATA (6, the data lines between the header and the end
+// line, which has a column of its own), END ("yes" or "no"), then header line 1, free text of up
+// to 80 characters and so last. The widths hold the largest values a record file can give (999
+// blocks, three-digit channel numbers with a sign, 99,990 data lines), two blanks between
+// columns. Messages about a file go among the diagnostics, never among the rows, so that rows
+// taken into a file or a pipe are rows only.
 class Printer {
  public:
   Printer(Console& con, ListingForm form, const std::vector<Entry>& entries) : con_(con), form_(form) {

@@ -6,8 +6,13 @@
 
 int main(int argc, char** argv) {
   tessaron::RealPlatform os(argc, argv);
-  const int status = tessaron::run_program(os.platform, [](tessaron::Run& r) {
-    if (!tessaron::answer_info_word(r)) tessaron::run_tessaron(r);
+  bool answered = false;
+  const int status = tessaron::run_program(os.platform, [&answered](tessaron::Run& r) {
+    answered = tessaron::answer_info_word(r);
+    if (!answered) tessaron::run_tessaron(r);
   });
-  return status != 0 ? status : tessaron::marker_exit_status(os.platform);
+  // A word that only answers makes no marker: one found in the directory is an earlier run's and
+  // says nothing of this one.
+  if (status != 0 || answered) return status;
+  return tessaron::marker_exit_status(os.platform);
 }

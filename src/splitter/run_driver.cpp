@@ -12,6 +12,7 @@
 #include "files/open_file.h"
 #include "listing/get_filenames.h"
 #include "listing/len_file.h"
+#include "platform/disk.h"
 #include "platform/dos_names.h"
 #include "platform/fields.h"
 #include "platform/platform.h"
@@ -30,6 +31,33 @@ constexpr std::size_t kNameLen = 12;
 constexpr const char* kMarker = "SplitWas.bad";
 
 std::string word(Run& r, std::int32_t k) { return fixed(r.os.args[static_cast<std::size_t>(k)], kWordLen); }
+
+// A command word whole, without trailing blanks: a record file's name or a pattern is a path of
+// any length on this system.
+std::string whole(Run& r, std::int32_t k) { return std::string(trimmed(r.os.args[static_cast<std::size_t>(k)])); }
+
+// An input name as the run keeps it: whole, blank padded to at least 12 characters, the width of
+// the name in the screen lines and messages that show it.
+std::string input_name(std::string_view name) { return fixed(name, std::max(kNameLen, name.size())); }
+
+// One run at a time works in a directory: its marker, report, list files and channel files have
+// fixed names, and two runs would take each other's. A run that finds another working there says
+// so once and waits for it to end, before it has touched anything. Where the system gives no
+// lock (a directory that may not be read, say) the run goes on as it always did.
+void take_directory(Run& r) {
+  if (r.os.disk.lock_dir(".", false) != DirLock::Busy) return;
+  r.con.line("Another run is working in this directory; waiting for it to end");
+  r.con.flush();
+  r.os.disk.lock_dir(".", true);
+}
+
+// Whether a command word names a file that can be a record file: the shell's expansion of a
+// pattern gives the names of existing files, directories among them (which a pattern of this
+// program never lists).
+bool names_a_file(Run& r, std::string_view name) {
+  const Kind k = r.os.disk.stat(r.files.host(name)).kind;
+  return k != Kind::Missing && k != Kind::Directory;
+}
 
 // The trace word is the last word with "=" as its sixth character; its seventh is the level.
 void read_trace_word(Run& r, DriverState& d) {
@@ -55,26 +83,34 @@ std::string run_stamp(Run& r) {
                80);
 }
 
+// Reads the words after the first: record files to split after the first one's, and chan words.
+// A run with no chan words splits every channel. (A run whose only word was the trace word has
+// none either; it is treated the same way rather than as a selective run with nothing to select.)
 void choose_channels(Run& r, DriverState& d) {
   ChannelChoice& c = d.choice;
-  // A run named by its first word alone splits every channel. (A run whose only word was the
-  // trace word has no channel words either; it is treated the same way rather than as a
-  // selective run with nothing to select.)
-  if (d.nwords <= 1) {
-    c.all_channels = true;
-    return;
-  }
+  const std::int32_t listed = d.name_count;  // the names the first word gave
+  // Channel words choose channels of one record file. With several files every channel of each
+  // would be split, which is not what was asked: the run stops before anything is split.
+  const auto single_file_only = [&] {
+    if (d.name_count <= 1) return;
+    nerrmsg(r, "Stop, chan words need a single record file; " +
+                   (d.name_count == listed ? whole(r, 1) + " matches " + std::to_string(d.name_count) + " files"
+                                           : std::to_string(d.name_count) + " record files named"),
+            2);
+  };
   for (std::int32_t k = 2; k <= d.nwords; ++k) {
+    // A word that names an existing file is a record file to split, as the shell's expansion
+    // of a pattern gives them, before it could be read as a chan word: a channel file such as
+    // chan001.v2 in that expansion is a file, not a request for channel 1.
+    if (names_a_file(r, whole(r, k))) {
+      if (d.name_count >= kMaxNames - 1) nerrmsg(r, "*Too many record files named, at most 199; stop", 2);
+      d.names[static_cast<std::size_t>(d.name_count++)] = input_name(whole(r, k));
+      continue;
+    }
     std::string w = word(r, k);
     lower_case(w);
     if (begins_with(w, "chan")) {
-      // Channel words choose channels of one record file. A pattern that matched several files
-      // would split every channel of each, which is not what was asked: the run stops before
-      // anything is split.
-      if (d.name_count > 1)
-        nerrmsg(r, "Stop, chan words need a single record file; " + std::string(trimmed(word(r, 1))) + " matches " +
-                       std::to_string(d.name_count) + " files",
-                2);
+      single_file_only();
       ++c.n_requested;
       if (c.n_requested > kMaxChans) nerrmsg(r, "Stop, too many chans to split out", 2);
       const auto chan = read_int_field(cols(w, 5, 3));
@@ -84,14 +120,19 @@ void choose_channels(Run& r, DriverState& d) {
       nerrmsg(r, "Stop, bad arg: " + w, 2);
     }
   }
+  c.all_channels = c.n_requested == 0;
+  if (!c.all_channels) single_file_only();  // record files named after the chan words
 }
 
 // At trace level 0 the work files of the run are removed: the call log, and the log-line
-// writer's file when it stayed empty.
+// writer's file when it stayed empty; each only when this run made it, so that a file of the
+// user's of the same name stays, and a run that made none removes nothing (and so shows no
+// complaint of the interpreter's about a missing file).
 void tidy(Run& r, DriverState& d) {
   if (d.ktest != 0) return;
-  r.runner("del syscalls.log");
-  if (file_exists(r, fixed("mesg2log.err", kNameLen)) && len_file(r, fixed("mesg2log.err", kNameLen), r.runner, d.ktest) == 0)
+  if (r.system_call.made_log) r.runner("del syscalls.log");
+  if (r.log.made_file && file_exists(r, fixed("mesg2log.err", kNameLen)) &&
+      len_file(r, fixed("mesg2log.err", kNameLen), r.runner, d.ktest) == 0)
     r.runner("del mesg2log.err");
 }
 
@@ -120,6 +161,7 @@ void run_tessaron(Run& r) {
   // "where?" asks only where the program lies: it is answered before the marker is made and the
   // report is opened, so that it leaves the files of the previous run as they were.
   answer_where(r);
+  take_directory(r);
   r.runner("echo Marker file. >SplitWas.bad");
 
   d.nwords = static_cast<std::int32_t>(r.os.args.empty() ? 0 : r.os.args.size() - 1);
@@ -142,13 +184,13 @@ void run_tessaron(Run& r) {
   mesag(r, line, 2);
   mesag(r, run_stamp(r), 2);
 
-  const std::string first = word(r, 1);
+  const std::string first = whole(r, 1);
   d.names.assign(kMaxNames, std::string(kNameLen, ' '));
   if (first.find_first_of("*?") != std::string::npos) {
     get_filenames(r, first, d.names, d.name_count, kMaxNames, r.runner, d.ktest);
   } else {
     d.name_count = 1;
-    d.names[0] = fixed(first, kNameLen);
+    d.names[0] = input_name(first);
     if (!file_exists(r, d.names[0])) nerrmsg(r, "Stop, file not found: " + d.names[0], 2);
   }
 
@@ -166,7 +208,10 @@ void run_tessaron(Run& r) {
     if (d.short_files++ == 0) d.first_short = shortfall;
   }
 
-  if (!r.dating.dating) mesag(r, "/Note: FD.exe not available, output files will have today's date", 2);
+  // The note is for channel files that keep the date of their writing: it shows only when the
+  // dating test was made (by the first channel file written) and failed.
+  if (!r.dating.pending && !r.dating.dating)
+    mesag(r, "/Note: FD.exe not available, output files will have today's date", 2);
   tidy(r, d);
   mesag(r, "//", 2);
   // A run that did not do all it was asked keeps the marker, and its last line says why.

@@ -1,6 +1,7 @@
 #include "splitter/split_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -306,10 +307,17 @@ std::string Split::run() {
       }
       job = open_channel(chan, crlf, hdr);
       later([this, chan, crlf, made = job != nullptr] {
+        // The channel file is created new, in one step with the test that its name is free: a
+        // file made since the test above (by another process), or a link of the name, one that
+        // leads nowhere included, makes the open fail, and nothing is written over or through
+        // it. Any other failure is the opener's to report, in its words; it then stops the run.
+        // The file made ahead for the block is the one this open takes over.
+        const int cs = r_.files.open(chan_unit_, chan, OpenStatus::New, Position::Start, Access::Write);
+        if (cs == EEXIST) fatal(r_, "File " + chan + " already exists, stop");
         std::int32_t ierr = 0;
-        opnfil(r_, chan_unit_, chan, "output", 21, ierr);
-        // The opener ends the run when the file cannot be made; should it open now all the same,
-        // nothing of the block was written into it.
+        if (cs != 0) opnfil(r_, chan_unit_, chan, "output", 21, ierr);
+        // Should the file open at its turn although it could not be made ahead, nothing of the
+        // block was written into it.
         if (!made) check_write(r_, EIO, chan_unit_, chan);
         r_.files.set_crlf(chan_unit_, crlf);
         show(r_.con, FreeForm().t("  File ").t(trimmed(chan)).t(" being written."));
@@ -384,7 +392,8 @@ std::string Split::run() {
 // One pass over the record file, read once in windows; see Split.
 std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit,
                        std::int32_t ktest, ChannelChoice& choice) {
-  const std::string name = fixed(in_name, 12);
+  // The name whole (a path of any length), shown at least 12 characters wide.
+  const std::string name = fixed(in_name, std::max<std::size_t>(12, trimmed(in_name).size()));
   show(r.con, FreeForm().t("Read file ").t(name));
 
   std::int32_t ierr = 0;

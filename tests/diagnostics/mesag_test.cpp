@@ -79,11 +79,12 @@ TEST(MesagRouting, OrdinaryFirstCallLeavesNoOutputFile) {
   mesag(r, "to both", 2);
   mesag(r, "screen only", 0);
   EXPECT_EQ(f.con.lines, Lines({"Initialize", kNotSet, kNotSet, "to both", "screen only"}));
-  EXPECT_EQ(file_lines(f, 15, "Tessaron.log"), Lines{});
-  // The message file is closed after each message, so every message has its own header.
-  EXPECT_EQ(file_lines(f, r.mesag.msg_lu, "_error.msg"), Lines({kWritten, "to file", kAdded, "to both"}));
+  // The message file is closed after each message (before anything here closes it), so every
+  // message has its own header.
   EXPECT_EQ(r.mesag.msg_lu, 14);
   EXPECT_FALSE(r.files.is_open(14));
+  EXPECT_EQ(file_lines(f, 15, "Tessaron.log"), Lines{});
+  EXPECT_EQ(file_lines(f, r.mesag.msg_lu, "_error.msg"), Lines({kWritten, "to file", kAdded, "to both"}));
 }
 
 TEST(MesagRouting, ClosedOutputFileSendsMessagesToTheMessageFile) {
@@ -95,6 +96,22 @@ TEST(MesagRouting, ClosedOutputFileSendsMessagesToTheMessageFile) {
   EXPECT_EQ(f.con.lines, Lines({"  ", "after close"}));  // no "not set" line
   EXPECT_EQ(file_lines(f, 20, "Tessaron.log"), Lines{"before close"});
   EXPECT_EQ(file_lines(f, f->mesag.msg_lu, "_error.msg"), Lines({"old line", kAdded, "   ", "after close"}));
+}
+
+// Once the report is closed, every message that reaches the message file has exactly one header
+// of its own, whatever its kind, and the first one creates the file.
+TEST(MesagRouting, EachMessageAfterTheReportClosesHasOneHeader) {
+  Reported f;
+  f->files.close(20);
+  mesag(*f, "one", 1);
+  mesag(*f, "/two", 2);
+  mesag(*f, "\\held ", 1);
+  mesag(*f, "joined", 1);
+  mesag(*f, "screen", 0);
+  mesag(*f, "last", 3);
+  EXPECT_EQ(file_lines(f, f->mesag.msg_lu, "_error.msg"),
+            Lines({kWritten, "one", kAdded, "  ", "two", kAdded, "heldjoined", kAdded, "last"}));
+  EXPECT_EQ(f.con.lines, Lines({" ", "two", "screen"}));
 }
 
 TEST(MesagMarkers, HeldTextIsJoinedToTheNextAndRoutedByIt) {

@@ -115,6 +115,8 @@ TEST(MesagToLog, InitializationNamesTheLogFile) {
       {"mylog.txt", "mylog.txt", false},
       {"  ", "mesg2log.err", false},
       {"/", "mesg2log.err", true},
+      // The name is cut to 40 characters.
+      {"abcdefghij0123456789abcdefghij0123456789.log", "abcdefghij0123456789abcdefghij0123456789", false},
   };
   for (const auto& c : cases) {
     FakeRun f;
@@ -142,10 +144,47 @@ TEST(MesagToLog, ControlCalls) {
   EXPECT_EQ(log_lines(f), (std::vector<std::string>{"again", "Bad kontrol=10 call to mesag_to_log"}));
 }
 
+// The "open" control call's trace shows what it found before it opened the file.
+TEST(MesagToLog, OpenControlCallTracesTheStateItFound) {
+  FakeRun f;
+  f->log.ktest = 1;
+  mesag_to_log(*f, "open", " ", 10);
+  EXPECT_TRUE(f->files.is_open(f->log.lu));
+  mesag_to_log(*f, "open", " ", 10);
+  const std::vector<std::string> want = {">>In mesag_to_log: open,  ,          10",
+                                         "Log file open: F",
+                                         "On open of logFile, ier=          1",
+                                         "<< LV mesag_to_log;lu Opn:F",
+                                         ">>In mesag_to_log: open,  ,          10",
+                                         "Log file open: T",
+                                         "<< LV mesag_to_log;lu Opn:T"};
+  EXPECT_EQ(f.screen(), want);
+}
+
+// A log file that cannot be opened is shown at every trace level; a created one only in a trace.
+TEST(MesagToLog, OpenOfTheLogFileIsShownWhenItFails) {
+  struct Case {
+    bool directory;  // a directory stands where the log file would be
+    std::int32_t ktest;
+    bool shown;
+  } cases[] = {{true, 0, true}, {true, 1, true}, {false, 0, false}, {false, 1, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.directory ? "directory" : "missing") + " ktest " + std::to_string(c.ktest));
+    FakeRun f;
+    if (c.directory) f.disk.mkdir("mesg2log.err");
+    f->log.ktest = c.ktest;
+    mesag_to_log(*f, "line", " ", 0);
+    EXPECT_EQ(f.shown(c.directory ? "On open of logFile, ier=          8" : "On open of logFile, ier=          1"), c.shown);
+    EXPECT_TRUE(f.shown("line"));  // the line is still sent
+  }
+}
+
 TEST(MesagToLog, Kontrol4StopsAfterTheLine) {
   FakeRun f;
   EXPECT_EQ(stop_text([&] { mesag_to_log(*f, "last words", " ", 4); }), "Stop - Program terminated.");
   EXPECT_EQ(f.screen(), (std::vector<std::string>{"last words", "Stopping.."}));
+  // Both lines reach the output file as well (here the log file, designated by the first call).
+  EXPECT_EQ(log_lines(f), (std::vector<std::string>{"last words", "Stopping.."}));
 }
 
 TEST(MesagToLog, SetKtestReachesTheRouterAndTheOpener) {

@@ -17,10 +17,15 @@ enum class Opener { OpenFile, Opnfil };
 const char* opener_name(Opener o) { return o == Opener::OpenFile ? "open_file" : "opnfil"; }
 
 // A run whose messages also go to out.log on unit 20; the files under test use units 30 and 31.
+// Its file layer leaves a unit taken after a failed open, so every test sees that the openers
+// free the unit themselves.
 struct OpenerRun {
   FakeRun f;
   tessaron::Run& r = *f;
-  OpenerRun() { tessaron::testing::designate_report(r, 20, "out.log"); }
+  OpenerRun() {
+    tessaron::testing::designate_report(r, 20, "out.log");
+    r.files.keep_failed_opens = true;
+  }
 
   std::int32_t open(Opener o, std::int32_t lu, std::string_view name, std::string_view mode, std::int32_t kontrl) {
     if (o == Opener::OpenFile) return open_file(r, lu, name, mode, kontrl);
@@ -81,6 +86,14 @@ TEST(OpenFileModes, Mode_words_are_folded_and_compared_by_each_opener) {
     if (c.want != 0) {
       EXPECT_EQ(t.log(), c.screen);
     }
+  }
+  // With error action 1 a bad mode word stops the run at once, in the words of its own stop.
+  for (Opener o : {Opener::OpenFile, Opener::Opnfil}) {
+    SCOPED_TRACE(opener_name(o));
+    OpenerRun t;
+    EXPECT_EQ(outcome(t, o, 30, "data.txt", "sideways", 1), "stop:Terminating");
+    EXPECT_EQ(t.screen().size(), 1u);
+    EXPECT_FALSE(t.f.disk.has("data.txt"));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "files/system_call.h"
 #include "platform/clock.h"
+#include "platform/stop.h"
 #include "platform/text.h"
 #include "support/fake_run.h"
 
@@ -62,6 +63,10 @@ struct CallRun {
   void batch_runner(long long take, long long finish) {
     runner = [this, take, finish](std::string_view c) {
       commands.emplace_back(c);
+      if (c.rfind("del ", 0) == 0) {
+        disk.remove(r.files.host(c.substr(4)));
+        return 0;
+      }
       disk.put(r.files.host(c.substr(6)), "ECHO is on.\n");
       if (take >= 0)
         clock.after(take, [this, finish] {
@@ -184,9 +189,10 @@ TEST(SystemCall, HandshakeGivesUpAfterTenSeconds) {
   struct Case {
     long long take, finish;
     const char* line;
-    const char* left;
+    const char* left;  // the marker left behind, if any
   };
-  for (const Case& c : {Case{-1, -1, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", "BatIsRdy"},
+  // A command the batch runner never took is withdrawn: its ready marker goes with the run.
+  for (const Case& c : {Case{-1, -1, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", ""},
                         Case{100, -1, "*In system_call, sysCallr.bat still running cmd batfile after 10s; stop",
                              "sysCallr.Bsy"}}) {
     SCOPED_TRACE(c.line);
@@ -196,11 +202,42 @@ TEST(SystemCall, HandshakeGivesUpAfterTenSeconds) {
     const long long start = t.clock.elapsed;
     stop_text([&] { t.call("echo x", "dos+"); });
     EXPECT_TRUE(has_text(t.con.lines, c.line));
-    EXPECT_TRUE(t.disk.has(c.left));
+    EXPECT_EQ(t.disk.has("BatIsRdy"), false);
+    if (*c.left) {
+      EXPECT_TRUE(t.disk.has(c.left));
+    }
     const long long waited = t.clock.elapsed - start - std::max(c.take, 0LL);
     EXPECT_GE(waited, 1000);
     EXPECT_LT(waited, 1200);
   }
+}
+
+// The batch runner has 40 polls of its ready marker to take the command: taken at any moment up
+// to the 40th poll, the command is run and the trace line shows the polls as seconds; taken any
+// later, the run has already given up. The moments tried step through the polls one by one.
+TEST(SystemCall, HandshakePollsTheReadyMarkerFortyTimes) {
+  double most = 0;  // the longest wait shown for a command that was taken
+  bool gave_up = false;
+  for (long long take = 900; take <= 1300; take += 5) {
+    SCOPED_TRACE(take);
+    CallRun t;
+    t.call(" ", "initialize");
+    t.batch_runner(take, 1);
+    try {
+      EXPECT_EQ(t.call("echo x", "dos+", 2), 0);
+      EXPECT_FALSE(gave_up) << "taken after an earlier moment was too late";
+      const std::string shown = "  secs waited for BatIsRdy to be deleted:";
+      const auto l = std::find_if(t.con.lines.begin(), t.con.lines.end(),
+                                  [&](const std::string& x) { return x.starts_with(shown); });
+      ASSERT_NE(l, t.con.lines.end());
+      most = std::max(most, std::stod(l->substr(shown.size())));
+    } catch (const Stop&) {
+      EXPECT_TRUE(has_text(t.con.lines, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop"));
+      gave_up = true;
+    }
+  }
+  EXPECT_EQ(most, 10.0);
+  EXPECT_TRUE(gave_up);
 }
 
 TEST(SystemCall, LeftOverBusyMarkerIsWaitedForUpToTenSeconds) {

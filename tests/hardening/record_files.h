@@ -29,7 +29,7 @@ using testing::slurp;
 using testing::station;
 using testing::write;
 
-// The screen lines a run may end with when it stops, as main shows the stop text.
+// The screen lines a run may end with when it stops, as run_program shows the stop text.
 inline bool is_stop_line(const std::string& l) {
   static const std::set<std::string> texts = {" ",
                                               "Stop - Program terminated.",

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -191,4 +193,59 @@ TEST(GetFilenames, APatternHoldingADoubleQuoteStops) {
   t.f.disk.put("a.v1", "x\n");
   stop_text([&] { t.list("a\" *.v1"); });
   EXPECT_TRUE(t.f.shown_text("ERROR in get_filenames: \" in filename pattern; stop"));
+}
+
+namespace {
+
+// A disk on which the list file can be opened but not read.
+class UnreadableListDisk : public MemoryDisk {
+ public:
+  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+    auto in = MemoryDisk::open_read(path, err);
+    if (!in || path.rfind("dir_fil$.", 0) != 0) return in;
+    struct Failing : ReadStream {
+      long long read(char*, std::size_t) override { return -EIO; }
+    };
+    return std::make_unique<Failing>();
+  }
+};
+
+}  // namespace
+
+// The listing is this call's own or none: a list file left behind is removed before the command,
+// and one that cannot be removed, or read, ends the run instead of being read as the answer.
+TEST(GetFilenames, AListFileThatIsNotThisListingEndsTheRun) {
+  struct Case {
+    const char* what;
+    bool removable;  // the old list file goes when it is deleted
+    bool unreadable;
+    const char* message;
+  };
+  for (const Case& c : {Case{"an old list, no new one", true, false, "Dir file not created in get_filenames; stop"},
+                        Case{"an old list that stays", false, false,
+                             "In get_filenames, Stop: old DIR file dir_fil$.14 cannot be replaced"},
+                        Case{"a list that cannot be read", true, true, "In get_filenames, DIR file read err"}}) {
+    SCOPED_TRACE(c.what);
+    tessaron::testing::RunOn<UnreadableListDisk> f;
+    f.clock.step_hund = 1;
+    tessaron::Run& r = *f;
+    f.disk.put("old.v1", "x\n");
+    f.disk.put("dir_fil$.14", "old.v1\n");
+    Lines commands;
+    r.runner = [&](std::string_view cmd) {
+      commands.emplace_back(cmd);
+      if (cmd.rfind("del ", 0) == 0 && c.removable) f.disk.remove(std::string(trimmed(cmd.substr(4))));
+      if (cmd.rfind("dir ", 0) == 0 && c.unreadable) f.disk.put("dir_fil$.14", "new.v1\n");
+      return 0;
+    };
+    Lines names;
+    std::int32_t count = -1;
+    stop_text([&] { get_filenames(r, fixed("*.v1", 20), names, count, 200, r.runner, 0); });
+    EXPECT_TRUE(f.shown_text(c.message));
+    EXPECT_NE(count, 1);  // the old list's name never comes back
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front(), "del dir_fil$.14");
+    // An old list that stays is not even listed over.
+    EXPECT_EQ(commands.size(), c.removable ? 2u : 1u);
+  }
 }

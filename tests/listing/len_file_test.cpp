@@ -82,14 +82,54 @@ TEST(LenFile, UnusableListings) {
                         Case{"five lines", five_lines, -5, {"Err reading DIR file;len_file"}},
                         Case{"bad size", listing_with("MESG2LOG ERR       5x5 03-14-97   9:05a"), -5, {}},
                         Case{"signed size", listing_with("MESG2LOG ERR        -5 03-14-97   9:05a"), -5, {}},
-                        Case{"no listing", "-", -10, {"In len_file, err opening DIR file"}}}) {
+                        Case{"a listing that cannot be opened", "-", -10, {"In len_file, err opening DIR file"}}}) {
     SCOPED_TRACE(c.what);
     LenRun t;
-    if (c.listing == "-")
-      t.r.runner = [](std::string_view) { return 0; };
-    else
+    if (c.listing == "-") {
+      t.r.runner = [&t](std::string_view cmd) {
+        if (cmd.rfind("dir ", 0) == 0) t.f.disk.mkdir(t.listing());
+        return 0;
+      };
+    } else {
       t.listing_holds(c.listing);
+    }
     EXPECT_EQ(t.len("mesg2log.err"), c.result);
     for (const std::string& m : c.messages) EXPECT_TRUE(t.f.shown_text(m)) << m;
+  }
+}
+
+TEST(LenFile, AListingThatIsNotWrittenAfreshEndsTheRun) {
+  // A listing file left behind says that an empty mesg2log.err is empty, whatever it holds now.
+  const std::string stale = listing_with("MESG2LOG ERR         0 03-14-97   9:05a");
+  struct Case {
+    const char* what;
+    bool removable;  // the old listing goes when it is deleted
+    bool written;    // the command writes a new listing
+    std::string stop;  // the log line that ends the run; empty: the new listing gives the size
+  };
+  for (const Case& c : {Case{"no new listing", true, false, "In len_file, Stop: DIR file dir_len$.14 not written"},
+                        Case{"an old one that stays", false, false,
+                             "In len_file, Stop: old DIR file dir_len$.14 cannot be replaced"},
+                        Case{"an old one replaced", true, true, ""}}) {
+    SCOPED_TRACE(c.what);
+    LenRun t;
+    t.f.disk.put("mesg2log.err", "a line\n");
+    t.f.disk.put("dir_len$.14", stale);
+    Lines commands;
+    t.r.runner = [&](std::string_view cmd) {
+      commands.emplace_back(cmd);
+      if (cmd.rfind("del ", 0) == 0 && c.removable) t.f.disk.remove(std::string(trimmed(cmd.substr(4))));
+      if (cmd.rfind("dir ", 0) == 0 && c.written)
+        t.f.disk.put(t.listing(), listing_with("MESG2LOG ERR         7 03-14-97   9:05a"));
+      return 0;
+    };
+    if (c.stop.empty()) {
+      EXPECT_EQ(t.len("mesg2log.err"), 7);
+    } else {
+      tessaron::testing::stop_text([&] { t.len("mesg2log.err"); });
+      EXPECT_TRUE(t.f.shown_text(c.stop));
+    }
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands.front(), "del dir_len$.14");
   }
 }

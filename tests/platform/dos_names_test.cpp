@@ -73,3 +73,15 @@ TEST(DosNamesWildcards, MatchWithoutRegardToCase) {
   };
   for (const auto& c : cases) EXPECT_EQ(wild_match(c.pattern, c.name), c.want) << c.pattern << " " << c.name;
 }
+
+TEST(DosNamesLong, PathsOfAnyLengthAndWithBlanksAreTakenWhole) {
+  FakeRun f;
+  const std::string deep = "Station Data/" + std::string(120, 'd') + "/2012";
+  f.disk.put(deep + "/ce 89146.v2", "deep\n");
+  f.disk.put(deep + "/ce 89146.v", "shorter\n");
+  FileLayer& files = f->files;
+  for (const std::string& name : {deep + "/ce 89146.v2", "station data/" + std::string(120, 'D') + "/2012/CE 89146.V2"})
+    EXPECT_EQ(first_line(files, name), "deep") << name;
+  EXPECT_EQ(first_line(files, deep + "/ce 89146.v"), "shorter");
+  EXPECT_FALSE(files.exists(deep + "/ce 89146.v22"));
+}

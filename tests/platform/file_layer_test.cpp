@@ -100,6 +100,22 @@ TEST(FileLayerOpen, StatusesOfFailedOpens) {
   EXPECT_GT(files.read_line(21, t), 0) << "reading a unit with nothing open";
 }
 
+// Set for the openers' tests: a failed open keeps its unit, under the name, until it is closed.
+TEST(FileLayerOpen, FailedOpenCanKeepItsUnitTaken) {
+  FakeRun f;
+  FileLayer& files = f->files;
+  files.keep_failed_opens = true;
+  EXPECT_EQ(files.open(20, "gone.txt", OpenStatus::Old, Position::Start, Access::Read), kIoMissing);
+  EXPECT_TRUE(files.is_open(20));
+  EXPECT_TRUE(files.is_open_name("gone.txt"));
+  std::string t(4, ' ');
+  EXPECT_LT(files.read_line(20, t), 0);
+  EXPECT_NE(files.write_line(20, "x"), 0);
+  files.close(20);
+  EXPECT_FALSE(files.is_open(20));
+  EXPECT_FALSE(f.disk.has("gone.txt"));
+}
+
 TEST(FileLayerOpen, DirectoryOnTheRealDiskFailsWithAPositiveStatus) {
   ScratchDir dir;
   DiskRun d;

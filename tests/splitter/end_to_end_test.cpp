@@ -29,28 +29,6 @@ namespace {
 // The record file's text of one block of a volume.
 std::string block(int vol, int chan) { return joined(block_lines(chan_block(chan, 3, vol))); }
 
-// Sets a file's last-write time in local time.
-void set_mtime(const fs::path& p, int y, int mo, int d, int h, int mi, int s) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  utimbuf ub{std::mktime(&tm), std::mktime(&tm)};
-  ASSERT_EQ(::utime(p.c_str(), &ub), 0);
-}
-
-std::tm mtime_of(const fs::path& p) {
-  struct stat st {};
-  ::stat(p.c_str(), &st);
-  std::tm tm{};
-  localtime_r(&st.st_mtime, &tm);
-  return tm;
-}
-
 Ran run_tessaron(const std::vector<std::string>& words) { return tessaron::testing::run_binary(TESSARON_BIN, words); }
 
 std::string pad(std::string s, std::size_t n) {
@@ -85,7 +63,7 @@ TEST(EndToEnd, NoWordsShowTheUsageAndKeepTheMarker) {
 TEST(EndToEnd, OneFileSplitWholeIsReportedAndDated) {
   ScratchDir dir;
   write("ABC.V2", station({1, 2, 3}, "\n", 2));
-  set_mtime("ABC.V2", 1993, 3, 5, 14, 7, 9);
+  ASSERT_TRUE(set_mtime("ABC.V2", 1993, 3, 5, 14, 7, 9));
   Ran r = run_tessaron({"ABC.V2"});
   EXPECT_EQ(r.status, 0);
 
@@ -219,9 +197,11 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
   const std::string note = "Note: FD.exe not available, output files will have today's date";
   const std::string kept = "*Split incomplete, SplitWas.bad kept: ";
   // How a run that went through all its steps ends on the screen and in the report: with the
-  // dating note when no channel file was dated, the interpreter's word for the call log that a
-  // run without a listing does not have, and the closing empty lines.
-  const std::vector<std::string> undated_screen = {" ", note, "File not found", "  ", ""};
+  // closing empty lines, after the dating note when a channel file was written and could not be
+  // dated. (A run that wrote none has nothing to date and shows no note.)
+  const std::vector<std::string> closing_screen = {"  ", ""};
+  const std::vector<std::string> closing_report = {"   ", ""};
+  const std::vector<std::string> undated_screen = {" ", note, "  ", ""};
   const std::vector<std::string> undated_report = {"  ", note, "   ", ""};
   const auto plus = [](std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -271,7 +251,7 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
        {"*Err in st.v2, header line 8: station-channel field \"x7 \" is not a number", "*Terminating*"}, {}},
       // The bounds: 999 blocks are split in full; a 1000th block, or a block that runs past line
       // 100000, stops the run.
-      {{"st.v2"}, {{"st.v2", most}}, {"  File chan999.v2 being written.", "File not found", "  ", ""},
+      {{"st.v2"}, {{"st.v2", most}}, {"  File chan999.v2 being written.", "  ", ""},
        {file_line("st.v2", 999), "", "   ", ""}, chans999, false},
       {{"st.v2"}, {{"st.v2", too_many}}, {"*Err in st.v2: more than 999 channel blocks; stop", "*Terminating*", " "},
        {"*Err in st.v2: more than 999 channel blocks; stop", "*Terminating*"}, chans999},
@@ -284,28 +264,26 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
       // Runs that go through every step but did not do all they were asked keep the marker and
       // say so last. An unreadable record file still lets the run go on to the next one.
       {{"st.v2"}, {{"st.v2", "CORRECTED\nonly two lines\n"}},
-       plus(plus({"Err reading input file"}, undated_screen), {kept + "st.v2 not read"}),
-       plus(plus({"Err reading input file"}, undated_report), {kept + "st.v2 not read"}), {}},
-      {{"st.v2"}, {{"st.v2", ""}}, plus(plus({"Err reading input file"}, undated_screen), {kept + "st.v2 not read"}),
-       plus(plus({"Err reading input file"}, undated_report), {kept + "st.v2 not read"}), {}},
+       plus(plus({"Err reading input file"}, closing_screen), {kept + "st.v2 not read"}),
+       plus(plus({"Err reading input file"}, closing_report), {kept + "st.v2 not read"}), {}},
+      {{"st.v2"}, {{"st.v2", ""}}, plus(plus({"Err reading input file"}, closing_screen), {kept + "st.v2 not read"}),
+       plus(plus({"Err reading input file"}, closing_report), {kept + "st.v2 not read"}), {}},
       {{"*.v2"}, {{"a.v2", station({1}, "\n", 2)}, {"b.v2", ""}, {"c.v2", station({3}, "\n", 2)}},
        {"Err reading input file", "Read file c.v2        ", "  File chan003.v2 being written.", "  ", "",
         kept + "b.v2 not read"},
        {"Err reading input file", file_line("c.v2", 1), "", "   ", "", kept + "b.v2 not read"},
        {"chan001.v2", "chan003.v2"}},
       {{"*.v2"}, {{"a.v2", ""}, {"b.v2", "CORRECTED\n"}}, {"  ", "", kept + "2 of 2 input files not split in full"},
-       {"Err reading input file", "Err reading input file", "  ", note, "   ", "",
-        kept + "2 of 2 input files not split in full"},
+       {"Err reading input file", "Err reading input file", "   ", "", kept + "2 of 2 input files not split in full"},
        {}},
       {{"st.v2"}, {{"st.v2", station({1}, "\n", 2) + "CORRECTED ACCELEROGRAM\nheader line 2\n"}},
-       {"*File st.v2 ends in 2 line(s) that make no whole channel block", "File not found", "  ", "",
-        kept + "st.v2 ends in a cut block"},
+       {"*File st.v2 ends in 2 line(s) that make no whole channel block", "  ", "", kept + "st.v2 ends in a cut block"},
        {"*File st.v2 ends in 2 line(s) that make no whole channel block", file_line("st.v2", 1), "", "   ", "",
         kept + "st.v2 ends in a cut block"},
        {"chan001.v2"}},
       {{"st.v2", "chan005"}, {{"st.v2", station({1}, "\n", 2)}},
-       plus({"*File searched, Station Channel  5 not found*"}, plus(undated_screen, {kept + "channel 5 not found in st.v2"})),
-       plus(undated_report, {kept + "channel 5 not found in st.v2"}), {}},
+       plus({"*File searched, Station Channel  5 not found*"}, plus(closing_screen, {kept + "channel 5 not found in st.v2"})),
+       plus(closing_report, {kept + "channel 5 not found in st.v2"}), {}},
       // Dating that cannot be tested is dating not available: the run ends normally.
       {{"st.v2"}, {{"st.v2", station({1}, "\n", 2)}}, undated_screen, undated_report, {"chan001.v2"}, false, {"txt_from.fd"}},
   };
@@ -313,7 +291,7 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
     ScratchDir dir;
     for (const auto& [name, content] : c.files) {
       write(name, content);
-      set_mtime(name, 1993, 3, 5, 14, 7, 9);
+      ASSERT_TRUE(set_mtime(name, 1993, 3, 5, 14, 7, 9));
     }
     for (const std::string& d : c.dirs) fs::create_directory(d);
     Ran r = tessaron::testing::run_binary(TESSARON_BIN, c.words, {{"TESSARON_EXIT_STATUS", "1"}});
@@ -394,13 +372,15 @@ TEST(EndToEnd, ExitStatusMirrorsTheMarkerOnlyWhenAskedFor) {
   }
 }
 
-TEST(EndToEnd, ARunThatSplitsNothingEndsWithTheDatingNote) {
+TEST(EndToEnd, ARunThatSplitsNothingHasNoDatingNote) {
   ScratchDir dir;
   write("st.v2", station({1}, "\n", 2));
   Ran r = run_tessaron({"st.v2", "chan005"});
   EXPECT_EQ(r.status, 0);
   const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
-  EXPECT_TRUE(has_line(log, "Note: FD.exe not available, output files will have today's date")) << slurp("Tessaron.log");
+  // No channel file was written, so none kept the date of its writing.
+  EXPECT_FALSE(has_line_starting(log, "Note: FD.exe")) << slurp("Tessaron.log");
+  EXPECT_FALSE(has_line_starting(r.lines(), "Note: FD.exe")) << r.out;
   // It did not split what it was asked to, so the marker stays.
   EXPECT_TRUE(fs::exists("SplitWas.bad"));
 }

@@ -147,7 +147,11 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
     const std::set<std::string> before = files_in(dir.path());
     const std::set<std::string> in_before = files_in("in");
 
-    Ran r = tessaron::testing::run_binary_apart(TESSARON_BIN, c.words);
+    // The exit status that mirrors the marker stays 0: the marker there is not this run's.
+    tessaron::testing::ChildPlan plan = tessaron::testing::tessaron_in(".", c.words);
+    plan.err_apart = true;
+    plan.env = {{"TESSARON_EXIT_STATUS", "1"}};
+    Ran r = tessaron::testing::run_child(plan);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.lines(), c.out);
     EXPECT_EQ(r.err_lines(), c.err);

@@ -1,0 +1,17 @@
+#include "listing/fresh_list_file.h"
+
+#include <string>
+
+#include "files/console_questions.h"
+#include "platform/text.h"
+#include "run.h"
+
+namespace tessaron {
+
+bool clear_list_file(Run& r, std::string_view name, CommandRunner& runner) {
+  if (!file_exists(r, name)) return true;
+  runner("del " + std::string(trimmed(name)));
+  return !file_exists(r, name);
+}
+
+}  // namespace tessaron
