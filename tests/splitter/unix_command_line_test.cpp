@@ -33,24 +33,7 @@ namespace {
 void record(const fs::path& p, std::initializer_list<int> chans) {
   if (p.has_parent_path()) fs::create_directories(p.parent_path());
   write(p, station(chans));
-  std::tm tm{};
-  tm.tm_year = 93;
-  tm.tm_mon = 2;
-  tm.tm_mday = 5;
-  tm.tm_hour = 14;
-  tm.tm_min = 7;
-  tm.tm_sec = 9;
-  tm.tm_isdst = -1;
-  const utimbuf ub{std::mktime(&tm), std::mktime(&tm)};
-  ASSERT_EQ(::utime(p.c_str(), &ub), 0);
-}
-
-std::tm mtime_of(const fs::path& p) {
-  struct stat st {};
-  ::stat(p.c_str(), &st);
-  std::tm tm{};
-  localtime_r(&st.st_mtime, &tm);
-  return tm;
+  ASSERT_TRUE(set_mtime(p, 1993, 3, 5, 14, 7, 9));
 }
 
 // What a run shows when another run is working in its directory.
