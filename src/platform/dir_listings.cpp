@@ -11,13 +11,74 @@ constexpr std::size_t kMaxListings = 64;  // more directories than a run looks i
 char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 }  // namespace
 
-std::size_t DirListings::FoldHash::operator()(std::string_view s) const {
+namespace {
+std::uint64_t fold_hash(std::string_view s) {
   std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over the folded bytes
   for (char c : s) h = (h ^ static_cast<unsigned char>(fold(c))) * 1099511628211ULL;
-  return static_cast<std::size_t>(h);
+  return h;
+}
+}  // namespace
+
+std::string_view DirListings::Names::name_of(const Slot& s) const {
+  return std::string_view(text_.data() + (s.at - 1));  // each name ends in a NUL, which no name holds
 }
 
-bool DirListings::FoldEq::operator()(std::string_view a, std::string_view b) const { return same_name(a, b); }
+void DirListings::Names::reserve(std::size_t n) {
+  std::size_t size = 16;
+  while (size < 2 * n) size *= 2;
+  if (size <= slots_.size()) return;
+  std::vector<Slot> old(size);
+  old.swap(slots_);
+  used_ = 0;
+  for (const Slot& s : old) {
+    if (!holds(s)) continue;
+    std::size_t i = s.hash & (slots_.size() - 1);
+    while (slots_[i].at != 0) i = (i + 1) & (slots_.size() - 1);
+    slots_[i] = s;
+    ++used_;
+  }
+}
+
+void DirListings::Names::grow() { reserve(slots_.size()); }
+
+void DirListings::Names::add(std::string_view name) {
+  if (2 * (used_ + 1) > slots_.size()) grow();
+  const std::size_t mask = slots_.size() - 1;
+  const auto hash = static_cast<std::uint32_t>(fold_hash(name));
+  std::size_t i = hash & mask;
+  for (; slots_[i].at != 0; i = (i + 1) & mask)
+    if (holds(slots_[i]) && slots_[i].hash == hash && name_of(slots_[i]) == name) return;
+  slots_[i] = Slot{static_cast<std::uint32_t>(text_.size() + 1), hash};
+  text_.append(name);
+  text_.push_back('\0');
+  ++used_;
+}
+
+void DirListings::Names::remove(std::string_view name) {
+  if (slots_.empty()) return;
+  const std::size_t mask = slots_.size() - 1;
+  const auto hash = static_cast<std::uint32_t>(fold_hash(name));
+  for (std::size_t i = hash & mask; slots_[i].at != 0; i = (i + 1) & mask)
+    if (holds(slots_[i]) && slots_[i].hash == hash && name_of(slots_[i]) == name) {
+      slots_[i].at = kGone;  // the text stays until the listing is next read
+      return;
+    }
+}
+
+template <class F>
+void DirListings::Names::each_variant(std::string_view name, F&& f) const {
+  if (slots_.empty()) return;
+  const std::size_t mask = slots_.size() - 1;
+  const auto hash = static_cast<std::uint32_t>(fold_hash(name));
+  for (std::size_t i = hash & mask; slots_[i].at != 0; i = (i + 1) & mask)
+    if (holds(slots_[i]) && slots_[i].hash == hash && same_name(name_of(slots_[i]), name)) f(name_of(slots_[i]));
+}
+
+template <class F>
+void DirListings::Names::each(F&& f) const {
+  for (const Slot& s : slots_)
+    if (holds(s)) f(name_of(s));
+}
 
 void DirListings::take_changes() {
   std::vector<DirChange> changes;
@@ -35,11 +96,10 @@ void DirListings::take_changes() {
       watched_.erase(w);
       continue;
     }
-    Names& names = l->second.names;
-    auto [b, e] = names.equal_range(c.name);
-    auto same = std::find(b, e, c.name);
-    if (c.added && same == e) names.insert(c.name);
-    if (!c.added && same != e) names.erase(same);
+    if (c.added)
+      l->second.names.add(c.name);
+    else
+      l->second.names.remove(c.name);
   }
 }
 
@@ -62,7 +122,7 @@ const DirListings::Listing* DirListings::current(const std::string& dir) {
   std::vector<std::string> names;
   if (disk_.names(dir, names) != 0) return nullptr;
   l.names.reserve(names.size());
-  for (std::string& n : names) l.names.insert(std::move(n));
+  for (const std::string& n : names) l.names.add(n);
   if (listings_.size() >= kMaxListings) {
     listings_.clear();
     watched_.clear();
@@ -77,8 +137,7 @@ std::vector<std::string> DirListings::variants(const std::string& dir, std::stri
   std::vector<std::string> out;
   const Listing* l = current(dir);
   if (!l) return out;
-  auto [b, e] = l->names.equal_range(std::string(name));
-  out.assign(b, e);
+  l->names.each_variant(name, [&out](std::string_view n) { out.emplace_back(n); });
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -87,8 +146,9 @@ bool DirListings::matching(const std::string& dir, std::string_view pattern, std
   out.clear();
   const Listing* l = current(dir);
   if (!l) return false;
-  for (const std::string& n : l->names)
-    if (wild_match(pattern, n)) out.push_back(n);
+  l->names.each([&](std::string_view n) {
+    if (wild_match(pattern, n)) out.emplace_back(n);
+  });
   return true;
 }
 

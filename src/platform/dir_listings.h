@@ -24,7 +24,6 @@
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -43,13 +42,34 @@ class DirListings {
   bool matching(const std::string& dir, std::string_view pattern, std::vector<std::string>& out);
 
  private:
-  struct FoldHash {
-    std::size_t operator()(std::string_view s) const;
+  // The names of one directory, found by their folded form: the names end to end in one text,
+  // and an open-addressed table of where each begins, so that a directory of many thousand
+  // names costs two allocations and a few bytes a name.
+  class Names {
+   public:
+    void reserve(std::size_t n);
+    void add(std::string_view name);  // unless it is there already
+    void remove(std::string_view name);
+    // Calls f(name) for each name equal to `name` without regard to letter case.
+    template <class F>
+    void each_variant(std::string_view name, F&& f) const;
+    template <class F>
+    void each(F&& f) const;
+
+   private:
+    // A slot: where a name begins in the text, plus one (0 for an empty slot, kGone for a
+    // removed name), and its folded hash, so that only names of the same hash are compared.
+    struct Slot {
+      std::uint32_t at = 0, hash = 0;
+    };
+    static constexpr std::uint32_t kGone = 0xFFFFFFFF;
+    static bool holds(const Slot& s) { return s.at != 0 && s.at != kGone; }
+    std::string_view name_of(const Slot& s) const;
+    void grow();
+    std::string text_;
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;  // slots holding a name or a removed mark
   };
-  struct FoldEq {
-    bool operator()(std::string_view a, std::string_view b) const;
-  };
-  using Names = std::unordered_multiset<std::string, FoldHash, FoldEq>;
   using Key = std::pair<std::uint64_t, std::uint64_t>;  // device and directory number
   struct Listing {
     DirVersion version;

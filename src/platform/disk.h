@@ -80,7 +80,14 @@ class Disk {
   // Opens an existing file for reading; on failure null, with err set (2 when it does not exist).
   virtual std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) = 0;
   // Opens a file for writing, creating it when missing: from empty, or at its end with append.
+  // Only a regular file is opened: a link of the name is not followed (ELOOP), and a pipe or a
+  // device is refused at once (ENODEV), never waited on.
   virtual std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) = 0;
+  // Creates a file that does not exist in any form and opens it for writing. It fails with
+  // EEXIST when the name stands for anything at all (a file, a directory, a link, one that leads
+  // nowhere included), in the same step as the file is made: what appears after a test of the
+  // name is never written over, nor written through.
+  virtual std::unique_ptr<WriteStream> create_new(const std::string& path, int& err) = 0;
   // A nameless file that disappears when its stream ends.
   virtual std::unique_ptr<WriteStream> open_scratch(int& err) = 0;
   // Removes a file (not a directory): 0 or an error number.

@@ -39,17 +39,22 @@ int FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Positi
     u.path = names_.host(name);
     const FileInfo fi = u.path.empty() ? FileInfo{} : disk.stat(u.path);
     if (u.path.empty()) return ENOENT;
+    const auto early = access == Access::Write && pos == Position::Start ? ahead_.find(u.path) : ahead_.end();
     if (status == OpenStatus::Old && fi.kind == Kind::Missing) return kIoMissing;
-    if (status == OpenStatus::New && fi.kind != Kind::Missing) return EEXIST;
+    // A file opened ahead was made new, so it is taken over as the new file.
+    if (status == OpenStatus::New && fi.kind != Kind::Missing && early == ahead_.end()) return EEXIST;
     if (fi.kind == Kind::Directory) return EISDIR;
     // A device or a pipe is no text file: reading one may never end (an endless line of NUL
     // bytes) or never begin (a pipe without a writer), and so may writing one.
     if (fi.kind == Kind::Other) return ENODEV;
     const bool missing = fi.kind == Kind::Missing;
-    const auto early = access == Access::Write && pos == Position::Start ? ahead_.find(u.path) : ahead_.end();
     if (early != ahead_.end()) {
       u.wr = std::move(early->second);
       ahead_.erase(early);
+    } else if (status == OpenStatus::New) {
+      // Made in one step with the test that no file of the name exists in any form.
+      u.wr = disk.create_new(u.path, err);
+      if (!u.wr) return err ? err : EIO;
     } else if (access != Access::Read) {
       u.wr = disk.open_write(u.path, pos == Position::Append || access == Access::ReadWrite, err);
       if (!u.wr) return err ? err : EIO;
@@ -137,7 +142,9 @@ WriteStream* FileLayer::open_ahead(std::string_view name, int& status) {
   status = path.empty() ? ENOENT : fi.kind == Kind::Directory ? EISDIR : fi.kind == Kind::Other ? ENODEV : 0;
   if (status != 0) return nullptr;
   int err = 0;
-  std::unique_ptr<WriteStream> w = disk.open_write(path, false, err);
+  // A file written ahead is a new one: a file of the name that exists in any form is never
+  // emptied or written through.
+  std::unique_ptr<WriteStream> w = disk.create_new(path, err);
   if (!w) {
     status = err ? err : EIO;
     return nullptr;

@@ -79,8 +79,8 @@ class FileLayer {
   const ReadStream* stream(int unit) const;
   ReadStream* stream(int unit);
 
-  // Makes (or empties) a file to be written ahead of its turn, by whoever holds the stream, and
-  // returns the stream, or null with status set as open would. The file stays out of the run's
+  // Makes a new file to be written ahead of its turn, by whoever holds the stream, and returns
+  // the stream, or null with status set as open would (EEXIST when the name exists in any form). The file stays out of the run's
   // sight (exists says no) until it is opened for writing from the start on a unit: that open
   // takes the stream over instead of emptying the file again, so what was written ahead is kept.
   WriteStream* open_ahead(std::string_view name, int& status);

@@ -1,6 +1,7 @@
 #include "platform/interpreter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 #include <set>
@@ -480,7 +481,12 @@ int Interpreter::run(std::string_view command) {
     int err = 0;
     auto w = disk.open_write(names_.host(name), append, err);
     if (!w) {
-      con_.line(err == 21 || err == 13 ? "Access denied" : "File creation error");
+      // A link, a pipe or a device of the name is refused by the disk (a pipe would keep the
+      // command waiting for ever); the words name it, since the command's output goes nowhere.
+      if (err == ELOOP || err == ENODEV)
+        con_.line("Not a regular file - " + name);
+      else
+        con_.line(err == 21 || err == 13 ? "Access denied" : "File creation error");
       return 1;
     }
     if (last) file = std::move(w);

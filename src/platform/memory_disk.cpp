@@ -192,6 +192,15 @@ std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, boo
   return std::make_unique<MemWriter>(*this, p);
 }
 
+std::unique_ptr<WriteStream> MemoryDisk::create_new(const std::string& path, int& err) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  if (nodes.count(norm(path)) != 0) {
+    err = EEXIST;
+    return nullptr;
+  }
+  return open_write(path, false, err);
+}
+
 std::unique_ptr<WriteStream> MemoryDisk::open_scratch(int& err) {
   err = 0;
   return std::make_unique<MemWriter>(*this, "");

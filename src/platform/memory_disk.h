@@ -22,6 +22,7 @@ class MemoryDisk : public Disk {
   FileInfo stat(const std::string& path) override;
   std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override;
   std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override;
+  std::unique_ptr<WriteStream> create_new(const std::string& path, int& err) override;
   std::unique_ptr<WriteStream> open_scratch(int& err) override;
   int remove(const std::string& path) override;
   int list(const std::string& dir, std::vector<DirEntry>& out) override;

@@ -154,30 +154,49 @@ FileInfo RealDisk::stat(const std::string& path) {
   return info_of(st);
 }
 
-std::unique_ptr<ReadStream> RealDisk::open_read(const std::string& path, int& err) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+namespace {
+
+// Opens path with flags, O_NONBLOCK added so that a pipe without its other end or a device
+// never keeps the open waiting; keeps the descriptor only when it is a regular file (then
+// blocking again), so that what is read or written is a file and not a pipe that waits for ever
+// or a device. -1 with err set otherwise: EISDIR for a directory, ENODEV for the rest.
+int open_regular(const std::string& path, int flags, int& err) {
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
-    err = errno;
-    return nullptr;
+    err = errno == ENXIO ? ENODEV : errno;  // ENXIO: a pipe that nobody reads
+    return -1;
   }
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    err = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
     ::close(fd);
-    err = EISDIR;
-    return nullptr;
+    return -1;
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   err = 0;
+  return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<ReadStream> RealDisk::open_read(const std::string& path, int& err) {
+  // A record file may be a link to one elsewhere: reading follows links.
+  const int fd = open_regular(path, O_RDONLY, err);
+  if (fd < 0) return nullptr;
   return std::make_unique<FdReader>(fd);
 }
 
 std::unique_ptr<WriteStream> RealDisk::open_write(const std::string& path, bool append, int& err) {
-  int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-  int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) {
-    err = errno;
-    return nullptr;
-  }
-  err = 0;
+  // Every file written is one of the run's own or a channel file in the working directory; a
+  // link of such a name would send the writing elsewhere, so links are not followed.
+  const int fd = open_regular(path, O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC), err);
+  if (fd < 0) return nullptr;
+  return std::make_unique<FdWriter>(fd);
+}
+
+std::unique_ptr<WriteStream> RealDisk::create_new(const std::string& path, int& err) {
+  const int fd = open_regular(path, O_WRONLY | O_CREAT | O_EXCL, err);
+  if (fd < 0) return nullptr;
   return std::make_unique<FdWriter>(fd);
 }
 

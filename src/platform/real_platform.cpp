@@ -1,12 +1,14 @@
 #include "platform/real_platform.h"
 
 #include <chrono>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <fcntl.h>
 #include <thread>
 #include <unistd.h>
 
@@ -81,6 +83,15 @@ std::string exe_location() {
   return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : std::string();
 }
 }  // namespace
+
+StandardStreams::StandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is taken, which is fd: the lower ones are open by now.
+    const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (got >= 0 && got != fd) ::close(got);
+  }
+}
 
 RealPlatform::RealPlatform(int argc, char** argv) : platform{disk, console, clock, {}, {}, {}} {
   // A file-size limit must show as a failed write, not end the process. So must a screen that

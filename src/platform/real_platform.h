@@ -37,8 +37,16 @@ class SystemClock : public Clock {
   void sleep_ns(std::int64_t ns) override;
 };
 
+// Opens /dev/null on each of the descriptors 0, 1 and 2 that the process was started without.
+// Otherwise the first file the run opens would take the number of a closed one: with standard
+// output closed, the screen lines would land in the run report.
+struct StandardStreams {
+  StandardStreams();
+};
+
 // The operating system's services for one process.
 struct RealPlatform {
+  StandardStreams streams;  // first, before anything opens a file
   RealDisk disk;
   StdConsole console;
   SystemClock clock;

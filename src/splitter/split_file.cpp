@@ -1,6 +1,7 @@
 #include "splitter/split_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 #include "calendar/file_dates.h"
@@ -149,7 +150,13 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
     if (write) {
       chan = channel_file_name(sta_chn, ivol);
       if (file_exists(r, chan)) fatal(r, "File " + chan + " already exists, stop");
-      opnfil(r, chan_unit, chan, "output", 21, ierr);
+      // The channel file is created new, in one step with the test that its name is free: a file
+      // made since the test above (by another process), or a link of the name, one that leads
+      // nowhere included, makes the open fail, and nothing is written over or through it. Any
+      // other failure is the opener's to report, in its words; it then stops the run.
+      const int cs = r.files.open(chan_unit, chan, OpenStatus::New, Position::Start, Access::Write);
+      if (cs == EEXIST) fatal(r, "File " + chan + " already exists, stop");
+      if (cs != 0) opnfil(r, chan_unit, chan, "output", 21, ierr);
       r.files.set_crlf(chan_unit, crlf);
       show(r.con, FreeForm().t("  File ").t(trimmed(chan)).t(" being written."));
       for (const std::string& h : hdr) check_write(r, r.files.write_line(chan_unit, h), chan_unit, chan);

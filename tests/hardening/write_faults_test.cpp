@@ -55,12 +55,21 @@ class FaultDisk : public tessaron::RealDisk {
   std::string filling_prefix;
   std::size_t room = 0;
   std::unique_ptr<tessaron::WriteStream> open_write(const std::string& path, bool append, int& err) override {
+    return faulty(path, err, [&] { return RealDisk::open_write(path, append, err); });
+  }
+  std::unique_ptr<tessaron::WriteStream> create_new(const std::string& path, int& err) override {
+    return faulty(path, err, [&] { return RealDisk::create_new(path, err); });
+  }
+
+ private:
+  template <class Open>
+  std::unique_ptr<tessaron::WriteStream> faulty(const std::string& path, int& err, Open open) {
     const std::string name = last_part(path);
     if (refused.count(name)) {
       err = EACCES;
       return nullptr;
     }
-    auto w = RealDisk::open_write(path, append, err);
+    auto w = open();
     if (w && !filling_prefix.empty() && name.rfind(filling_prefix, 0) == 0)
       return std::make_unique<FillingWriter>(std::move(w), room);
     return w;

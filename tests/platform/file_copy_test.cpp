@@ -82,19 +82,24 @@ TEST(FileCopy, RealDiskCopiesWhatWasReadWhereverTheSourceLies) {
   }
 }
 
-TEST(FileCopy, RealDiskFallsBackForADevice) {
-  // A device takes no copy from the kernel; the bytes are written instead and nothing fails.
+TEST(FileCopy, RealDiskFallsBackWhereTheKernelRefuses) {
+  // A file opened for appending takes no copy from the kernel; the bytes are written instead
+  // and nothing fails. (A device, which takes none either, is never opened for writing.)
   ScratchDir dir;
   spit("src.bin", pattern(20000));
+  spit("out.bin", "");
   RealDisk disk;
   int err = 0;
   auto in = disk.open_read("src.bin", err);
-  auto out = disk.open_write("/dev/null", false, err);
+  auto out = disk.open_write("out.bin", true, err);
   ASSERT_TRUE(in && out);
+  EXPECT_EQ(disk.open_write("/dev/null", false, err), nullptr);
+  EXPECT_EQ(err, ENODEV);
   const std::string bytes = pattern(20000);
   EXPECT_EQ(out->copy_from(*in, 0, bytes.data(), bytes.size()), 0);
   EXPECT_EQ(out->copy_from(*in, 0, bytes.data(), bytes.size()), 0);
   EXPECT_EQ(out->close(), 0);
+  EXPECT_EQ(slurp("out.bin"), bytes + bytes);
 }
 
 TEST(FileCopy, MemoryDiskCopiesBetweenItsFilesWithinItsRoom) {

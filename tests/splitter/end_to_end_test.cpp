@@ -29,28 +29,6 @@ namespace {
 // The record file's text of one block of a volume.
 std::string block(int vol, int chan) { return joined(block_lines(chan_block(chan, 3, vol))); }
 
-// Sets a file's last-write time in local time.
-void set_mtime(const fs::path& p, int y, int mo, int d, int h, int mi, int s) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  tm.tm_isdst = -1;
-  utimbuf ub{std::mktime(&tm), std::mktime(&tm)};
-  ASSERT_EQ(::utime(p.c_str(), &ub), 0);
-}
-
-std::tm mtime_of(const fs::path& p) {
-  struct stat st {};
-  ::stat(p.c_str(), &st);
-  std::tm tm{};
-  localtime_r(&st.st_mtime, &tm);
-  return tm;
-}
-
 Ran run_tessaron(const std::vector<std::string>& words) { return tessaron::testing::run_binary(TESSARON_BIN, words); }
 
 std::string pad(std::string s, std::size_t n) {
@@ -85,7 +63,7 @@ TEST(EndToEnd, NoWordsShowTheUsageAndKeepTheMarker) {
 TEST(EndToEnd, OneFileSplitWholeIsReportedAndDated) {
   ScratchDir dir;
   write("ABC.V2", station({1, 2, 3}, "\n", 2));
-  set_mtime("ABC.V2", 1993, 3, 5, 14, 7, 9);
+  ASSERT_TRUE(set_mtime("ABC.V2", 1993, 3, 5, 14, 7, 9));
   Ran r = run_tessaron({"ABC.V2"});
   EXPECT_EQ(r.status, 0);
 
@@ -313,7 +291,7 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
     ScratchDir dir;
     for (const auto& [name, content] : c.files) {
       write(name, content);
-      set_mtime(name, 1993, 3, 5, 14, 7, 9);
+      ASSERT_TRUE(set_mtime(name, 1993, 3, 5, 14, 7, 9));
     }
     for (const std::string& d : c.dirs) fs::create_directory(d);
     Ran r = tessaron::testing::run_binary(TESSARON_BIN, c.words, {{"TESSARON_EXIT_STATUS", "1"}});

@@ -8,6 +8,7 @@
 
 #include "platform/fields.h"
 #include "platform/text.h"
+#include "support/failing_disk.h"
 #include "support/fake_run.h"
 #include "support/lines.h"
 #include "support/record_file.h"
@@ -15,6 +16,7 @@
 namespace tessaron {
 namespace {
 
+using testing::FailingDisk;
 using testing::has_line;
 using testing::stop_text;
 using testing::tail_of;
@@ -302,33 +304,6 @@ TEST_F(SplitFileTest, FullDiskStopsTheRunNamingTheChannelFile) {
     EXPECT_FALSE(g.r.files.is_open(kChan));
   }
 }
-
-// A disk whose record files fail to read once a given number of bytes has been delivered.
-class FailingDisk : public MemoryDisk {
- public:
-  std::size_t fail_after = 0;
-  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
-    auto inner = MemoryDisk::open_read(path, err);
-    if (!inner) return inner;
-    return std::make_unique<Reader>(std::move(inner), fail_after);
-  }
-
- private:
-  class Reader : public ReadStream {
-   public:
-    Reader(std::unique_ptr<ReadStream> in, std::size_t left) : in_(std::move(in)), left_(left) {}
-    long long read(char* buf, std::size_t n) override {
-      if (left_ == 0) return -EIO;
-      const long long got = in_->read(buf, std::min(n, left_));
-      if (got > 0) left_ -= static_cast<std::size_t>(got);
-      return got;
-    }
-
-   private:
-    std::unique_ptr<ReadStream> in_;
-    std::size_t left_;
-  };
-};
 
 TEST(SplitFileReadErrorTest, ReadFailures) {
   const std::string one = file_of({chan(1)});

@@ -33,24 +33,7 @@ namespace {
 void record(const fs::path& p, std::initializer_list<int> chans) {
   if (p.has_parent_path()) fs::create_directories(p.parent_path());
   write(p, station(chans));
-  std::tm tm{};
-  tm.tm_year = 93;
-  tm.tm_mon = 2;
-  tm.tm_mday = 5;
-  tm.tm_hour = 14;
-  tm.tm_min = 7;
-  tm.tm_sec = 9;
-  tm.tm_isdst = -1;
-  const utimbuf ub{std::mktime(&tm), std::mktime(&tm)};
-  ASSERT_EQ(::utime(p.c_str(), &ub), 0);
-}
-
-std::tm mtime_of(const fs::path& p) {
-  struct stat st {};
-  ::stat(p.c_str(), &st);
-  std::tm tm{};
-  localtime_r(&st.st_mtime, &tm);
-  return tm;
+  ASSERT_TRUE(set_mtime(p, 1993, 3, 5, 14, 7, 9));
 }
 
 // What a run shows when another run is working in its directory.
@@ -263,6 +246,30 @@ TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) 
     EXPECT_GE(reported.size(), std::min<std::size_t>(stop.size(), 79));
     EXPECT_TRUE(channel_files_in(d).empty());
     EXPECT_TRUE(fs::exists(d / "SplitWas.bad"));
+  }
+}
+
+TEST(UnixCommandLine, AtMost199RecordFilesAreNamed) {
+  // As many as a pattern may match; empty record files, which are read and reported in turn.
+  for (int n : {199, 200}) {
+    SCOPED_TRACE(n);
+    ScratchDir dir;
+    std::vector<std::string> words;
+    for (int k = 0; k < n; ++k) {
+      words.push_back("f" + std::to_string(1000 + k).substr(1) + ".v2");
+      write(words.back(), "");
+    }
+    const ChildResult r = run_child(tessaron_in(dir.path(), words));
+    const std::vector<std::string> screen = r.lines();
+    if (n == 199) {
+      EXPECT_TRUE(has_line(screen, "Read file f198.v2     ")) << r.out;
+      EXPECT_EQ(screen.back(), "*Split incomplete, SplitWas.bad kept: 199 of 199 input files not split in full");
+    } else {
+      EXPECT_EQ(tail_of(screen, 3), (std::vector<std::string>{"*Too many record files named, at most 199; stop",
+                                                              "*Terminating*", " "}));
+      EXPECT_FALSE(has_line_starting(screen, "Read file")) << r.out;
+    }
+    EXPECT_TRUE(fs::exists("SplitWas.bad"));
   }
 }
 

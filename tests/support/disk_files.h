@@ -1,6 +1,11 @@
-// Files of a test's directory on the real disk: their contents, and which files a directory holds.
+// Files of a test's directory on the real disk: their contents, their last-write times, and which
+// files a directory holds.
 #pragma once
 
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -19,6 +24,29 @@ inline std::string slurp(const fs::path& p) {
 }
 
 inline void write(const fs::path& p, const std::string& content) { std::ofstream(p, std::ios::binary) << content; }
+
+// Sets a file's last-write time, given in local time; false when it could not be set.
+inline bool set_mtime(const fs::path& p, int y, int mo, int d, int h, int mi, int s) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  const utimbuf ub{std::mktime(&tm), std::mktime(&tm)};
+  return ::utime(p.c_str(), &ub) == 0;
+}
+
+// A file's last-write time in local time.
+inline std::tm mtime_of(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  std::tm tm{};
+  localtime_r(&st.st_mtime, &tm);
+  return tm;
+}
 
 // A fresh directory of its own for case k of a table, below root.
 inline fs::path case_dir(const fs::path& root, std::size_t k) {

@@ -1,0 +1,109 @@
+// The real disk's opens by what a name stands for: files are written only where the name is a
+// regular file or free, never through a link, never into a pipe or a device, and a new file only
+// where the name stands for nothing at all. Nothing waits.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/real_disk.h"
+#include "support/scratch_dir.h"
+
+using namespace tessaron;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+enum class What { Missing, Regular, Directory, Link, DanglingLink, Pipe };
+
+void make(What w, const fs::path& name, const fs::path& target) {
+  switch (w) {
+    case What::Missing:
+      break;
+    case What::Regular:
+      std::ofstream(name) << "mine\n";
+      break;
+    case What::Directory:
+      fs::create_directory(name);
+      break;
+    case What::Link:
+      std::ofstream(target) << "elsewhere\n";
+      fs::create_symlink(target, name);
+      break;
+    case What::DanglingLink:
+      fs::create_symlink(target, name);
+      break;
+    case What::Pipe:
+      ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
+      break;
+  }
+}
+
+}  // namespace
+
+TEST(RealDisk, OpensByWhatTheNameStandsFor) {
+  struct Case {
+    const char* what;
+    What kind;
+    int write, create, read;  // the error of open_write, create_new and open_read; 0 opens
+  } cases[] = {
+      {"nothing", What::Missing, 0, 0, ENOENT},
+      {"a regular file", What::Regular, 0, EEXIST, 0},
+      {"a directory", What::Directory, EISDIR, EEXIST, EISDIR},
+      {"a link to a file elsewhere", What::Link, ELOOP, EEXIST, 0},  // a record file may be a link
+      {"a link that leads nowhere", What::DanglingLink, ELOOP, EEXIST, ENOENT},
+      {"a pipe", What::Pipe, ENODEV, EEXIST, ENODEV},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tessaron::testing::ScratchDir dir;
+    fs::create_directory("outside");
+    const fs::path target = dir.path() / "outside" / "target";
+    RealDisk disk;
+    for (int op = 0; op < 3; ++op) {
+      for (const auto& e : fs::directory_iterator(dir.path()))
+        if (e.path().filename() != "outside") fs::remove_all(e.path());
+      fs::remove(target);
+      make(c.kind, "name", target);
+      int err = -1;
+      bool opened = false;
+      if (op == 0) {
+        auto w = disk.open_write("name", false, err);
+        opened = w != nullptr;
+        EXPECT_EQ(err, c.write) << "open_write";
+      } else if (op == 1) {
+        auto w = disk.create_new("name", err);
+        opened = w != nullptr;
+        EXPECT_EQ(err, c.create) << "create_new";
+      } else {
+        auto rd = disk.open_read("name", err);
+        opened = rd != nullptr;
+        EXPECT_EQ(err, c.read) << "open_read";
+      }
+      EXPECT_EQ(opened, err == 0);
+      // Nothing is written through a link, nor made where it leads.
+      if (c.kind == What::Link) {
+        EXPECT_EQ(slurp(target), "elsewhere\n");
+      }
+      if (c.kind == What::DanglingLink) {
+        EXPECT_FALSE(fs::exists(target));
+      }
+      if (c.kind == What::Regular && op == 1) {
+        EXPECT_EQ(slurp("name"), "mine\n");
+      }
+    }
+  }
+}

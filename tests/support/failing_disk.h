@@ -1,0 +1,42 @@
+// An in-memory disk whose files fail to read once a given number of bytes has been delivered,
+// for the read errors of record files.
+#pragma once
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "platform/memory_disk.h"
+
+namespace tessaron::testing {
+
+// A disk whose record files fail to read once a given number of bytes has been delivered.
+class FailingDisk : public MemoryDisk {
+ public:
+  std::size_t fail_after = 0;
+  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+    auto inner = MemoryDisk::open_read(path, err);
+    if (!inner) return inner;
+    return std::make_unique<Reader>(std::move(inner), fail_after);
+  }
+
+ private:
+  class Reader : public ReadStream {
+   public:
+    Reader(std::unique_ptr<ReadStream> in, std::size_t left) : in_(std::move(in)), left_(left) {}
+    long long read(char* buf, std::size_t n) override {
+      if (left_ == 0) return -EIO;
+      const long long got = in_->read(buf, std::min(n, left_));
+      if (got > 0) left_ -= static_cast<std::size_t>(got);
+      return got;
+    }
+
+   private:
+    std::unique_ptr<ReadStream> in_;
+    std::size_t left_;
+  };
+};
+
+}  // namespace tessaron::testing
