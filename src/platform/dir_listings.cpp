@@ -121,7 +121,10 @@ const DirListings::Listing* DirListings::current(const std::string& dir) {
   l.settled = disk_.settled(l.version);
   std::vector<std::string> names;
   if (disk_.names(dir, names) != 0) return nullptr;
+  std::size_t bytes = 0;
+  for (const std::string& n : names) bytes += n.size() + 1;
   l.names.reserve(names.size());
+  l.names.reserve_text(bytes);
   for (const std::string& n : names) l.names.add(n);
   if (listings_.size() >= kMaxListings) {
     listings_.clear();

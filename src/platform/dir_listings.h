@@ -47,7 +47,8 @@ class DirListings {
   // names costs two allocations and a few bytes a name.
   class Names {
    public:
-    void reserve(std::size_t n);
+    void reserve(std::size_t n);  // room for n names
+    void reserve_text(std::size_t bytes) { text_.reserve(bytes); }
     void add(std::string_view name);  // unless it is there already
     void remove(std::string_view name);
     // Calls f(name) for each name equal to `name` without regard to letter case.

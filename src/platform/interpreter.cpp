@@ -107,10 +107,15 @@ bool lookup(const DosNames& names, std::string_view dos_name, std::string& host_
     }
     return true;
   }
-  std::vector<DirEntry> entries;
-  if (disk.list(host_dir, entries) != 0) return false;
-  for (const DirEntry& e : entries)
-    if (wild_match(last, e.name)) hits.push_back(Hit{join(host_dir, e.name), e.name, e.info});
+  // Only the names that match are looked at, from the kept listing of the directory; a name
+  // whose file has gone meanwhile is left out.
+  std::vector<std::string> found;
+  if (!names.listings().matching(host_dir, last, found)) return false;
+  for (std::string& n : found) {
+    std::string path = join(host_dir, n);
+    const FileInfo fi = disk.stat(path);
+    if (fi.kind != Kind::Missing) hits.push_back(Hit{std::move(path), std::move(n), fi});
+  }
   std::sort(hits.begin(), hits.end(), by_name);
   return true;
 }

@@ -238,6 +238,11 @@ int RealDisk::names(const std::string& dir, std::vector<std::string>& out) {
   out.clear();
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return errno;
+  // A directory's size tells roughly how many names it holds (a name takes some 20 to 40 bytes
+  // of it), so that a large one is not copied again and again as the list grows.
+  struct stat st {};
+  if (::fstat(::dirfd(d), &st) == 0 && st.st_size > 0)
+    out.reserve(std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / 32, std::size_t{1} << 20));
   while (struct dirent* e = ::readdir(d)) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
