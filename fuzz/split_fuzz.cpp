@@ -207,7 +207,7 @@ Outcome split_once(Choice c, std::string_view record) {
     write_report_header(r);
     split_file(r, c.name, in_lu, chan_lu, c.ktest, c.channels);
   } catch (const Stop& s) {
-    // The end of the run, as main takes it.
+    // The end of the run, as run_program takes it.
     out.stop = s.text;
   }
 

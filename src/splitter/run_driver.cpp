@@ -170,8 +170,11 @@ void run_tessaron(Run& r) {
     throw Stop(" ");
   }
   // A batch job tells a failed run by the marker that stays behind. Where the marker cannot be
-  // made, a failure would look like a normal end, so nothing is done there at all.
-  if (!file_exists(r, fixed(kMarker, kNameLen))) throw Stop("*Cannot create marker file SplitWas.bad; stop");
+  // made, a failure would look like a normal end, so nothing is done there at all. So it is where
+  // a directory has the marker's name: the end of a run could not delete it, and the batch job
+  // would take every run for a failed one.
+  if (!file_exists(r, fixed(kMarker, kNameLen)) || r.os.disk.stat(r.files.host(kMarker)).kind == Kind::Directory)
+    throw Stop("*Cannot create marker file SplitWas.bad; stop");
   read_trace_word(r, d);
 
   d.report_lu = nextlu(r);

@@ -119,6 +119,21 @@ TEST(WriteFaults, ListingCutShortByAFullDisk) {
   EXPECT_TRUE(fs::exists("SplitWas.bad"));
 }
 
+// A directory that has the marker's name cannot be a marker: a normal end could not delete it,
+// so the run does nothing, as where no marker can be made.
+TEST(WriteFaults, MarkerNameTakenByADirectory) {
+  ScratchDir dir;
+  const std::string record = station({1, 2});
+  write("st.v2", record);
+  fs::create_directory("SplitWas.bad");
+  const std::vector<std::string> screen = run_in_process({"st.v2"});
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(screen.back(), "*Cannot create marker file SplitWas.bad; stop");
+  EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"SplitWas.bad", "st.v2"}));
+  EXPECT_TRUE(fs::is_directory("SplitWas.bad"));
+  EXPECT_EQ(slurp("st.v2"), record);
+}
+
 #ifdef TESSARON_BIN
 
 TEST(WriteFaults, DirectoryThatRefusesNewFiles) {
