@@ -38,12 +38,6 @@ struct UnitCloser {
   }
 };
 
-// A fatal error: the error counter shows and reports it, then ends the run.
-[[noreturn]] void fatal(Run& r, const std::string& text) {
-  nerrmsg(r, text, 2);
-  throw Stop(" ");  // not reached: a fatal error ends the run inside the counter
-}
-
 // The splitter's own stops: the stop text goes into the report as well as onto the screen, so
 // that the report ends with the words that ended the run. A channel file that was being written
 // (chan, empty when none was) is named first as incomplete: it stays on the disk as far as it
@@ -66,7 +60,7 @@ bool any_text(const std::string* lines, int n) {
 void check_write(Run& r, int status, std::int32_t chan_unit, std::string_view chan) {
   if (status == 0) return;
   r.files.close(chan_unit);
-  fatal(r, "*Err writing channel file " + std::string(trimmed(chan)) + ", I/O status " + std::to_string(status) +
+  fatal_error(r, "*Err writing channel file " + std::string(trimmed(chan)) + ", I/O status " + std::to_string(status) +
                "; stop");
 }
 
@@ -75,7 +69,7 @@ void check_write(Run& r, int status, std::int32_t chan_unit, std::string_view ch
 std::int32_t station_number(Run& r, std::string_view name, int header_line, std::string_view line) {
   std::string_view field;
   if (const auto v = station_channel(line, field)) return *v;
-  fatal(r, "*Err in " + std::string(trimmed(name)) + ", header line " + std::to_string(header_line) +
+  fatal_error(r, "*Err in " + std::string(trimmed(name)) + ", header line " + std::to_string(header_line) +
                ": station-channel field \"" + std::string(field) + "\" is not a number");
 }
 
@@ -133,7 +127,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
     // A file of more blocks than can be counted stops before the first of them is split, rather
     // than losing every later block without a word.
     if (block > kMaxBlocks)
-      fatal(r, "*Err in " + std::string(bare) + ": more than " + std::to_string(kMaxBlocks) +
+      fatal_error(r, "*Err in " + std::string(bare) + ": more than " + std::to_string(kMaxBlocks) +
                    " channel blocks; stop");
 
     const int ivol = block_volume(hdr[0]);
@@ -149,13 +143,13 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
     std::string chan;
     if (write) {
       chan = channel_file_name(sta_chn, ivol);
-      if (file_exists(r, chan)) fatal(r, "File " + chan + " already exists, stop");
+      if (file_exists(r, chan)) fatal_error(r, "File " + chan + " already exists, stop");
       // The channel file is created new, in one step with the test that its name is free: a file
       // made since the test above (by another process), or a link of the name, one that leads
       // nowhere included, makes the open fail, and nothing is written over or through it. Any
       // other failure is the opener's to report, in its words; it then stops the run.
       const int cs = r.files.open(chan_unit, chan, OpenStatus::New, Position::Start, Access::Write);
-      if (cs == EEXIST) fatal(r, "File " + chan + " already exists, stop");
+      if (cs == EEXIST) fatal_error(r, "File " + chan + " already exists, stop");
       if (cs != 0) opnfil(r, chan_unit, chan, "output", 21, ierr);
       r.files.set_crlf(chan_unit, crlf);
       show(r.con, FreeForm().t("  File ").t(trimmed(chan)).t(" being written."));
