@@ -159,6 +159,16 @@ void mesag(Run& r, std::string_view text, const std::int32_t& iwhere) {
   mesag(r, text, w);
 }
 
+void mesag_designate(Run& r, std::int32_t lu) { mesag(r, "Initialize", -lu); }
+
+std::int32_t mesag_output_unit(Run& r) {
+  std::int32_t lu = -1;
+  mesag(r, "Get lu", lu);
+  return lu;
+}
+
+void mesag_set_trace(Run& r, std::int32_t level) { mesag(r, "Set ktest", level); }
+
 // Opens the message file on lu (a new unit when lu is -1), appending when it exists, and writes
 // its dated header line. When the open fails, the status is shown and the header goes nowhere.
 std::int32_t open_error_msg_file(Run& r, std::int32_t& lu, std::int32_t ktest) {

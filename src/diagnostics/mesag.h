@@ -30,6 +30,17 @@ void mesag(Run& r, std::string_view text, std::int32_t& iwhere);
 // const reference so that a call with a variable picks the overload above without ambiguity.
 void mesag(Run& r, std::string_view text, const std::int32_t& iwhere);
 
+// Typed forms of the router's requests, for callers in the program itself: a misspelt request
+// is then a compile error rather than a message. They do exactly what the text requests do.
+//
+// Makes lu the output unit; honoured only as the router's very first call ("Initialize").
+void mesag_designate(Run& r, std::int32_t lu);
+// The output unit ("Get lu"); -1 when none was designated, in which case the message file is
+// opened in its place and becomes the output unit that later calls give.
+std::int32_t mesag_output_unit(Run& r);
+// Sets the router's own trace level ("Set ktest").
+void mesag_set_trace(Run& r, std::int32_t level);
+
 // Opens "_error.msg" on lu (taking a unit from nextlu when lu is -1), for appending when it
 // exists, and writes its date-stamped header line. Returns 0.
 std::int32_t open_error_msg_file(Run& r, std::int32_t& lu, std::int32_t ktest);

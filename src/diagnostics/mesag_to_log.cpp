@@ -66,7 +66,7 @@ std::int32_t mesag_to_log(Run& r, std::string_view text, std::string_view opt, s
 
   if (text_eq(text, "Set ktest")) {
     s.ktest = kontrol;
-    send(r, "Set ktest", kontrol);
+    mesag_set_trace(r, kontrol);
     open_file(r, 0, "Set ktest", " ", kontrol);
     return 0;
   }

@@ -18,7 +18,8 @@ struct ListingState {
   std::int32_t lu = -1;  // the list unit, taken at the first call
 };
 
-// Fills names (12-character texts; resized to `maximum` places when smaller) and count.
+// Fills names (whole, with the pattern's directory part, blank padded to at least 12 characters;
+// resized to `maximum` places when smaller) and count.
 std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::string>& names, std::int32_t& count,
                            std::int32_t maximum, CommandRunner& runner, std::int32_t ktest);
 

@@ -177,7 +177,7 @@ void run_tessaron(Run& r) {
   read_trace_word(r, d);
 
   d.report_lu = nextlu(r);
-  mesag(r, "Initialize", -d.report_lu);
+  mesag_designate(r, d.report_lu);
   open_file(r, d.report_lu, "Tessaron.log", "output", 42);
 
   std::string line(80, ' ');

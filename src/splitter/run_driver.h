@@ -21,7 +21,7 @@ struct DriverState {
   std::int32_t ktest = 0;         // the run's trace level, set only from the command line
   std::int32_t report_lu = -1;
   std::int32_t in_lu = -1, chan_lu = -1;
-  std::vector<std::string> names;  // input names, 12 characters each
+  std::vector<std::string> names;  // input names, whole, blank padded to at least 12 characters
   std::int32_t name_count = 0;
   ChannelChoice choice;
   std::int32_t short_files = 0;  // record files not split as asked

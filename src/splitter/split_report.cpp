@@ -18,8 +18,7 @@ namespace {
 // Write statuses are not examined here: the router writes to the same unit and would meet the
 // same failure.
 void report(Run& r, std::initializer_list<std::string_view> lines) {
-  std::int32_t lu = -1;
-  mesag(r, "Get lu", lu);
+  const std::int32_t lu = mesag_output_unit(r);
   const bool open = lu >= 0 && r.files.is_open(lu);
   for (std::string_view line : lines) {
     if (open) {

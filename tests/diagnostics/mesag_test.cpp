@@ -217,6 +217,32 @@ TEST(MesagRequests, GetLuAndSetKtest) {
   EXPECT_EQ(f.report(), Lines{"hi"});
 }
 
+// The typed requests behave as their texts do, on a designated report and with none at all.
+TEST(MesagRequests, TypedRequestsDoWhatTheirTextsDo) {
+  for (const bool designated : {true, false}) {
+    FakeRun typed, texts;
+    typed.clock.t = texts.clock.t = {1991, 3, 3, 9, 5, 7, 0};
+    if (designated) {
+      mesag_designate(*typed, 20);
+      mesag(*texts, "Initialize", -20);
+    }
+    std::int32_t by_text = -1;
+    mesag(*texts, "Get lu", by_text);
+    EXPECT_EQ(mesag_output_unit(*typed), by_text) << designated;
+    mesag(*texts, "Get lu", by_text);
+    EXPECT_EQ(mesag_output_unit(*typed), by_text) << designated;
+    EXPECT_EQ(by_text, designated ? 20 : 14);
+    mesag_set_trace(*typed, 1);
+    std::int32_t level = 1;
+    mesag(*texts, "Set ktest", level);
+    mesag(*typed, "hi", 1);
+    mesag(*texts, "hi", 1);
+    EXPECT_EQ(typed.con.lines, texts.con.lines) << designated;
+    EXPECT_EQ(typed->mesag.lu, texts->mesag.lu) << designated;
+    EXPECT_EQ(typed->mesag.ktest, 1) << designated;
+  }
+}
+
 TEST(MesagRequests, FailedGetLuOpensTheMessageFileAsOutput) {
   FakeRun f;
   tessaron::Run& r = *f;

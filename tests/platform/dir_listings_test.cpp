@@ -105,29 +105,40 @@ TEST(DirListings, ALargeDirectoryIsReadOnce) {
   }
 }
 
-// On the real disk: files made behind the run's back, in the same instant as its own, are
-// found; a path that comes to name another directory is read afresh.
-TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
-  ScratchDir scratch;
-  std::map<std::string, std::string> env;
-  RealDisk disk;
-  DosNames names(disk, env);
-  std::filesystem::create_directory("d");
-  touch("d/a.txt");
-  EXPECT_EQ(names.host("d/B.TXT"), "d/B.TXT");
-  for (int i = 0; i < 50; ++i) {
-    const std::string n = "d/F" + std::to_string(i) + ".TXT";
-    touch(n);
-    EXPECT_EQ(names.host("d/f" + std::to_string(i) + ".txt"), n);
-  }
-  touch("d/b.txt");
-  EXPECT_EQ(names.host("d/B.TXT"), "d/b.txt");
-  std::filesystem::remove("d/b.txt");
-  EXPECT_EQ(names.host("d/B.TXT"), "d/B.TXT");
+// A real disk that cannot watch: the listings go by the directory's version alone.
+class UnwatchedDisk : public RealDisk {
+ public:
+  int watch(const std::string&) override { return -1; }
+};
 
-  std::filesystem::rename("d", "d.old");
-  std::filesystem::create_directory("d");
-  touch("d/B.txt");
-  EXPECT_EQ(names.host("d/b.TXT"), "d/B.txt");
-  EXPECT_EQ(names.host("D.OLD/a.TXT"), "d.old/a.txt");
+// On the real disk, watched or not: files made behind the run's back, within the same instant
+// as one another, are found; a path that comes to name another directory is read afresh.
+TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
+  for (const bool watched : {true, false}) {
+    SCOPED_TRACE(watched ? "watched" : "not watched");
+    ScratchDir scratch;
+    std::map<std::string, std::string> env;
+    RealDisk real;
+    UnwatchedDisk unwatched;
+    Disk& disk = watched ? static_cast<Disk&>(real) : unwatched;
+    DosNames names(disk, env);
+    std::filesystem::create_directory("d");
+    touch("d/a.txt");
+    EXPECT_EQ(names.host("d/B.TXT"), "d/B.TXT");
+    for (int i = 0; i < 50; ++i) {
+      const std::string n = "d/F" + std::to_string(i) + ".TXT";
+      touch(n);
+      EXPECT_EQ(names.host("d/f" + std::to_string(i) + ".txt"), n);
+    }
+    touch("d/b.txt");
+    EXPECT_EQ(names.host("d/B.TXT"), "d/b.txt");
+    std::filesystem::remove("d/b.txt");
+    EXPECT_EQ(names.host("d/B.TXT"), "d/B.TXT");
+
+    std::filesystem::rename("d", "d.old");
+    std::filesystem::create_directory("d");
+    touch("d/B.txt");
+    EXPECT_EQ(names.host("d/b.TXT"), "d/B.txt");
+    EXPECT_EQ(names.host("D.OLD/a.TXT"), "d.old/a.txt");
+  }
 }
