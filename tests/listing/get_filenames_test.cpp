@@ -45,6 +45,7 @@ TEST(GetFilenames, MatchingFilesComeBackInNameOrder) {
   EXPECT_EQ(t.names.size(), 200u);
   EXPECT_TRUE(t.f.shown_text(" >In get_filenames, pattern=[*.v1]"));
   EXPECT_TRUE(t.f.shown_text(" <Lv get_filenames, nfiles= 3"));
+  EXPECT_EQ(t.f.clock.sleeps, 0) << "the list file is complete when the command returns: nothing to wait for";
 }
 
 TEST(GetFilenames, ListFileIsDeletedUpToTraceLevelOneAndKeptFromTwo) {
