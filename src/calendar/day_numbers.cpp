@@ -53,7 +53,7 @@ std::int32_t invRataDie(Run& r, std::int32_t RataDie, std::int32_t& day, std::in
   // The error counter ends the run on each of these reports; the returns only make sure that
   // nothing after a failed check could ever run.
   if (RataDie <= 0) {
-    nerrmsg(r, "*invRataDie: Input RataDie value <= 0; stop", 2);
+    fatal_error(r, "*invRataDie: Input RataDie value <= 0; stop");
     return 0;
   }
 
@@ -69,7 +69,7 @@ std::int32_t invRataDie(Run& r, std::int32_t RataDie, std::int32_t& day, std::in
     d1 = j;
   }
   if (ended == 0) {
-    nerrmsg(r, "*invRataDie: Error in determining year; stop", 2);
+    fatal_error(r, "*invRataDie: Error in determining year; stop");
     return 0;
   }
   yr = ended - 1;
@@ -87,7 +87,7 @@ std::int32_t invRataDie(Run& r, std::int32_t RataDie, std::int32_t& day, std::in
     dm = f;
   }
   if (m_ended == 0) {
-    nerrmsg(r, "*invRataDie: Error in determining month; stop", 2);
+    fatal_error(r, "*invRataDie: Error in determining month; stop");
     return 0;
   }
   mon = m_ended - 1;
@@ -95,7 +95,7 @@ std::int32_t invRataDie(Run& r, std::int32_t RataDie, std::int32_t& day, std::in
 
   const std::int32_t v = nRataDie(r, day, mon, yr, nDyofWk, DayofWk);
   if (v != RataDie) {
-    nerrmsg(r, "*invRataDie: Errin final recalculation; stop", 2);
+    fatal_error(r, "*invRataDie: Errin final recalculation; stop");
     return 0;
   }
   return 0;

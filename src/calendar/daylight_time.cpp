@@ -30,7 +30,7 @@ Day day_of(Run& r, std::int32_t day, std::int32_t mon, std::int32_t yr) {
 // 1:00 standard time (2:00 daylight time).
 bool daylight_time(Run& r, std::int32_t day, std::int32_t mon, std::int32_t yr, std::int32_t hr) {
   if (day <= 0 || mon <= 0 || yr <= 1900) {
-    nerrmsg(r, "*In daylight_time: Bad day, mth, or yr", 1);
+    nerrmsg(r, "*In daylight_time: Bad day, mth, or yr", kErrPrinted);
     return false;
   }
   std::int32_t start = 0, end = 0;

@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t kLineLength = 125;  // the log line
 constexpr std::size_t kCutLength = 123;   // a stamped line that was too long is cut to this
-constexpr std::int32_t kControl = 10;     // kontrol of the "open" and "close" control calls
 constexpr const char* kDefaultName = "mesg2log.err";
 
 void send(Run& r, std::string_view text, std::int32_t where) { mesag(r, text, static_cast<const std::int32_t&>(where)); }
@@ -87,7 +86,7 @@ std::int32_t mesag_to_log(Run& r, std::string_view text, std::string_view opt, s
     return 0;
   }
 
-  if (kontrol == kControl) {
+  if (kontrol == kLogControl) {
     if (begins_with(text, "close")) {
       ensure_initialized(r, s);
       r.files.close(s.lu);
@@ -127,7 +126,7 @@ std::int32_t mesag_to_log(Run& r, std::string_view text, std::string_view opt, s
   }
   send(r, line, where);
 
-  if (kontrol == 4) {
+  if (kontrol == kLogAndStop) {
     send(r, "Stopping..", 2);
     // No stop text of its own: the run ends with the default one.
     throw Stop();
@@ -136,6 +135,11 @@ std::int32_t mesag_to_log(Run& r, std::string_view text, std::string_view opt, s
   s.open = r.files.is_open(s.lu);
   if (s.ktest >= 1) show(r.con, FreeForm().t("<< Leaving mesag_to_log;lu Opn:").l(s.open));
   return 0;
+}
+
+void log_and_stop(Run& r, std::string_view text, std::string_view opt) {
+  mesag_to_log(r, text, opt, kLogAndStop);
+  throw Stop();  // not reached: the line has ended the run
 }
 
 }  // namespace tessaron

@@ -20,8 +20,16 @@ struct LogState {
   bool made_file = false;  // the log file was not there before this run first opened it
 };
 
+// kontrol values with a meaning of their own (0 to 2 are the router's where-codes, and values
+// above 2 other than these are sent as 2; a negative one comes with an initialization).
+inline constexpr std::int32_t kLogAndStop = 4;  // write the line, then end the run
+inline constexpr std::int32_t kLogControl = 10;  // a control call: "open" or "close" the log file
+
 // Writes a log line, or handles a request ("Set ktest", "Initialize...") or a control call
 // (kontrol 10: "open", "close"). kontrol 4 ends the run after the line. Returns 0.
 std::int32_t mesag_to_log(Run& r, std::string_view text, std::string_view opt, std::int32_t kontrol);
+
+// Writes a log line with kLogAndStop: the line, "Stopping..", and the end of the run.
+[[noreturn]] void log_and_stop(Run& r, std::string_view text, std::string_view opt = " ");
 
 }  // namespace tessaron

@@ -111,15 +111,15 @@ std::int32_t initialise(Run& r, std::string_view text, std::int32_t iwhere) {
 std::int32_t nerrmsg(Run& r, std::string_view text, std::int32_t iwhere) {
   NerrmsgState& st = r.nerrmsg;
   if (iwhere <= -1) return initialise(r, text, iwhere);
-  if (iwhere == 0) {
+  if (iwhere == kErrQuery) {
     if (!text.empty() && text[0] == '*') return st.stars;
     if (!text.empty() && text[0] == '#') return st.hashes;
     return st.count;
   }
 
   const std::int32_t c = st.count;
-  if (iwhere != 4) {
-    if (c <= st.nPrint || iwhere == 2) {
+  if (iwhere != kErrCounted) {
+    if (c <= st.nPrint || iwhere == kErrFatal) {
       std::string_view body = trimmed(text);
       if (!body.empty() && body[0] == '/') {
         mesag(r, " ", 2);
@@ -141,11 +141,16 @@ std::int32_t nerrmsg(Run& r, std::string_view text, std::int32_t iwhere) {
   const std::string_view head = text.substr(0, std::min<std::size_t>(text.size(), 3));
   if (head.find('*') != std::string_view::npos) ++st.stars;
   if (head.find('#') != std::string_view::npos) ++st.hashes;
-  if (iwhere == 2) {
+  if (iwhere == kErrFatal) {
     mesag(r, "*Terminating*", 2);
     end_run();
   }
   return st.count;
+}
+
+void fatal_error(Run& r, std::string_view text) {
+  nerrmsg(r, text, kErrFatal);
+  end_run();  // not reached: a fatal error ends the run inside the counter
 }
 
 }  // namespace tessaron

@@ -10,9 +10,9 @@ namespace tessaron {
 // so that the messages of a failed open find the log file ready. Returns open_file's error code.
 std::int32_t open_file_for_msg(Run& r, std::int32_t lu, std::string_view filename, std::string_view mode,
                                std::int32_t kontrl) {
-  mesag_to_log(r, "open for msg", " ", 10);
+  mesag_to_log(r, "open for msg", " ", kLogControl);
   const std::int32_t e = open_file(r, lu, filename, mode, kontrl);
-  mesag_to_log(r, "close", " ", 10);
+  mesag_to_log(r, "close", " ", kLogControl);
   return e;
 }
 

@@ -22,13 +22,6 @@ constexpr std::size_t kNameLen = 60;     // each handshake file name is cut to t
 constexpr int kPolls = 40;               // polls of a marker file: 40 x 0.25 s = 10 s
 constexpr float kPollSecs = 0.25f;
 
-// Writes a log line with kontrol 4, which ends the run. Nothing after the call may run, so
-// should the line ever come back the run is ended here all the same.
-[[noreturn]] void log_and_end(Run& r, std::string_view text, std::string_view opt) {
-  mesag_to_log(r, text, opt, 4);
-  throw Stop();
-}
-
 void initialize(Run& r, std::string_view cmd, std::string_view dosType, std::int32_t ktest) {
   SysCallState& s = r.system_call;
   s.log_lu = nextlu(r);
@@ -98,7 +91,7 @@ std::int32_t handshake(Run& r, std::string_view command, CommandRunner& runner, 
     int n = 0;
     const bool gone = wait_gone(r, s.busy_name, n);
     mesag_to_log(r, "*Err - in system_call, sysCallr.bsy not deleted after prior call", "w/time", 2);
-    if (!gone) log_and_end(r, "*sysCallr.Bsy file not deleted after10 s; stop", " ");
+    if (!gone) log_and_stop(r, "*sysCallr.Bsy file not deleted after10 s; stop", " ");
   }
 
   // The batch file must be complete and closed before the ready marker tells the batch runner
@@ -123,11 +116,11 @@ std::int32_t handshake(Run& r, std::string_view command, CommandRunner& runner, 
     // The command is withdrawn before the run ends: a batch runner started later must not find
     // the ready marker and run a command of a run that is over.
     if (file_exists(r, s.ready_name)) runner("del " + std::string(trimmed(s.ready_name)) + " ");
-    log_and_end(r, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", "w/time");
+    log_and_stop(r, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", "w/time");
   }
 
   if (!wait_gone(r, s.busy_name, n))
-    log_and_end(r, "*In system_call, sysCallr.bat still running cmd batfile after 10s; stop", "w/time");
+    log_and_stop(r, "*In system_call, sysCallr.bat still running cmd batfile after 10s; stop", "w/time");
   if (ktest >= 2) r.con.line(waited("sysCallr.Bsy", n));
   return 0;
 }
@@ -177,7 +170,7 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   } else if (type == "dos+") {
     result = handshake(r, bare, runner, ktest);
   } else {
-    log_and_end(r, "**dosType bad in system_call; stop", "w/time");
+    log_and_stop(r, "**dosType bad in system_call; stop", "w/time");
   }
 
   if (ktest >= 2) show(r.con, FreeForm().t("  <<Leaving system_call"));

@@ -71,14 +71,14 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   }
 
   const std::size_t n = pat.size();
-  if (n > kPatternMax) nerrmsg(r, "ERROR in get_filenames: filename pattern too long", 4);
+  if (n > kPatternMax) nerrmsg(r, "ERROR in get_filenames: filename pattern too long", kErrCounted);
   // The pattern goes into a command line, where these characters would redirect or pipe the
   // listing (and so replace or feed a file of the user's). No file name holds them.
   if (pat.find_first_of("<>|") != std::string_view::npos)
-    nerrmsg(r, "ERROR in get_filenames: < > or | in filename pattern; stop", 2);
+    fatal_error(r, "ERROR in get_filenames: < > or | in filename pattern; stop");
   // A pattern is one word of the command, quoted when it holds a blank or begins with "/"; a
   // double quote would end that word early. No file name holds one.
-  if (pat.find('"') != std::string_view::npos) nerrmsg(r, "ERROR in get_filenames: \" in filename pattern; stop", 2);
+  if (pat.find('"') != std::string_view::npos) fatal_error(r, "ERROR in get_filenames: \" in filename pattern; stop");
 
   const std::string list_name = fixed("dir_fil$." + zero_field(s.lu, 2), kNameLen);
   // The command is never cut: a cut command would send the listing into a file of another
@@ -93,12 +93,12 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   // Should the command then fail to write the list, no list file is there to be read in its
   // place; one that cannot be removed stops the run here.
   if (!clear_list_file(r, list_name, runner))
-    nerrmsg(r, "In get_filenames, Stop: old DIR file " + std::string(trimmed(list_name)) + " cannot be replaced", 2);
+    fatal_error(r, "In get_filenames, Stop: old DIR file " + std::string(trimmed(list_name)) + " cannot be replaced");
 
   const std::int32_t st = system_call(r, command, "dos", runner, ktest);
   if (st != 0) {
     nerrmsg(r, std::string("In get_filenames: Error in DIR for \"") + std::string(pat) + "\" err=" + right_field(st, 4),
-            4);
+            kErrCounted);
   }
 
   // No wait follows the command: the runner returns only once the command has ended, with the
@@ -106,15 +106,12 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   // reach the disk only made every wildcard run 2 seconds longer.
   if (ktest >= 2) log(r, "DIR cmd ran, to file");
 
-  if (!file_exists(r, list_name)) nerrmsg(r, "Dir file not created in get_filenames; stop", 2);
+  if (!file_exists(r, list_name)) fatal_error(r, "Dir file not created in get_filenames; stop");
 
   const std::int32_t e = open_file(r, s.lu, list_name, "input", 2);
   if (e != 0) {
-    mesag_to_log(r,
-                 std::string("In get_filenames, Stop: Err opening DIR file for \"") + std::string(pat) + "\":" +
-                     right_field(e, 4),
-                 " ", 4);
-    throw Stop();  // kontrol 4 has ended the run already; this only makes sure of it
+    log_and_stop(r, std::string("In get_filenames, Stop: Err opening DIR file for \"") + std::string(pat) + "\":" +
+                        right_field(e, 4));
   }
 
   if (names.size() < static_cast<std::size_t>(std::max<std::int32_t>(maximum, 0)))
@@ -131,8 +128,7 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
       // look like one that found nothing to do: the run ends here, and the list file stays for
       // a look.
       count = 0;
-      mesag_to_log(r, "In get_filenames, DIR file read err", " ", 4);
-      throw Stop();  // kontrol 4 has ended the run already; this only makes sure of it
+      log_and_stop(r, "In get_filenames, DIR file read err");
     }
     if (ktest >= 3) r.con.line(right_field(i, 4) + "th Line: " + fixed(line, std::max(kShownLen, sig_len(line))));
     // A record file is never one of the run's own work files, which a pattern such as "*" meets
@@ -146,15 +142,15 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   r.files.close(s.lu);
   count = stored;
 
-  if (count == 0) nerrmsg(r, "No files to join, stop", 2);
+  if (count == 0) fatal_error(r, "No files to join, stop");
   if (count >= maximum) {
     count = maximum;
-    nerrmsg(r, "*Too many files match wildcard pattern in get_filenames", 2);
+    fatal_error(r, "*Too many files match wildcard pattern in get_filenames");
   }
 
   if (ktest <= 1) {
     const int ds = runner("del " + std::string(trimmed(list_name)));
-    if (ds != 0) nerrmsg(r, "In get_filenames, Stop: Dir file deleting err=" + right_field(ds, 3), 2);
+    if (ds != 0) fatal_error(r, "In get_filenames, Stop: Dir file deleting err=" + right_field(ds, 3));
   }
 
   if (ktest >= 1) log(r, " <Lv get_filenames, nfiles=" + right_field(count, 2));

@@ -35,13 +35,6 @@ std::string listed_name(const std::string& entry) {
   return name;
 }
 
-// Writes a log line with kontrol 4, which ends the run; should it ever come back, the run is
-// ended here all the same.
-[[noreturn]] void log_and_end(Run& r, const std::string& text) {
-  mesag_to_log(r, text, " ", 4);
-  throw Stop();
-}
-
 }  // namespace
 
 // The length of a file, read from the entry line (the sixth) of its directory listing, which
@@ -62,11 +55,11 @@ std::int32_t len_file(Run& r, std::string_view file, CommandRunner& runner, std:
   // file left behind is removed before it, and the command must have made a new one.
   const std::string_view bare = trimmed(file);
   if (!clear_list_file(r, list_name, runner))
-    log_and_end(r, "In len_file, Stop: old DIR file " + std::string(trimmed(list_name)) + " cannot be replaced");
+    log_and_stop(r, "In len_file, Stop: old DIR file " + std::string(trimmed(list_name)) + " cannot be replaced");
   const std::string command = "dir  " + std::string(bare) + " >" + list_name;
   runner(std::string(trimmed(command)) + " ");
   if (!file_exists(r, list_name))
-    log_and_end(r, "In len_file, Stop: DIR file " + std::string(trimmed(list_name)) + " not written");
+    log_and_stop(r, "In len_file, Stop: DIR file " + std::string(trimmed(list_name)) + " not written");
 
   std::int32_t result = kNone;
   std::int32_t ierr = 0;

@@ -69,7 +69,7 @@ void read_trace_word(Run& r, DriverState& d) {
   } else if (c >= '0' && c <= '9') {
     d.ktest = c - '0';
   } else {
-    nerrmsg(r, "ktest arg bad; stop", 2);
+    fatal_error(r, "ktest arg bad; stop");
   }
   --d.nwords;
 }
@@ -93,17 +93,16 @@ void choose_channels(Run& r, DriverState& d) {
   // would be split, which is not what was asked: the run stops before anything is split.
   const auto single_file_only = [&] {
     if (d.name_count <= 1) return;
-    nerrmsg(r, "Stop, chan words need a single record file; " +
-                   (d.name_count == listed ? whole(r, 1) + " matches " + std::to_string(d.name_count) + " files"
-                                           : std::to_string(d.name_count) + " record files named"),
-            2);
+    fatal_error(r, "Stop, chan words need a single record file; " +
+                       (d.name_count == listed ? whole(r, 1) + " matches " + std::to_string(d.name_count) + " files"
+                                               : std::to_string(d.name_count) + " record files named"));
   };
   for (std::int32_t k = 2; k <= d.nwords; ++k) {
     // A word that names an existing file is a record file to split, as the shell's expansion
     // of a pattern gives them, before it could be read as a chan word: a channel file such as
     // chan001.v2 in that expansion is a file, not a request for channel 1.
     if (names_a_file(r, whole(r, k))) {
-      if (d.name_count >= kMaxNames - 1) nerrmsg(r, "*Too many record files named, at most 199; stop", 2);
+      if (d.name_count >= kMaxNames - 1) fatal_error(r, "*Too many record files named, at most 199; stop");
       d.names[static_cast<std::size_t>(d.name_count++)] = input_name(whole(r, k));
       continue;
     }
@@ -112,12 +111,12 @@ void choose_channels(Run& r, DriverState& d) {
     if (begins_with(w, "chan")) {
       single_file_only();
       ++c.n_requested;
-      if (c.n_requested > kMaxChans) nerrmsg(r, "Stop, too many chans to split out", 2);
+      if (c.n_requested > kMaxChans) fatal_error(r, "Stop, too many chans to split out");
       const auto chan = read_int_field(cols(w, 5, 3));
-      if (!chan) nerrmsg(r, "Stop, bad chan nmbr:" + w, 2);
+      if (!chan) fatal_error(r, "Stop, bad chan nmbr:" + w);
       c.requested[static_cast<std::size_t>(c.n_requested - 1)] = *chan;
     } else {
-      nerrmsg(r, "Stop, bad arg: " + w, 2);
+      fatal_error(r, "Stop, bad arg: " + w);
     }
   }
   c.all_channels = c.n_requested == 0;
@@ -194,7 +193,7 @@ void run_tessaron(Run& r) {
   } else {
     d.name_count = 1;
     d.names[0] = input_name(first);
-    if (!file_exists(r, d.names[0])) nerrmsg(r, "Stop, file not found: " + d.names[0], 2);
+    if (!file_exists(r, d.names[0])) fatal_error(r, "Stop, file not found: " + d.names[0]);
   }
 
   choose_channels(r, d);

@@ -59,11 +59,6 @@ struct UnitCloser {
   }
 };
 
-// A fatal error: the error counter shows and reports it, then ends the run.
-[[noreturn]] void fatal(Run& r, const std::string& text) {
-  nerrmsg(r, text, 2);
-  throw Stop(" ");  // not reached: a fatal error ends the run inside the counter
-}
 // The splitter's own stops: the stop text goes into the report as well as onto the screen, so
 // that the report ends with the words that ended the run. A channel file that was being written
 // (chan, empty when none was) is named first as incomplete: it stays on the disk as far as it
@@ -86,7 +81,7 @@ bool any_text(const std::string* lines, int n) {
 void check_write(Run& r, int status, std::int32_t chan_unit, std::string_view chan) {
   if (status == 0) return;
   r.files.close(chan_unit);
-  fatal(r, "*Err writing channel file " + std::string(trimmed(chan)) + ", I/O status " + std::to_string(status) +
+  fatal_error(r, "*Err writing channel file " + std::string(trimmed(chan)) + ", I/O status " + std::to_string(status) +
                "; stop");
 }
 
@@ -95,7 +90,7 @@ void check_write(Run& r, int status, std::int32_t chan_unit, std::string_view ch
 std::int32_t station_number(Run& r, std::string_view name, int header_line, std::string_view line) {
   std::string_view field;
   if (const auto v = station_channel(line, field)) return *v;
-  fatal(r, "*Err in " + std::string(trimmed(name)) + ", header line " + std::to_string(header_line) +
+  fatal_error(r, "*Err in " + std::string(trimmed(name)) + ", header line " + std::to_string(header_line) +
                ": station-channel field \"" + std::string(field) + "\" is not a number");
 }
 
@@ -270,7 +265,7 @@ std::string Split::run() {
     // than losing every later block without a word.
     if (block > kMaxBlocks) {
       later([this] {
-        fatal(r_, "*Err in " + std::string(bare_) + ": more than " + std::to_string(kMaxBlocks) +
+        fatal_error(r_, "*Err in " + std::string(bare_) + ": more than " + std::to_string(kMaxBlocks) +
                       " channel blocks; stop");
       });
       break;
@@ -302,7 +297,7 @@ std::string Split::run() {
       chan = channel_file_name(sta_chn, ivol);
       // A file of that name made earlier in the run exists by the time this block's turn comes.
       if (file_exists(r_, chan) || r_.files.is_ahead(chan)) {
-        later([this, chan] { fatal(r_, "File " + chan + " already exists, stop"); });
+        later([this, chan] { fatal_error(r_, "File " + chan + " already exists, stop"); });
         break;
       }
       job = open_channel(chan, crlf, hdr);
@@ -313,7 +308,7 @@ std::string Split::run() {
         // it. Any other failure is the opener's to report, in its words; it then stops the run.
         // The file made ahead for the block is the one this open takes over.
         const int cs = r_.files.open(chan_unit_, chan, OpenStatus::New, Position::Start, Access::Write);
-        if (cs == EEXIST) fatal(r_, "File " + chan + " already exists, stop");
+        if (cs == EEXIST) fatal_error(r_, "File " + chan + " already exists, stop");
         std::int32_t ierr = 0;
         if (cs != 0) opnfil(r_, chan_unit_, chan, "output", 21, ierr);
         // Should the file open at its turn although it could not be made ahead, nothing of the
