@@ -270,22 +270,44 @@ void BM_SplitBySize(benchmark::State& state) {
   contend(state, "split -n", "bysize", kChannels, [] { run("split -n " + std::to_string(kChannels) + " '" + g_record.string() + "'"); });
 }
 
-// The peak resident size of a child process that splits the record file (or does nothing, for
-// the baseline), in MB, as the system accounts it for that child alone.
+// The peak resident size of the program splitting a record file (or answering "where?", for the
+// baseline), in MB. The program runs as a grandchild of this bench through a fresh copy of the
+// bench (its --peak-of mode): the system counts into a process's peak what it held before it
+// started the program, and a fork of this bench holds the bench's own memory.
 double peak_mb(const fs::path* record) {
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) fail("cannot find the bench's own program");
+  if (record) {
+    fresh_dir("memory");
+  } else {
+    fs::current_path(g_root);
+  }
+  const std::string word = record ? "../" + record->filename().string() : std::string("where?");
+  const std::string command = "'" + self.string() + "' --peak-of '" TESSARON_BIN "' '" + word + "'";
+  std::FILE* p = ::popen(command.c_str(), "r");
+  if (!p) fail("cannot run: " + command);
+  long kb = -1;
+  if (std::fscanf(p, "%ld", &kb) != 1) kb = -1;
+  if (::pclose(p) != 0 || kb < 0) fail("the measured run failed: " + command);
+  return static_cast<double>(kb) / 1024.0;
+}
+
+// The --peak-of mode: runs the program with its words, its screen thrown away, and prints the
+// peak resident size of that run alone in KB.
+int peak_of(char** argv) {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    if (record) {
-      fresh_dir("memory");
-      split_all(*record);
-    }
-    ::_exit(0);
+    std::FILE* null = std::freopen("/dev/null", "w", stdout);
+    (void)null;
+    ::execv(argv[0], argv);
+    ::_exit(127);
   }
   int status = 0;
   struct rusage ru {};
-  ::wait4(pid, &status, 0, &ru);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the measured split failed");
-  return static_cast<double>(ru.ru_maxrss) / 1024.0;  // ru_maxrss is in KB
+  if (::wait4(pid, &status, 0, &ru) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return 1;
+  std::printf("%ld\n", ru.ru_maxrss);
+  return 0;
 }
 
 void BM_PeakMemory(benchmark::State& state) {
@@ -311,6 +333,7 @@ BENCHMARK(BM_SplitOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--peak-of") return peak_of(argv + 2);
   benchmark::Initialize(&argc, argv);
   const fs::path start = fs::current_path();
   std::string tmpl = (fs::temp_directory_path() / "tessaron-bench-XXXXXX").string();

@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string_view>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace tessaron {
 
 namespace {
@@ -137,27 +141,39 @@ void ChannelJob::write_piece(const Piece& p) {
 // end the channel file uses; any other line is written as its first 80 characters without
 // trailing blanks, and the channel file's line end. A last line without a line end gets one.
 void ChannelJob::lines(const char* base, std::size_t begin, std::size_t end, std::uint64_t at) {
-  const char* s = base + begin;
+  const char* s = base + begin;  // where the next line begins
   const char* const e = base + end;
   const char* run = s;  // the unchanged lines since the last changed one
   const std::string_view eol = plan_.crlf ? "\r\n" : "\n";
-  while (s < e) {
-    const auto* nl = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(e - s)));
-    const char* le = nl ? nl : e;
+  // One line, from s up to its line end le (e for a last line without one).
+  const auto line = [&](const char* le, bool has_lf) {
     const auto n = static_cast<std::size_t>(le - s);
     const bool cr = n > 0 && le[-1] == '\r';
     const std::size_t content = n - (cr ? 1 : 0);
     std::size_t sig = std::min(content, kRecordLineLen);
     while (sig > 0 && s[sig - 1] == ' ') --sig;
-    const char* next = nl ? nl + 1 : e;
-    if (!(nl && sig == content && cr == plan_.crlf)) {
+    const char* next = has_lf ? le + 1 : e;
+    if (!(has_lf && sig == content && cr == plan_.crlf)) {
       run_of(run, static_cast<std::size_t>(s - run), at + static_cast<std::uint64_t>(run - base));
       literal(s, sig);
       literal(eol.data(), eol.size());
       run = next;
     }
     s = next;
+  };
+  // The line ends are found sixteen bytes at a time where the processor has SSE2.
+  const char* p = s;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; e - p >= 16; p += 16) {
+    auto m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
+    for (; m != 0; m &= m - 1) line(p + __builtin_ctz(m), true);
   }
+#endif
+  for (; p < e; ++p)
+    if (*p == '\n') line(p, true);
+  if (s < e) line(e, false);
   run_of(run, static_cast<std::size_t>(e - run), at + static_cast<std::uint64_t>(run - base));
 }
 

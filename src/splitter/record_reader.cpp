@@ -62,9 +62,18 @@ std::size_t end_line_in(const char* b, std::size_t p, std::size_t q) {
 
 }  // namespace
 
+// Windows read ahead at most: enough that the reader never waits for a worker to come free.
+constexpr std::size_t kAheadWindows = 3;
+
 RecordReader::~RecordReader() {
-  if (next_) windows_.release(take_ahead());
+  std::unique_lock<std::mutex> lock(ahead_.mu);
+  ahead_.stop = true;
+  ahead_.cv.notify_all();
+  for (Window* w : ahead_.ready) windows_.release(w);
+  ahead_.ready.clear();
   if (cur_) windows_.release(cur_);
+  // The worker may wait for a window; the ones given back here let it see the stop.
+  ahead_.cv.wait(lock, [this] { return !ahead_.running; });
 }
 
 void RecordReader::hand_in() {
@@ -154,7 +163,7 @@ int RecordReader::next_to_end(int& iline, int last, std::string_view& line, bool
 }
 
 // Reads more of the file: into the rest of the window, or into a new one that begins with the
-// line the old one holds only the start of. Once a window is full, the next one is read ahead.
+// line the old one holds only the start of.
 void RecordReader::more() {
   if (!cur_) {
     cur_ = windows_.take();
@@ -162,21 +171,32 @@ void RecordReader::more() {
   } else if (cur_->len == windows_.size()) {
     hand_in();
     if (between) between();
-    Window* w = next_ ? take_ahead() : nullptr;
-    if (!w) {
-      w = windows_.take();
-      const std::size_t rest = cur_->len - pos_;
-      std::memcpy(w->bytes.data(), cur_->bytes.data() + pos_, rest);
-      w->len = rest;
-      w->at = cur_->at + pos_;
+    std::unique_lock<std::mutex> lock(ahead_.mu);
+    if (ahead_.running || !ahead_.ready.empty()) {
+      // The next window, read ahead, begins with the line this one holds only the start of.
+      ahead_.cv.wait(lock, [this] { return !ahead_.ready.empty() || !ahead_.running; });
+      if (!ahead_.ready.empty()) {
+        windows_.release(cur_);
+        cur_ = ahead_.ready.front();
+        ahead_.ready.pop_front();
+        pos_ = piece_begin_ = piece_end_ = 0;
+        if (ahead_.ready.empty() && ahead_.ended) {
+          eof_ = ahead_.eof;
+          err_ = ahead_.err;
+        }
+        ahead_.cv.notify_all();
+        return;
+      }
     }
+    lock.unlock();
+    Window* w = windows_.take();
+    const std::size_t rest = cur_->len - pos_;
+    std::memcpy(w->bytes.data(), cur_->bytes.data() + pos_, rest);
+    w->len = rest;
+    w->at = cur_->at + pos_;
     windows_.release(cur_);
     cur_ = w;
     pos_ = piece_begin_ = piece_end_ = 0;
-    if (eof_ || err_ != 0 || cur_->len == windows_.size()) {
-      read_ahead();
-      return;
-    }
   }
   const long long got = in_.read(cur_->bytes.data() + cur_->len, windows_.size() - cur_->len);
   if (got > 0) {
@@ -186,27 +206,40 @@ void RecordReader::more() {
   } else {
     err_ = static_cast<int>(-got);
   }
-  read_ahead();
+  start_ahead();
 }
 
-// With the window full, the next one is read on a worker while this one's lines are taken: it
-// begins with the line this one holds only the start of. A window without a line end in it
-// holds part of a line longer than a window, which is read on here.
-void RecordReader::read_ahead() {
-  if (!pool_ || next_ || eof_ || err_ != 0 || cur_->len != windows_.size()) return;
-  const char* b = cur_->bytes.data();
-  const auto* lf = static_cast<const char*>(::memrchr(b + pos_, '\n', cur_->len - pos_));
-  if (!lf) return;
-  const auto tail = static_cast<std::size_t>(lf - b) + 1;
-  Window* w = windows_.take();
-  std::memcpy(w->bytes.data(), b + tail, cur_->len - tail);
-  w->len = cur_->len - tail;
-  w->at = cur_->at + tail;
-  next_ = w;
-  ahead_.done = false;
-  ahead_.eof = false;
-  ahead_.err = 0;
-  pool_->post([this, w] {
+// Once a window is full and holds a line end, the rest of the file is read ahead (once a split).
+void RecordReader::start_ahead() {
+  if (!ahead_pool_ || eof_ || err_ != 0 || cur_->len != windows_.size()) return;
+  if (!std::memchr(cur_->bytes.data() + pos_, '\n', cur_->len - pos_)) return;
+  WorkerPool* pool = ahead_pool_;
+  ahead_pool_ = nullptr;
+  windows_.share(cur_);
+  ahead_.running = true;
+  pool->post([this, prev = cur_] { read_ahead(prev); });
+}
+
+// The worker's loop: each window begins with the line the one before holds only the start of,
+// and is read full. It ends at the end of the file, at a read failure, at a window that holds
+// no line end (part of a line longer than a window, which the reader then reads on itself), or
+// when the reader stops it.
+void RecordReader::read_ahead(Window* prev) {
+  for (;;) {
+    {
+      std::unique_lock<std::mutex> lock(ahead_.mu);
+      ahead_.cv.wait(lock, [this] { return ahead_.stop || ahead_.ready.size() < kAheadWindows; });
+      if (ahead_.stop) break;
+    }
+    Window* w = windows_.take();
+    const char* b = prev->bytes.data();
+    const auto* lf = static_cast<const char*>(::memrchr(b, '\n', prev->len));
+    const std::size_t tail = lf ? static_cast<std::size_t>(lf - b) + 1 : 0;
+    std::memcpy(w->bytes.data(), b + tail, prev->len - tail);
+    w->len = prev->len - tail;
+    w->at = prev->at + tail;
+    windows_.release(prev);
+    prev = w;
     bool eof = false;
     int err = 0;
     while (w->len < windows_.size()) {
@@ -218,23 +251,24 @@ void RecordReader::read_ahead() {
       }
       w->len += static_cast<std::size_t>(got);
     }
+    const bool last = eof || err != 0 || !std::memchr(w->bytes.data(), '\n', w->len);
+    windows_.share(w);
     const std::lock_guard<std::mutex> lock(ahead_.mu);
+    if (ahead_.stop) {
+      windows_.release(w);
+      break;
+    }
+    ahead_.ready.push_back(w);
     ahead_.eof = eof;
     ahead_.err = err;
-    ahead_.done = true;
+    ahead_.ended = last;
     ahead_.cv.notify_all();
-  });
-}
-
-// The window read ahead, once it is read; what ended the reading holds from then on.
-Window* RecordReader::take_ahead() {
-  std::unique_lock<std::mutex> lock(ahead_.mu);
-  ahead_.cv.wait(lock, [this] { return ahead_.done; });
-  Window* w = next_;
-  next_ = nullptr;
-  eof_ = ahead_.eof;
-  err_ = ahead_.err;
-  return w;
+    if (last) break;
+  }
+  windows_.release(prev);
+  const std::lock_guard<std::mutex> lock(ahead_.mu);
+  ahead_.running = false;
+  ahead_.cv.notify_all();
 }
 
 // A line longer than a window: only its first characters are kept, and the rest of it is read

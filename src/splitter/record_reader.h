@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <functional>
 #include <string>
@@ -17,9 +18,7 @@ namespace tessaron {
 
 class RecordReader {
  public:
-  // With a pool, the next window is read on a worker while the lines of the last are taken.
-  RecordReader(ReadStream& in, WindowPool& windows, WorkerPool* pool = nullptr)
-      : in_(in), windows_(windows), pool_(pool) {}
+  RecordReader(ReadStream& in, WindowPool& windows) : in_(in), windows_(windows) {}
   ~RecordReader();
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
@@ -36,6 +35,10 @@ class RecordReader {
   int next_to_end(int& iline, int last, std::string_view& line, bool& ended);
   // Whether the line read last ended in CRLF.
   bool last_crlf() const { return last_crlf_; }
+  // From the next full window on, the file is read on a worker of pool, a few windows ahead of
+  // the lines being taken. The worker is the reader's until it is done: the pool needs another
+  // beside it for the channel files.
+  void read_ahead_on(WorkerPool& pool) { ahead_pool_ = &pool; }
   // The lines read from now on go to job (none when null), what was gathered for the job before
   // handed in first.
   void copy_into(ChannelJob* job);
@@ -45,21 +48,23 @@ class RecordReader {
 
  private:
   void more();
-  void read_ahead();
-  Window* take_ahead();
+  void start_ahead();
+  void read_ahead(Window* prev);
   int long_line(std::string_view& line);
   std::size_t skip_whole_lines(int& iline, int last);
   void hand_in();
   ReadStream& in_;
   WindowPool& windows_;
-  WorkerPool* pool_;
-  Window* next_ = nullptr;  // the window being read ahead
-  struct {
+  WorkerPool* ahead_pool_ = nullptr;
+  // The windows read ahead, handed from the worker to the reader.
+  struct Ahead {
     std::mutex mu;
     std::condition_variable cv;
-    bool done = false, eof = false;
+    std::deque<Window*> ready;
+    bool running = false, stop = false, ended = false, eof = false;
     int err = 0;
   } ahead_;
+
   Window* cur_ = nullptr;
   std::size_t pos_ = 0;  // where the next line begins in cur_
   bool eof_ = false, last_crlf_ = false;

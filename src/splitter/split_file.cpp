@@ -110,10 +110,12 @@ class Split {
         ChannelChoice& choice, std::string file_date, std::string file_time, ReadStream& in)
       : r_(r), name_(std::move(name)), bare_(trimmed(name_)), chan_unit_(chan_unit), ktest_(ktest),
         choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), in_(in),
-        pool_(workers(r)), windows_(kWindows, std::max(r.split.window, kLeastWindow)), reader_(in, windows_, pool_.threads() > 0 ? &pool_ : nullptr) {
+        pool_(workers(r)), windows_(kWindows, std::max(r.split.window, kLeastWindow)), reader_(in, windows_) {
     const auto k = r.os.env.find("TESSARON_KERNEL_COPY");
     copies_ = k == r.os.env.end() || k->second != "0";
     reader_.between = [this] { between_windows(); };
+    // With a worker to spare, the record file is read ahead on one.
+    if (pool_.threads() >= 2) reader_.read_ahead_on(pool_);
   }
 
   // However the split ends, no job is left writing, and files made ahead whose turn never came

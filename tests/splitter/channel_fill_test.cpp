@@ -85,11 +85,12 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
             auto src = disk.open_read("in", err);
             auto out = disk.open_write("out", false, err);
             WorkerPool pool(workers);
-            WindowPool windows(4, window);
+            WindowPool windows(6, window);
             std::vector<std::string> lines;
             std::vector<bool> ends;
             {
-              RecordReader reader(*src, windows, workers > 0 ? &pool : nullptr);
+              RecordReader reader(*src, windows);
+              if (workers >= 2) reader.read_ahead_on(pool);
               auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), src.get(), crlf, copies});
               reader.copy_into(job.get());
               std::string_view v;
