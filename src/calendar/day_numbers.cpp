@@ -25,7 +25,7 @@ std::int32_t to32(long long v) { return static_cast<std::int32_t>(v); }
 std::int32_t nRataDie(Run& r, std::int32_t day, std::int32_t mon, std::int32_t yr, std::int32_t& nDyofWk,
                       std::string& DayofWk) {
   if (day < 1 || mon < 1 || yr < 1) {
-    mesag(r, "*In RataDie: day, mon or yr <1", 2);
+    mesag(r, "*In RataDie: day, mon or yr <1", kToBoth);
     show(r.con, FreeForm().t("day,mon,yr:").i(day).i(mon).i(yr));
     return -1;
   }

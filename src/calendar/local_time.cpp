@@ -24,7 +24,7 @@ constexpr std::string_view kZoneFile = "c:\\TimeZone.PC";
 // A zone text with "oc" in its 2nd and 3rd characters ("Local", "Loc") names the machine's clock.
 bool clock_zone(std::string_view z) { return z.size() >= 3 && z[1] == 'o' && z[2] == 'c'; }
 
-void log(Run& r, std::string_view text) { mesag_to_log(r, text, " ", 2); }
+void log(Run& r, std::string_view text) { mesag_to_log(r, text, " ", kToBoth); }
 
 // The date moved on (or back) by a number of days through the day numbers.
 void move_date(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr, std::int32_t by) {

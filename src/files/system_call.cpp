@@ -90,7 +90,7 @@ std::int32_t handshake(Run& r, std::string_view command, CommandRunner& runner, 
   if (file_exists(r, s.busy_name)) {
     int n = 0;
     const bool gone = wait_gone(r, s.busy_name, n);
-    mesag_to_log(r, "*Err - in system_call, sysCallr.bsy not deleted after prior call", "w/time", 2);
+    mesag_to_log(r, "*Err - in system_call, sysCallr.bsy not deleted after prior call", "w/time", kToBoth);
     if (!gone) log_and_stop(r, "*sysCallr.Bsy file not deleted after10 s; stop", " ");
   }
 
@@ -146,7 +146,7 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   }
 
   if (s.log_lu == -1) {
-    mesag_to_log(r, "Err - system_call not initialized", " ", 2);
+    mesag_to_log(r, "Err - system_call not initialized", " ", kToBoth);
     throw Stop(" ");
   }
 

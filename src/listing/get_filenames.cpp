@@ -29,7 +29,7 @@ constexpr std::size_t kLineLen = 256;    // a line of the list file: a file's na
 constexpr std::size_t kPatternMax = 47;  // longer patterns are counted as an error
 constexpr int kMaxLines = 10000;
 
-void log(Run& r, std::string_view text) { mesag_to_log(r, text, " ", 2); }
+void log(Run& r, std::string_view text) { mesag_to_log(r, text, " ", kToBoth); }
 
 // A listing line that names no file: a "." entry, the NUL device, or a blank name part.
 bool skipped(const std::string& line) {

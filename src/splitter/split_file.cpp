@@ -43,8 +43,8 @@ struct UnitCloser {
 // (chan, empty when none was) is named first as incomplete: it stays on the disk as far as it
 // was written, and whoever reads the report or the screen must not take it for a whole channel.
 [[noreturn]] void stop_split(Run& r, std::string_view chan, const std::string& text = kDefaultStopText) {
-  if (!chan.empty()) mesag(r, "*Channel file " + std::string(trimmed(chan)) + " is incomplete", 2);
-  mesag(r, text, 1);
+  if (!chan.empty()) mesag(r, "*Channel file " + std::string(trimmed(chan)) + " is incomplete", kToBoth);
+  mesag(r, text, kToFile);
   throw Stop(text);
 }
 
@@ -106,7 +106,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
     }
     if (st != 0) {
       if (st > 0 || block == 1) {
-        mesag(r, "Err reading input file", 2);
+        mesag(r, "Err reading input file", kToBoth);
         return std::string(bare) + " not read";
       }
       // What follows the last end-of-channel line (nothing, or fewer than 10 lines) ends the file.
@@ -114,7 +114,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
       if (any_text(hdr, got)) {
         mesag(r, "*File " + std::string(bare) + " ends in " + std::to_string(got) +
                      " line(s) that make no whole channel block",
-              2);
+              kToBoth);
         shortfall = std::string(bare) + " ends in a cut block";
       }
       if (choice.all_channels) write_report_line(r, name, file_date, file_time, block - 1);
@@ -163,11 +163,11 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
       std::string_view line;
       st = r.files.read_view(in_unit, kLineLen, line);
       if (st < 0) {
-        mesag(r, "End-of-chn flag not found.", 2);
+        mesag(r, "End-of-chn flag not found.", kToBoth);
         stop_split(r, chan);
       }
       if (st > 0) {
-        mesag(r, "Read err at line" + right_field(iline, 6), 2);
+        mesag(r, "Read err at line" + right_field(iline, 6), kToBoth);
         stop_split(r, chan);
       }
       if (ktest >= 1 && iline == 41) show(r.con, FreeForm().t(fixed(line, kLineLen)));
@@ -179,7 +179,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
     if (!ended) {
       mesag(r, "*Err in " + std::string(bare) + ": block " + std::to_string(block) +
                    " has no end-of-channel line within " + std::to_string(kMaxLine) + " lines",
-            2);
+            kToBoth);
       stop_split(r, chan);
     }
 
