@@ -178,7 +178,7 @@ void run_tessaron(Run& r) {
 
   d.report_lu = nextlu(r);
   mesag_designate(r, d.report_lu);
-  open_file(r, d.report_lu, "Tessaron.log", "output", 42);
+  open_file(r, d.report_lu, "Tessaron.log", "output", kOverwrite);
 
   std::string line(80, ' ');
   std::int32_t nargs = 0;

@@ -84,7 +84,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   show(r.con, FreeForm().t("Read file ").t(name));
 
   std::int32_t ierr = 0;
-  opnfil(r, in_unit, name, "input", 1, ierr);
+  opnfil(r, in_unit, name, "input", kOpenOrStop, ierr);
   const UnitCloser closer{r, in_unit, chan_unit};
 
   std::string file_date(8, ' '), file_time(9, ' ');
@@ -150,7 +150,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
       // other failure is the opener's to report, in its words; it then stops the run.
       const int cs = r.files.open(chan_unit, chan, OpenStatus::New, Position::Start, Access::Write);
       if (cs == EEXIST) fatal_error(r, "File " + chan + " already exists, stop");
-      if (cs != 0) opnfil(r, chan_unit, chan, "output", 21, ierr);
+      if (cs != 0) opnfil(r, chan_unit, chan, "output", kAskOrStop, ierr);
       r.files.set_crlf(chan_unit, crlf);
       show(r.con, FreeForm().t("  File ").t(trimmed(chan)).t(" being written."));
       for (const std::string& h : hdr) check_write(r, r.files.write_line(chan_unit, h), chan_unit, chan);
