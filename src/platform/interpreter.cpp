@@ -491,7 +491,7 @@ int Interpreter::run(std::string_view command) {
       if (err == ELOOP || err == ENODEV)
         con_.line("Not a regular file - " + name);
       else
-        con_.line(err == 21 || err == 13 ? "Access denied" : "File creation error");
+        con_.line(err == EISDIR || err == EACCES ? "Access denied" : "File creation error");
       return 1;
     }
     if (last) file = std::move(w);
@@ -530,7 +530,7 @@ int Interpreter::run(std::string_view command) {
     const int c = file->close();
     if (err == 0) err = c;
     if (err != 0) {
-      con_.line(err == 28 ? "Insufficient disk space" : "Write fault");
+      con_.line(err == ENOSPC ? "Insufficient disk space" : "Write fault");
       // Whoever reads the output file of a command relies on it being complete, so a replaced
       // file that could not be written in full is left empty, as a command that fails before it
       // writes anything leaves it: its reader never takes a part for the whole. (It is not
