@@ -1,21 +1,26 @@
 // Splitting a large record file on the real disk, side by side with cat writing the same bytes to
-// one file and csplit cutting the same file after every end-of-channel line; and the peak memory
-// of a split, also of a record file whose one data line is 300 MB.
+// one file and csplit cutting the same file after every end-of-channel line, on all the cores
+// and again with the split and cat both kept to one core (as taskset -c 0 would); the ratios
+// of their times are printed at the end. And the peak memory of a split, also of a record file
+// whose one data line is 300 MB.
 //
 // The record files are made at start in a scratch directory under the system's temporary
 // directory and removed at the end.
 #include <benchmark/benchmark.h>
 
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -39,6 +44,30 @@ constexpr std::size_t kBigLine = 300u << 20;
 fs::path g_root;             // the scratch directory
 fs::path g_record, g_big;    // the two record files
 std::uintmax_t g_bytes = 0;  // size of the large record file
+std::map<std::string, double> g_seconds;  // mean wall time of each contender, by name
+
+// Keeps the bench, and whatever it starts (threads, commands), to the first core it may run on
+// while it lives.
+class OneCore {
+ public:
+  OneCore() {
+    ::sched_getaffinity(0, sizeof all_, &all_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &all_)) {
+        CPU_SET(c, &one);
+        break;
+      }
+    ::sched_setaffinity(0, sizeof one, &one);
+  }
+  ~OneCore() { ::sched_setaffinity(0, sizeof all_, &all_); }
+  OneCore(const OneCore&) = delete;
+  OneCore& operator=(const OneCore&) = delete;
+
+ private:
+  cpu_set_t all_{};
+};
 
 // Ends the bench on a failure without leaving the generated files behind.
 [[noreturn]] void fail(const std::string& why) {
@@ -135,7 +164,7 @@ void make_big(const fs::path& p) {
 // write-back of another's output.
 fs::path fresh_dir(const char* name) {
   fs::current_path(g_root);
-  for (const char* d : {"split", "cat", "csplit", "memory"}) fs::remove_all(g_root / d);
+  for (const char* d : {"split", "cat", "csplit", "bysize", "memory"}) fs::remove_all(g_root / d);
   ::sync();
   const fs::path d = g_root / name;
   fs::create_directories(d);
@@ -178,17 +207,19 @@ double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static
 // Times a contender, from a fresh output directory each time; the user and system CPU time of
 // the process and its children are reported beside the wall time.
 template <class F>
-void contend(benchmark::State& state, const char* dir, std::size_t files, F&& f) {
-  double user = 0, sys = 0;
+void contend(benchmark::State& state, const char* name, const char* dir, std::size_t files, F&& f) {
+  double user = 0, sys = 0, wall = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fresh_dir(dir);
     struct rusage s0 {}, c0 {}, s1 {}, c1 {};
     ::getrusage(RUSAGE_SELF, &s0);
     ::getrusage(RUSAGE_CHILDREN, &c0);
+    const auto t0 = std::chrono::steady_clock::now();
     state.ResumeTiming();
     f();
     state.PauseTiming();
+    wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     ::getrusage(RUSAGE_SELF, &s1);
     ::getrusage(RUSAGE_CHILDREN, &c1);
     // Each contender must have made its files, or its time means nothing.
@@ -201,30 +232,42 @@ void contend(benchmark::State& state, const char* dir, std::size_t files, F&& f)
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(g_bytes) * state.iterations());
   const double n = static_cast<double>(state.iterations());
+  g_seconds[name] = wall / n;
   state.counters["user_ms"] = 1000 * user / n;
   state.counters["sys_ms"] = 1000 * sys / n;
 }
 
 void BM_Cat(benchmark::State& state) {
-  contend(state, "cat", 1, [] { run("cat '" + g_record.string() + "' > one.file"); });
+  contend(state, "cat", "cat", 1, [] { run("cat '" + g_record.string() + "' > one.file"); });
 }
 
 // The channel files and the report.
 void BM_Split(benchmark::State& state) {
-  contend(state, "split", kChannels + 1, [] { split_all(g_record); });
+  contend(state, "split", "split", kChannels + 1, [] { split_all(g_record); });
 }
 
 void BM_Csplit(benchmark::State& state) {
   // A cut after every line that begins "/&"; -z drops the empty piece after the last one.
-  contend(state, "csplit", kChannels,
+  contend(state, "csplit", "csplit", kChannels,
           [] { run("csplit -s -z -n 3 -f chan '" + g_record.string() + "' '/^\\/&/+1' '{*}'"); });
+}
+
+// The same two on one core: the split then has no workers beside it.
+void BM_CatOneCore(benchmark::State& state) {
+  const OneCore pin;
+  contend(state, "cat, one core", "cat", 1, [] { run("cat '" + g_record.string() + "' > one.file"); });
+}
+
+void BM_SplitOneCore(benchmark::State& state) {
+  const OneCore pin;
+  contend(state, "split, one core", "split", kChannels + 1, [] { split_all(g_record); });
 }
 
 // A reference, not a contender: the same bytes cut into as many files by size alone, with no
 // line looked at. It shows what creating and filling that many files costs by itself; cat copies
 // into one file and, where the file system allows it, inside the kernel.
 void BM_SplitBySize(benchmark::State& state) {
-  contend(state, "bysize", kChannels, [] { run("split -n " + std::to_string(kChannels) + " '" + g_record.string() + "'"); });
+  contend(state, "split -n", "bysize", kChannels, [] { run("split -n " + std::to_string(kChannels) + " '" + g_record.string() + "'"); });
 }
 
 // The peak resident size of a child process that splits the record file (or does nothing, for
@@ -263,6 +306,8 @@ BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Csplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SplitBySize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CatOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SplitOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char** argv) {
@@ -281,6 +326,15 @@ int main(int argc, char** argv) {
   run("cat '" + g_record.string() + "' > /dev/null");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The ratios of the contenders that ran side by side.
+  const auto ratio = [](const char* a, const char* b) {
+    const auto x = g_seconds.find(a), y = g_seconds.find(b);
+    if (x != g_seconds.end() && y != g_seconds.end() && y->second > 0)
+      std::printf("%-16s / %-14s %6.2f\n", a, b, x->second / y->second);
+  };
+  ratio("split", "cat");
+  ratio("split", "csplit");
+  ratio("split, one core", "cat, one core");
   fs::current_path(start);
   fs::remove_all(g_root);
   return 0;

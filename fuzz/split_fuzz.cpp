@@ -19,9 +19,11 @@
 //
 // A stop is a normal end of a run, as in run_program. Anything else that leaves the split (an uncaught
 // exception, a crash, a sanitizer report, a hang) is a finding; so is a unit left open. Each
-// input is split twice, once on a disk that hands out whole files and once on one that hands
-// them out a few bytes at a time, as pipes and network disks do: both runs must leave the same
-// files, screen, commands and stop text.
+// input is split three ways: the plain way, on one thread with every line read and written; the
+// fast way, with channel files filled on worker threads and unchanged lines copied from file to
+// file; and the fast way again on a disk that hands the record file out a few bytes at a time,
+// as pipes and network disks do, read through windows small enough that lines cross their
+// edges. All three must leave the same files, screen, commands and stop text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -76,6 +78,22 @@ class ChoppyDisk : public MemoryDisk {
   }
 };
 
+// How a run splits.
+struct Way {
+  const char* threads;  // TESSARON_THREADS
+  bool copies;          // TESSARON_KERNEL_COPY left on
+  std::size_t window;   // bytes of a window of the record file; 0 for the usual size
+};
+constexpr Way kPlain{"1", false, 0};
+constexpr Way kFast{"3", true, 0};
+constexpr Way kFastSmallWindows{"3", true, 330};
+
+std::map<std::string, std::string> settings(const Way& way) {
+  std::map<std::string, std::string> env{{"TESSARON_THREADS", way.threads}};
+  if (!way.copies) env["TESSARON_KERNEL_COPY"] = "0";
+  return env;
+}
+
 // A run on fakes, as a test makes one: an in-memory disk, a captured screen without a keyboard,
 // and a clock that moves on at every reading so that waits on it end.
 template <class DiskT>
@@ -83,9 +101,11 @@ struct FuzzRun {
   DiskT disk;
   FakeConsole con;
   FakeClock clock;
-  Platform platform{disk, con, clock, {}, {"tessaron", kRecordName}, "/usr/local/bin/tessaron"};
+  Platform platform;
   Run run{platform};
-  FuzzRun() {
+  explicit FuzzRun(const Way& way)
+      : platform{disk, con, clock, settings(way), {"tessaron", kRecordName}, "/usr/local/bin/tessaron"} {
+    if (way.window > 0) run.split.window = way.window;
     clock.t = DateTime{1997, 6, 30, 23, 59, 58, 0};
     clock.step_hund = 7;
     disk.now = FileStamp{1997, 7, 1, 8, 0, 0};
@@ -178,8 +198,8 @@ bool same(const Outcome& a, const Outcome& b) {
 }
 
 template <class DiskT>
-Outcome split_once(Choice c, std::string_view record) {
-  FuzzRun<DiskT> f;
+Outcome split_once(const Way& way, Choice c, std::string_view record) {
+  FuzzRun<DiskT> f(way);
   Run& r = f.run;
   // The record file lies where the name leads; a name that leads to a directory (or to the
   // working directory itself) finds no record file there.
@@ -228,9 +248,12 @@ Outcome split_once(Choice c, std::string_view record) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Choice c = take_choice(data, size);
   const std::string_view record(reinterpret_cast<const char*>(data), size);
-  const Outcome whole = split_once<MemoryDisk>(c, record);
-  const Outcome pieces = split_once<ChoppyDisk>(c, record);
-  if (!same(whole, pieces)) {
+  const Outcome plain = split_once<MemoryDisk>(kPlain, c, record);
+  if (!same(plain, split_once<MemoryDisk>(kFast, c, record))) {
+    std::fputs("split_fuzz: the split on worker threads with copies differs from the plain one\n", stderr);
+    std::abort();
+  }
+  if (!same(plain, split_once<ChoppyDisk>(kFastSmallWindows, c, record))) {
     std::fputs("split_fuzz: the split differs when the record file is read in short pieces\n", stderr);
     std::abort();
   }

@@ -54,6 +54,7 @@ struct Run {
   LenFileState len_file;
   DatingState dating;
   DriverState driver;
+  SplitState split;  // last, so that its workers end before anything they might reach
 };
 
 }  // namespace tessaron

@@ -67,8 +67,8 @@ int FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Positi
       }
     }
   }
-  if (u.rd) u.rbuf.resize(kBuf);
-  if (u.wr) u.wbuf.resize(kBuf);
+  // The buffers are made at the first read or write: a unit whose stream is read or written by
+  // someone else (a channel file filled ahead, a record file read in windows) needs none.
   return 0;
 }
 
@@ -184,6 +184,7 @@ int FileLayer::read_into(Unit& u, char* text, std::size_t len, std::size_t& kept
   while (!ended) {
     if (u.rpos == u.rlen) {
       if (u.reof) break;
+      if (u.rbuf.empty()) u.rbuf.resize(kBuf);
       long long got = u.rd->read(u.rbuf.data(), u.rbuf.size());
       if (got < 0) return static_cast<int>(-got);
       u.rpos = 0;
@@ -250,6 +251,7 @@ bool FileLayer::last_crlf(int unit) const {
 }
 
 int FileLayer::put(Unit& u, const char* data, std::size_t n) {
+  if (u.wbuf.empty()) u.wbuf.resize(kBuf);
   // The buffer is filled to the brim and written out in whole blocks.
   while (n > 0 && u.err == 0) {
     const std::size_t k = std::min(n, u.wbuf.size() - u.wlen);

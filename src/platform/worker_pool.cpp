@@ -1,5 +1,7 @@
 #include "platform/worker_pool.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <charconv>
 
@@ -45,8 +47,19 @@ void WorkerPool::work() {
   }
 }
 
+unsigned usable_cores() {
+  // The cores the process may run on (taskset or a container may allow fewer than there are).
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+    const int n = CPU_COUNT(&set);
+    if (n > 0) return static_cast<unsigned>(n);
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 unsigned pool_workers(const std::map<std::string, std::string>& env) {
-  unsigned want = std::thread::hardware_concurrency();
+  unsigned want = usable_cores();
   if (const auto it = env.find("TESSARON_THREADS"); it != env.end()) {
     unsigned n = 0;
     const std::string& v = it->second;

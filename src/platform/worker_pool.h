@@ -38,9 +38,12 @@ class WorkerPool {
   std::vector<std::thread> workers_;
 };
 
+// The cores this process may run on.
+unsigned usable_cores();
+
 // The workers a run uses: TESSARON_THREADS in the settings when it is a number from 1 (one
-// thread: no workers, everything on the run's own thread) up, else one per core; at most
-// kMaxThreads either way.
+// thread: no workers, everything on the run's own thread) up, else one per core it may run on;
+// at most kMaxThreads either way.
 unsigned pool_workers(const std::map<std::string, std::string>& env);
 
 }  // namespace tessaron

@@ -12,7 +12,7 @@ namespace {
 // between files costs a call of its own, which pays only for a run of some length.
 constexpr std::size_t kCopyAtLeast = 8 << 10;
 // Changed lines and short runs are gathered up to this much before they are written.
-constexpr std::size_t kGather = 32 << 10;
+constexpr std::size_t kGather = 16 << 10;
 
 }  // namespace
 
@@ -65,6 +65,7 @@ void ChannelJob::finish() {
   bool start = false;
   {
     const std::lock_guard<std::mutex> lock(mu_);
+    if (finished_) return;
     finished_ = true;
     start = !running_;
     running_ = true;
@@ -102,6 +103,7 @@ void ChannelJob::drain() {
         skip = abandoned_;
         lock.unlock();
         if (!skip) flush();
+        std::vector<char>().swap(out_);
         lock.lock();
         complete_ = true;
         running_ = false;
@@ -122,7 +124,7 @@ void ChannelJob::write_piece(const Piece& p) {
     lines(p.window->bytes.data(), p.begin, p.end, p.window->at);
   } else if (p.line) {
     const std::string_view eol = plan_.crlf ? "\r\n" : "\n";
-    std::size_t sig = std::min(p.text.size(), kLineLen);
+    std::size_t sig = std::min(p.text.size(), kRecordLineLen);
     while (sig > 0 && p.text[sig - 1] == ' ') --sig;
     literal(p.text.data(), sig);
     literal(eol.data(), eol.size());
@@ -145,7 +147,7 @@ void ChannelJob::lines(const char* base, std::size_t begin, std::size_t end, std
     const auto n = static_cast<std::size_t>(le - s);
     const bool cr = n > 0 && le[-1] == '\r';
     const std::size_t content = n - (cr ? 1 : 0);
-    std::size_t sig = std::min(content, kLineLen);
+    std::size_t sig = std::min(content, kRecordLineLen);
     while (sig > 0 && s[sig - 1] == ' ') --sig;
     const char* next = nl ? nl + 1 : e;
     if (!(nl && sig == content && cr == plan_.crlf)) {

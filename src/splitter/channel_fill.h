@@ -16,10 +16,9 @@
 
 #include "platform/disk.h"
 #include "platform/worker_pool.h"
+#include "splitter/block_header.h"
 
 namespace tessaron {
-
-inline constexpr std::size_t kLineLen = 80;  // every line of a record file is read as 80 characters
 
 // A stretch of the record file read into memory; shared by the reader and the jobs that copy
 // from it, and free again when the last of them is done with it.

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,7 +17,9 @@ namespace tessaron {
 
 class RecordReader {
  public:
-  RecordReader(ReadStream& in, WindowPool& windows) : in_(in), windows_(windows) {}
+  // With a pool, the next window is read on a worker while the lines of the last are taken.
+  RecordReader(ReadStream& in, WindowPool& windows, WorkerPool* pool = nullptr)
+      : in_(in), windows_(windows), pool_(pool) {}
   ~RecordReader();
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
@@ -25,6 +29,11 @@ class RecordReader {
   // a line end is still a line. Returns 0, kIoEof at the end, or a positive status when the file
   // could not be read. A file that cannot be read reads no further.
   int next(std::string_view& line);
+  // Reads data lines, iline the number of the next one, up to and including the first that
+  // begins with "/&" (ended set, line holding it and iline its number) or line `last`, as next
+  // would one by one; what next would return other than a line ends it early, with iline the
+  // number of the line that could not be read. For the long runs of lines that no one looks at.
+  int next_to_end(int& iline, int last, std::string_view& line, bool& ended);
   // Whether the line read last ended in CRLF.
   bool last_crlf() const { return last_crlf_; }
   // The lines read from now on go to job (none when null), what was gathered for the job before
@@ -36,10 +45,21 @@ class RecordReader {
 
  private:
   void more();
+  void read_ahead();
+  Window* take_ahead();
   int long_line(std::string_view& line);
+  std::size_t skip_whole_lines(int& iline, int last);
   void hand_in();
   ReadStream& in_;
   WindowPool& windows_;
+  WorkerPool* pool_;
+  Window* next_ = nullptr;  // the window being read ahead
+  struct {
+    std::mutex mu;
+    std::condition_variable cv;
+    bool done = false, eof = false;
+    int err = 0;
+  } ahead_;
   Window* cur_ = nullptr;
   std::size_t pos_ = 0;  // where the next line begins in cur_
   bool eof_ = false, last_crlf_ = false;

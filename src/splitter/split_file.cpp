@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "calendar/file_dates.h"
 #include "diagnostics/mesag.h"
@@ -15,7 +19,9 @@
 #include "platform/text.h"
 #include "run.h"
 #include "splitter/block_header.h"
+#include "splitter/channel_fill.h"
 #include "splitter/dating.h"
+#include "splitter/record_reader.h"
 #include "splitter/split_report.h"
 
 namespace tessaron {
@@ -26,6 +32,21 @@ constexpr int kMaxBlocks = kMaxBlocksPerFile;
 constexpr int kMaxLine = kMaxBlockLine;  // the last line of a block: its end-of-channel line comes by then
 constexpr int kHeaderLines = kBlockHeaderLines;
 constexpr std::size_t kLineLen = kRecordLineLen;
+
+// What a split holds of the record file at most: 16 windows (of 128 KiB, as the run's split
+// state has them). A window is large enough that reading it costs one call and its lines go to
+// a channel file in a few copies; sixteen of them keep two or three channel files of a megabyte
+// in flight beside the one being read, which is what the workers need to keep up with the
+// reader, while the whole split stays within a few megabytes.
+constexpr std::size_t kWindows = 16;
+constexpr std::size_t kLeastWindow = 4 * (kRecordLineLen + 2);
+// Channel files written ahead of their turn at most: each holds an open file and its pieces.
+constexpr int kAhead = 16;
+// Below this much room on the disk, channel files are written one at a time, in their turn: a
+// file written ahead could otherwise take the room that an earlier one needs, and the disk
+// would fill up at another file than it does when the files are written one after the other.
+// Well above what the windows in flight and a report can take.
+constexpr std::uint64_t kTightRoom = 64ull << 20;
 
 // Closes the input and channel units when a split ends, however it ends: a stop of the run
 // passes through here on its way out, and what was written of a channel file stays on disk.
@@ -73,10 +94,297 @@ std::int32_t station_number(Run& r, std::string_view name, int header_line, std:
                ": station-channel field \"" + std::string(field) + "\" is not a number");
 }
 
+
+// One split of a record file. The record file is read once, on the run's thread, and each
+// channel file is filled by a job on the worker pool from the windows the reader holds; so
+// several channel files are written at once while the file is read. What the run shows and
+// does (screen and report lines, the opens, closes and dating of channel files, the stops) is
+// kept in a list of steps and done in the order of the blocks, each close only once its file is
+// complete, so that all of it happens exactly as in a split that writes one file after the
+// other. A channel file is made when its block is read but stays out of the run's sight until
+// the step that opens it; files whose step never comes, because the run stopped first, are
+// removed again.
+class Split {
+ public:
+  Split(Run& r, std::string name, std::int32_t chan_unit, std::int32_t ktest,
+        ChannelChoice& choice, std::string file_date, std::string file_time, ReadStream& in)
+      : r_(r), name_(std::move(name)), bare_(trimmed(name_)), chan_unit_(chan_unit), ktest_(ktest),
+        choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), in_(in),
+        pool_(workers(r)), windows_(kWindows, std::max(r.split.window, kLeastWindow)), reader_(in, windows_, pool_.threads() > 0 ? &pool_ : nullptr) {
+    const auto k = r.os.env.find("TESSARON_KERNEL_COPY");
+    copies_ = k == r.os.env.end() || k->second != "0";
+    reader_.between = [this] { between_windows(); };
+  }
+
+  // However the split ends, no job is left writing, and files made ahead whose turn never came
+  // are removed.
+  ~Split() {
+    for (const auto& j : jobs_) {
+      j->abandon();
+      j->finish();
+    }
+    for (const auto& j : jobs_) j->wait();
+    r_.files.discard_ahead();
+  }
+  Split(const Split&) = delete;
+  Split& operator=(const Split&) = delete;
+
+  std::string run();
+
+ private:
+  struct Step {
+    std::function<void()> act;
+    std::shared_ptr<ChannelJob> job;  // the step waits for this job to be done
+  };
+  static WorkerPool& workers(Run& r) {
+    if (!r.split.pool) r.split.pool = std::make_unique<WorkerPool>(pool_workers(r.os.env));
+    return *r.split.pool;
+  }
+  void later(std::function<void()> act, std::shared_ptr<ChannelJob> job = nullptr) {
+    steps_.push_back(Step{std::move(act), std::move(job)});
+  }
+  // Does the steps in order: those that can be done without waiting, or (all) every one.
+  void catch_up(bool all) {
+    while (!steps_.empty()) {
+      if (!all && steps_.front().job && !steps_.front().job->done()) return;
+      step();
+    }
+  }
+  // Does the first step, waiting for its job if need be.
+  void step() {
+    std::function<void()> act = std::move(steps_.front().act);
+    steps_.pop_front();
+    act();
+  }
+  // Does steps until at most n channel files are open ahead.
+  void catch_up_to(int n) {
+    while (open_ahead_ > n && !steps_.empty()) step();
+  }
+  bool tight() { return r_.os.disk.room(".") < kTightRoom; }
+  void between_windows() {
+    catch_up(false);
+    // The block being read may write ahead of the earlier ones only where the disk has room.
+    const int mine = current_ ? 1 : 0;
+    if (open_ahead_ > mine && tight()) catch_up_to(mine);
+  }
+  std::shared_ptr<ChannelJob> open_channel(const std::string& chan, bool crlf, const std::string* hdr);
+  void stop_in_block(const std::shared_ptr<ChannelJob>& job, const std::string& chan, std::string text);
+
+  Run& r_;
+  const std::string name_;
+  const std::string_view bare_;
+  const std::int32_t chan_unit_, ktest_;
+  ChannelChoice& choice_;
+  const std::string date_, time_;
+  ReadStream& in_;
+  bool copies_ = true;
+  WorkerPool& pool_;
+  WindowPool windows_;
+  RecordReader reader_;
+  std::deque<Step> steps_;
+  std::vector<std::shared_ptr<ChannelJob>> jobs_;
+  int open_ahead_ = 0;       // channel files made whose close step has not yet been done
+  bool current_ = false;     // the block being read is written
+  std::string shortfall_;    // what of this file was not split as asked; empty when all was
+};
+
+// Makes the channel file of a block and starts its job with the 10 header lines; null when the
+// file cannot be made, which the open step then reports as the opener does.
+std::shared_ptr<ChannelJob> Split::open_channel(const std::string& chan, bool crlf, const std::string* hdr) {
+  // Not too many files ahead, and none where the disk is close to full.
+  catch_up_to(kAhead - 1);
+  if (open_ahead_ > 0 && tight()) catch_up_to(0);
+  int status = 0;
+  WriteStream* out = r_.files.open_ahead(chan, status);
+  if (!out) return nullptr;
+  auto job = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out, &in_, crlf, copies_});
+  jobs_.push_back(job);
+  ++open_ahead_;
+  Piece head;
+  for (int i = 0; i < kHeaderLines; ++i) head.text.append(hdr[i]).append(crlf ? "\r\n" : "\n");
+  job->add(std::move(head));
+  return job;
+}
+
+// A stop inside a block: a channel file that could not be written is reported as such; else
+// the words of the stop, with the channel file that stays incomplete named.
+void Split::stop_in_block(const std::shared_ptr<ChannelJob>& job, const std::string& chan, std::string text) {
+  later(
+      [this, job, chan, text = std::move(text)] {
+        if (job) check_write(r_, job->wait(), chan_unit_, chan);
+        if (!text.empty()) mesag(r_, text, kToBoth);
+        stop_split(r_, chan);
+      },
+      job);
+}
+
+std::string Split::run() {
+  std::string hdr[kHeaderLines];
+  for (std::string& h : hdr) h.assign(kLineLen, ' ');
+  bool crlf = false;  // channel files end their lines as the record file's first line ends
+  // The channel choice as it will stand when each block's turn comes; the run's own choice moves
+  // on in the steps.
+  ChannelChoice ahead = choice_;
+  std::string_view line;
+
+  for (int block = 1;; ++block) {
+    int st = 0;
+    int got = 0;  // header lines read of this block
+    while (got < kHeaderLines && (st = reader_.next(line)) == 0) {
+      assign(hdr[got], line);
+      if (block == 1 && got == 0) crlf = reader_.last_crlf();
+      ++got;
+    }
+    if (st != 0) {
+      if (st > 0 || block == 1) {
+        later([this] {
+          mesag(r_, "Err reading input file", kToBoth);
+          shortfall_ = std::string(bare_) + " not read";
+        });
+        break;
+      }
+      // What follows the last end-of-channel line (nothing, or fewer than 10 lines) ends the file.
+      // Blank lines there are nothing; lines with text are a block cut short, which is said.
+      const bool cut = any_text(hdr, got);
+      later([this, cut, got, blocks = block - 1] {
+        if (cut) {
+          mesag(r_, "*File " + std::string(bare_) + " ends in " + std::to_string(got) +
+                        " line(s) that make no whole channel block",
+                kToBoth);
+          shortfall_ = std::string(bare_) + " ends in a cut block";
+        }
+        if (choice_.all_channels) write_report_line(r_, name_, date_, time_, blocks);
+        if (choice_.selective && choice_.found < choice_.n_requested) {
+          r_.con.line("*File searched, Station Channel" + right_field(choice_.wanted, 3) + " not found*");
+          shortfall_ = "channel " + std::to_string(choice_.wanted) + " not found in " + std::string(bare_);
+        }
+      });
+      break;
+    }
+    // A file of more blocks than can be counted stops before the first of them is split, rather
+    // than losing every later block without a word.
+    if (block > kMaxBlocks) {
+      later([this] {
+        fatal_error(r_, "*Err in " + std::string(bare_) + ": more than " + std::to_string(kMaxBlocks) +
+                      " channel blocks; stop");
+      });
+      break;
+    }
+
+    const int ivol = block_volume(hdr[0]);
+    if (ivol < 0) {
+      later([this] { stop_split(r_, "", "Err - input file not a MOLV v0, v1, v2 or v3 file"); });
+      break;
+    }
+    const int sc_line = station_line(ivol);
+    const std::string sc = hdr[sc_line - 1];
+    std::string_view bad_field;
+    const std::optional<std::int32_t> number = station_channel(sc, bad_field);
+    if (!number) {
+      later([this, sc_line, sc] { station_number(r_, name_, sc_line, sc); });
+      break;
+    }
+    const std::int32_t sta_chn = *number;
+    if (ktest_ >= 1)
+      later([this, ivol, sta_chn, sc] {
+        show(r_.con, FreeForm().t("iVol,StaChn=").i(ivol).i(sta_chn).t(" Txthdr(iline)=").t(sc));
+      });
+
+    const bool write = ahead.all_channels || (ahead.selective && sta_chn == ahead.wanted);
+    std::string chan;
+    std::shared_ptr<ChannelJob> job;
+    if (write) {
+      chan = channel_file_name(sta_chn, ivol);
+      // A file of that name made earlier in the run exists by the time this block's turn comes.
+      if (file_exists(r_, chan) || r_.files.is_ahead(chan)) {
+        later([this, chan] { fatal_error(r_, "File " + chan + " already exists, stop"); });
+        break;
+      }
+      job = open_channel(chan, crlf, hdr);
+      later([this, chan, crlf, made = job != nullptr] {
+        // The channel file is created new, in one step with the test that its name is free: a
+        // file made since the test above (by another process), or a link of the name, one that
+        // leads nowhere included, makes the open fail, and nothing is written over or through
+        // it. Any other failure is the opener's to report, in its words; it then stops the run.
+        // The file made ahead for the block is the one this open takes over.
+        const int cs = r_.files.open(chan_unit_, chan, OpenStatus::New, Position::Start, Access::Write);
+        if (cs == EEXIST) fatal_error(r_, "File " + chan + " already exists, stop");
+        std::int32_t ierr = 0;
+        if (cs != 0) opnfil(r_, chan_unit_, chan, "output", kAskOrStop, ierr);
+        // Should the file open at its turn although it could not be made ahead, nothing of the
+        // block was written into it.
+        if (!made) check_write(r_, EIO, chan_unit_, chan);
+        r_.files.set_crlf(chan_unit_, crlf);
+        show(r_.con, FreeForm().t("  File ").t(trimmed(chan)).t(" being written."));
+      });
+      if (!job) break;
+      current_ = true;
+      reader_.copy_into(job.get());
+    }
+
+    bool ended = false;
+    int iline = kHeaderLines + 1;
+    // With the trace on, line 41 is shown: the lines up to it are read one by one.
+    for (; ktest_ >= 1 && iline <= std::min(41, kMaxLine); ++iline) {
+      st = reader_.next(line);
+      if (st != 0) break;
+      if (iline == 41) later([this, shown = fixed(line, kLineLen)] { show(r_.con, FreeForm().t(shown)); });
+      if (line.starts_with("/&")) {
+        ended = true;
+        break;
+      }
+    }
+    if (st == 0 && !ended) st = reader_.next_to_end(iline, kMaxLine, line, ended);
+    reader_.copy_into(nullptr);
+    current_ = false;
+    if (job) job->finish();
+    if (st < 0) {
+      stop_in_block(job, chan, "End-of-chn flag not found.");
+      break;
+    }
+    if (st > 0) {
+      stop_in_block(job, chan, "Read err at line" + right_field(iline, 6));
+      break;
+    }
+    // A block has its end-of-channel line by line 100000. One that runs on is no block to cut
+    // there: its rest would be read as a new block.
+    if (!ended) {
+      stop_in_block(job, chan,
+                    "*Err in " + std::string(bare_) + ": block " + std::to_string(block) +
+                        " has no end-of-channel line within " + std::to_string(kMaxLine) + " lines");
+      break;
+    }
+
+    if (write) {
+      later(
+          [this, job, chan] {
+            check_write(r_, job->wait(), chan_unit_, chan);
+            check_write(r_, r_.files.close(chan_unit_), chan_unit_, chan);
+            --open_ahead_;
+            date_channel_file(r_, chan, date_, time_);
+            if (choice_.selective) {
+              ++choice_.found;
+              if (choice_.found < std::min<std::int32_t>(choice_.n_requested, kMaxRequested))
+                choice_.wanted = choice_.requested[choice_.found];
+            }
+          },
+          job);
+      if (ahead.selective) {
+        ++ahead.found;
+        // The rest of the input is not read once every requested channel has been written.
+        const std::int32_t asked = std::min<std::int32_t>(ahead.n_requested, kMaxRequested);
+        if (ahead.found >= asked) break;
+        ahead.wanted = ahead.requested[ahead.found];
+      }
+    }
+  }
+  catch_up(true);
+  return shortfall_;
+}
+
 }  // namespace
 
-// One pass over the record file: each block's 10 header lines are held, its data lines are copied
-// one at a time through a single 80-character line, and nothing of a block is kept after it.
+// One pass over the record file, read once in windows; see Split.
 std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit,
                        std::int32_t ktest, ChannelChoice& choice) {
   // The name whole (a path of any length), shown at least 12 characters wide.
@@ -91,110 +399,14 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   std::int16_t date_err = 0;
   fildat(r, name, file_date, file_time, 24, date_err);
 
-  std::string hdr[kHeaderLines];
-  for (std::string& h : hdr) h.assign(kLineLen, ' ');
-  bool crlf = false;  // channel files end their lines as the record file's first line ends
-
-  const std::string_view bare = trimmed(name);
-  std::string shortfall;  // what of this file was not split as asked; empty when all was
-  for (int block = 1;; ++block) {
-    int st = 0;
-    int got = 0;  // header lines read of this block
-    while (got < kHeaderLines && (st = r.files.read_line(in_unit, hdr[got])) == 0) {
-      if (block == 1 && got == 0) crlf = r.files.last_crlf(in_unit);
-      ++got;
-    }
-    if (st != 0) {
-      if (st > 0 || block == 1) {
-        mesag(r, "Err reading input file", kToBoth);
-        return std::string(bare) + " not read";
-      }
-      // What follows the last end-of-channel line (nothing, or fewer than 10 lines) ends the file.
-      // Blank lines there are nothing; lines with text are a block cut short, which is said.
-      if (any_text(hdr, got)) {
-        mesag(r, "*File " + std::string(bare) + " ends in " + std::to_string(got) +
-                     " line(s) that make no whole channel block",
-              kToBoth);
-        shortfall = std::string(bare) + " ends in a cut block";
-      }
-      if (choice.all_channels) write_report_line(r, name, file_date, file_time, block - 1);
-      if (choice.selective && choice.found < choice.n_requested) {
-        r.con.line("*File searched, Station Channel" + right_field(choice.wanted, 3) + " not found*");
-        shortfall = "channel " + std::to_string(choice.wanted) + " not found in " + std::string(bare);
-      }
-      return shortfall;
-    }
-    // A file of more blocks than can be counted stops before the first of them is split, rather
-    // than losing every later block without a word.
-    if (block > kMaxBlocks)
-      fatal_error(r, "*Err in " + std::string(bare) + ": more than " + std::to_string(kMaxBlocks) +
-                   " channel blocks; stop");
-
-    const int ivol = block_volume(hdr[0]);
-    if (ivol < 0) stop_split(r, "", "Err - input file not a MOLV v0, v1, v2 or v3 file");
-
-    const int sc_line = station_line(ivol);
-    const std::string_view sc = hdr[sc_line - 1];
-    const std::int32_t sta_chn = station_number(r, name, sc_line, sc);
-
-    if (ktest >= 1) show(r.con, FreeForm().t("iVol,StaChn=").i(ivol).i(sta_chn).t(" Txthdr(iline)=").t(sc));
-
-    const bool write = choice.all_channels || (choice.selective && sta_chn == choice.wanted);
-    std::string chan;
-    if (write) {
-      chan = channel_file_name(sta_chn, ivol);
-      if (file_exists(r, chan)) fatal_error(r, "File " + chan + " already exists, stop");
-      // The channel file is created new, in one step with the test that its name is free: a file
-      // made since the test above (by another process), or a link of the name, one that leads
-      // nowhere included, makes the open fail, and nothing is written over or through it. Any
-      // other failure is the opener's to report, in its words; it then stops the run.
-      const int cs = r.files.open(chan_unit, chan, OpenStatus::New, Position::Start, Access::Write);
-      if (cs == EEXIST) fatal_error(r, "File " + chan + " already exists, stop");
-      if (cs != 0) opnfil(r, chan_unit, chan, "output", kAskOrStop, ierr);
-      r.files.set_crlf(chan_unit, crlf);
-      show(r.con, FreeForm().t("  File ").t(trimmed(chan)).t(" being written."));
-      for (const std::string& h : hdr) check_write(r, r.files.write_line(chan_unit, h), chan_unit, chan);
-    }
-
-    bool ended = false;
-    for (int iline = kHeaderLines + 1; iline <= kMaxLine && !ended; ++iline) {
-      // A data line is copied from where the file layer holds it: its first 80 characters,
-      // without trailing blanks.
-      std::string_view line;
-      st = r.files.read_view(in_unit, kLineLen, line);
-      if (st < 0) {
-        mesag(r, "End-of-chn flag not found.", kToBoth);
-        stop_split(r, chan);
-      }
-      if (st > 0) {
-        mesag(r, "Read err at line" + right_field(iline, 6), kToBoth);
-        stop_split(r, chan);
-      }
-      if (ktest >= 1 && iline == 41) show(r.con, FreeForm().t(fixed(line, kLineLen)));
-      if (write) check_write(r, r.files.write_line(chan_unit, trimmed(line)), chan_unit, chan);
-      ended = line.starts_with("/&");
-    }
-    // A block has its end-of-channel line by line 100000. One that runs on is no block to cut
-    // there: its rest would be read as a new block.
-    if (!ended) {
-      mesag(r, "*Err in " + std::string(bare) + ": block " + std::to_string(block) +
-                   " has no end-of-channel line within " + std::to_string(kMaxLine) + " lines",
-            kToBoth);
-      stop_split(r, chan);
-    }
-
-    if (write) {
-      check_write(r, r.files.close(chan_unit), chan_unit, chan);
-      date_channel_file(r, chan, file_date, file_time);
-      if (choice.selective) {
-        ++choice.found;
-        // The rest of the input is not read once every requested channel has been written.
-        const std::int32_t asked = std::min<std::int32_t>(choice.n_requested, kMaxRequested);
-        if (choice.found >= asked) return shortfall;
-        choice.wanted = choice.requested[choice.found];
-      }
-    }
+  ReadStream* in = r.files.stream(in_unit);
+  if (!in) {
+    // Nothing to read on the unit: as a file that ends at once.
+    mesag(r, "Err reading input file", kToBoth);
+    return std::string(trimmed(name)) + " not read";
   }
+  Split split(r, name, chan_unit, ktest, choice, file_date, file_time, *in);
+  return split.run();
 }
 
 }  // namespace tessaron

@@ -3,12 +3,23 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/worker_pool.h"
 
 namespace tessaron {
 
 struct Run;
+
+// What the splitter keeps for the whole run: the worker pool that fills channel files, made at
+// the first split, and the size of the windows a record file is read in (a test may make them
+// small, so that lines cross their edges; they never hold less than a few lines).
+struct SplitState {
+  std::unique_ptr<WorkerPool> pool;
+  std::size_t window = std::size_t{128} << 10;
+};
 
 inline constexpr int kMaxRequested = 20;  // channels a run can ask for by name
 

@@ -48,7 +48,8 @@ std::vector<std::string> process_calls(const std::string& trace) {
   std::vector<std::string> out;
   for (const std::string& line : lines_of(trace)) {
     std::smatch m;
-    if (std::regex_search(line, m, call)) out.push_back(m[1]);
+    // A thread of the run's own (a clone that shares the process) starts nothing.
+    if (std::regex_search(line, m, call) && line.find("CLONE_THREAD") == std::string::npos) out.push_back(m[1]);
   }
   return out;
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 
@@ -76,6 +77,60 @@ class FaultDisk : public tessaron::RealDisk {
   }
 };
 
+// Room for so many bytes of channel files on the real disk, shared by all of them and taken as
+// they are written, from whichever thread, copied from file to file or not; the disk says how
+// much is left, as a nearly full one does.
+class QuotaWriter : public tessaron::WriteStream {
+ public:
+  QuotaWriter(std::unique_ptr<tessaron::WriteStream> inner, std::atomic<std::size_t>& left)
+      : inner_(std::move(inner)), left_(left) {}
+  int write(const char* buf, std::size_t n) override {
+    const std::size_t k = take(n);
+    if (err_ == 0 && k > 0) err_ = inner_->write(buf, k);
+    return err_ != 0 ? err_ : k < n ? err_ = ENOSPC : 0;
+  }
+  int copy_from(const tessaron::ReadStream& src, std::uint64_t at, const char* bytes, std::size_t n) override {
+    const std::size_t k = take(n);
+    if (err_ == 0 && k > 0) err_ = inner_->copy_from(src, at, bytes, k);
+    return err_ != 0 ? err_ : k < n ? err_ = ENOSPC : 0;
+  }
+  int close() override {
+    const int c = inner_->close();
+    return err_ ? err_ : c;
+  }
+
+ private:
+  std::size_t take(std::size_t n) {
+    if (err_ != 0) return 0;
+    std::size_t have = left_.load();
+    while (!left_.compare_exchange_weak(have, have - std::min(n, have))) {
+    }
+    return std::min(n, have);
+  }
+  std::unique_ptr<tessaron::WriteStream> inner_;
+  std::atomic<std::size_t>& left_;
+  int err_ = 0;
+};
+
+class QuotaDisk : public tessaron::RealDisk {
+ public:
+  explicit QuotaDisk(std::size_t room) : left_(room) {}
+  std::unique_ptr<tessaron::WriteStream> open_write(const std::string& path, bool append, int& err) override {
+    auto w = RealDisk::open_write(path, append, err);
+    if (w && last_part(path).rfind("chan", 0) == 0) return std::make_unique<QuotaWriter>(std::move(w), left_);
+    return w;
+  }
+  std::unique_ptr<tessaron::WriteStream> create_new(const std::string& path, int& err) override {
+    auto w = RealDisk::create_new(path, err);
+    if (w && last_part(path).rfind("chan", 0) == 0) return std::make_unique<QuotaWriter>(std::move(w), left_);
+    return w;
+  }
+  std::uint64_t room(const std::string&) override { return left_.load(); }
+
+ private:
+  std::atomic<std::size_t> left_;
+};
+
 // A station file whose second channel is much larger than the other two.
 std::string uneven_station() {
   return joined(block_lines(1)) + joined(block_lines(2, 200)) + joined(block_lines(3));
@@ -117,6 +172,59 @@ TEST(WriteFaults, ListingCutShortByAFullDisk) {
   EXPECT_EQ(tail_of(screen, 3), (std::vector<std::string>{"No files to join, stop", "*Terminating*", " "}));
   EXPECT_TRUE(channel_files_in(dir.path()).empty());
   EXPECT_TRUE(fs::exists("SplitWas.bad"));
+}
+
+TEST(WriteFaults, DiskThatFillsWhileChannelFilesAreWritten) {
+  // Channel files of some size, so that their lines go from file to file in long runs; the
+  // disk fills up in one of them. Whether the files are written on several threads or one, the
+  // disk is full at the same byte of the same file as when they are written one after the
+  // other: the files before it are whole, it holds what fitted, and no later file is left.
+  std::vector<tessaron::testing::Lines> blocks;
+  std::string record;
+  std::vector<std::string> files;
+  for (int c = 1; c <= 6; ++c) {
+    blocks.push_back(block_lines(c, 1500 + 700 * c));
+    record += joined(blocks.back());
+    files.push_back(channel_file_of(blocks.back()));
+  }
+  const std::size_t before3 = files[0].size() + files[1].size();
+  struct Case {
+    const char* what;
+    std::size_t room;
+    int full;  // the channel file the disk fills up in
+  } cases[] = {
+      {"in the header of the first file", 100, 1},
+      {"in the middle of the third file", before3 + files[2].size() / 2, 3},
+      {"one byte before the end of the sixth file", before3 + files[2].size() + files[3].size() + files[4].size() +
+                                                        files[5].size() - 1,
+       6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    write("st.v2", record);
+    QuotaDisk disk(c.room);
+    const std::vector<std::string> screen = run_in_process({"st.v2"}, disk);
+    const std::string chan = "chan00" + std::to_string(c.full) + ".v2";
+    EXPECT_EQ(tail_of(screen, 3),
+              (std::vector<std::string>{"*Err writing channel file " + chan + ", I/O status 28; stop", "*Terminating*", " "}));
+    std::set<std::string> made;
+    std::size_t used = 0;
+    for (int k = 1; k <= c.full; ++k) {
+      const std::string name = "chan00" + std::to_string(k) + ".v2";
+      made.insert(name);
+      const std::string& whole = files[static_cast<std::size_t>(k - 1)];
+      if (k < c.full) {
+        EXPECT_EQ(slurp(name), whole) << name;
+        used += whole.size();
+      } else {
+        EXPECT_EQ(slurp(name), whole.substr(0, c.room - used)) << name;
+      }
+    }
+    EXPECT_EQ(channel_files_in(dir.path()), made);
+    EXPECT_TRUE(fs::exists("SplitWas.bad"));
+    EXPECT_EQ(slurp("st.v2"), record);
+  }
 }
 
 // A directory that has the marker's name cannot be a marker: a normal end could not delete it,

@@ -31,7 +31,7 @@ TEST(WorkerPool, RunsEveryTaskOnWorkersOrAtOnceWithoutThem) {
 }
 
 TEST(WorkerPool, WorkersFromTheSettingOrTheCores) {
-  const unsigned cores = std::thread::hardware_concurrency();
+  const unsigned cores = usable_cores();
   const unsigned by_cores = cores <= 1 ? 0 : std::min(cores, WorkerPool::kMaxThreads);
   struct Case {
     const char* setting;  // nullptr: not set

@@ -42,7 +42,7 @@ Expected by_file_layer(const std::string& content, bool crlf) {
   r->files.set_crlf(21, crlf);
   Expected e;
   std::string_view v;
-  while (r->files.read_view(20, kLineLen, v) == 0) {
+  while (r->files.read_view(20, kRecordLineLen, v) == 0) {
     e.lines.emplace_back(v);
     e.crlf.push_back(r->files.last_crlf(20));
     r->files.write_line(21, trimmed(v));
@@ -89,7 +89,7 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
             std::vector<std::string> lines;
             std::vector<bool> ends;
             {
-              RecordReader reader(*src, windows);
+              RecordReader reader(*src, windows, workers > 0 ? &pool : nullptr);
               auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), src.get(), crlf, copies});
               reader.copy_into(job.get());
               std::string_view v;
@@ -131,4 +131,71 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
   EXPECT_EQ(job->wait(), 0);
   EXPECT_EQ(disk.content("out"), many(plain, 2000));
   EXPECT_GT(disk.file_copies, 0u);
+}
+
+TEST(ChannelFill, RunsOfLinesToTheEndLineAsOneByOne) {
+  const std::string plain = "   12.5000   13.2500\n";
+  struct Case {
+    std::string data;
+    int last;  // the last line number a block may reach
+  };
+  const Case cases[] = {
+      {many(plain, 300) + "/&  end\n" + many(plain, 5), 100000},
+      {"/&\n", 100000},
+      {many(plain, 300) + "a /& inside\n/ &\n/\n" + many(plain, 3) + "/&", 100000},
+      {many(plain, 300) + "/&\r\n", 100000},
+      {many(plain, 300) + "/&", 200},   // the limit comes first
+      {many(plain, 300) + "/&", 311},   // the end line is the last line allowed
+      {many(plain, 300) + "/&", 310},
+      {many(plain, 50) + std::string(3000, 'x') + "\n/&\n", 100000},
+      {many(plain, 300), 100000},        // the file ends first
+      {many(plain, 300) + "no end", 100000},
+  };
+  for (const Case& c : cases) {
+    for (const std::size_t window : {std::size_t{400}, std::size_t{4096}, std::size_t{1} << 18}) {
+      SCOPED_TRACE(::testing::Message() << c.data.size() << " bytes, last line " << c.last << ", window " << window);
+      // Line by line, as the split reads a block's data lines from line 11 on.
+      struct Result {
+        int st = 0, iline = 11;
+        bool ended = false;
+        std::string line, file;
+      };
+      Result one, bulk;
+      for (const bool by_runs : {false, true}) {
+        Result& res = by_runs ? bulk : one;
+        MemoryDisk disk;
+        disk.put("in", c.data);
+        int err = 0;
+        auto src = disk.open_read("in", err);
+        auto out = disk.open_write("out", false, err);
+        WorkerPool pool(0);
+        WindowPool windows(3, window);
+        RecordReader reader(*src, windows);
+        auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), src.get(), false, true});
+        reader.copy_into(job.get());
+        std::string_view v;
+        if (by_runs) {
+          res.st = reader.next_to_end(res.iline, c.last, v, res.ended);
+        } else {
+          for (; res.iline <= c.last; ++res.iline) {
+            if ((res.st = reader.next(v)) != 0) break;
+            if (v.starts_with("/&")) {
+              res.ended = true;
+              break;
+            }
+          }
+        }
+        if (res.st == 0 && res.ended) res.line = std::string(v);
+        reader.copy_into(nullptr);
+        job->finish();
+        EXPECT_EQ(job->wait(), 0);
+        res.file = disk.content("out");
+      }
+      EXPECT_EQ(bulk.st, one.st);
+      EXPECT_EQ(bulk.iline, one.iline);
+      EXPECT_EQ(bulk.ended, one.ended);
+      EXPECT_EQ(bulk.line, one.line);
+      EXPECT_EQ(bulk.file, one.file);
+    }
+  }
 }

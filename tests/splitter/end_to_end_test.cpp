@@ -18,6 +18,7 @@
 #include "support/record_file.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
+#include "support/usage_lines.h"
 
 #ifdef TESSARON_BIN
 
@@ -42,20 +43,8 @@ TEST(EndToEnd, NoWordsShowTheUsageAndKeepTheMarker) {
   ScratchDir dir;
   Ran r = run_tessaron({});
   EXPECT_EQ(r.status, 0);
-  const std::vector<std::string> want = {
-      "",
-      "USE: tessaron filename {chaniii chanjjj ...} {ktest=n}",
-      "       to split out the channels in a v0,1,2,3 file into single-channel files",
-      "       named by the station-channel number, like \"chan033.v2\".  Default is to",
-      "       split out all channels; otherwise, specify which channels to split out.",
-      "",
-      " OR: tessaron wildcardName {ktest=n}  (where wildcardName can be *.v1, for",
-      "                                       example, to split all Vi files in the",
-      "                                       directory (will halt if more than one",
-      "                                       station is found in the directory).",
-      "                                                                    v2.2, 8/12",
-      " ",
-  };
+  std::vector<std::string> want = tessaron::testing::kUsageLines;
+  want.push_back(" ");
   EXPECT_EQ(r.lines(), want);
   EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"SplitWas.bad"}));
 }

@@ -12,6 +12,7 @@
 #include "support/record_file.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
+#include "support/usage_lines.h"
 
 #ifdef TESSARON_BIN
 
@@ -47,24 +48,20 @@ const std::string kMixed = block(0, "RAW ACCELEROGRAM", "  ", " 33", 2) +
                            block(2, "CORRECTED, \"filtered\"\tx", "  ", " -1", 0) +
                            block(3, "RESPONSE SPECTRA", "  ", "999", 1);
 
-const std::vector<std::string> kUsage = {
-    "",
-    "USE: tessaron filename {chaniii chanjjj ...} {ktest=n}",
-    "       to split out the channels in a v0,1,2,3 file into single-channel files",
-    "       named by the station-channel number, like \"chan033.v2\".  Default is to",
-    "       split out all channels; otherwise, specify which channels to split out.",
-    "",
-    " OR: tessaron wildcardName {ktest=n}  (where wildcardName can be *.v1, for",
-    "                                       example, to split all Vi files in the",
-    "                                       directory (will halt if more than one",
-    "                                       station is found in the directory).",
-    "                                                                    v2.2, 8/12",
-    "",
-    " ALSO: tessaron --list filename ...  or  tessaron --list 'wildcardName'",
-    "       to list the channel blocks of record files without splitting or writing",
-    "       anything (--list=csv: the same as CSV with a header row);",
-    "       tessaron --help (or -h, /?) shows this text, --version the version.",
-};
+// The usage text, then the lines about the answering words.
+std::vector<std::string> usage_and_words() {
+  std::vector<std::string> v = tessaron::testing::kUsageLines;
+  v.insert(v.end(), {
+                        "",
+                        " ALSO: tessaron --list filename ...  or  tessaron --list 'wildcardName'",
+                        "       to list the channel blocks of record files without splitting or writing",
+                        "       anything (--list=csv: the same as CSV with a header row);",
+                        "       tessaron --help (or -h, /?) shows this text, --version the version.",
+                    });
+  return v;
+}
+
+const std::vector<std::string> kUsage = usage_and_words();
 
 struct Case {
   std::vector<std::string> words;

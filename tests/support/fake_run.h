@@ -13,6 +13,7 @@
 #include "platform/stop.h"
 #include "diagnostics/mesag.h"
 #include "run.h"
+#include "support/split_path.h"
 #include "support/lines.h"
 
 namespace tessaron::testing {
@@ -23,7 +24,7 @@ struct RunOn {
   TheDisk disk;
   FakeConsole con;
   FakeClock clock;
-  Platform platform{disk, con, clock, {}, {"tessaron"}, "/usr/local/bin/tessaron"};
+  Platform platform{disk, con, clock, split_path(), {"tessaron"}, "/usr/local/bin/tessaron"};
   Run run{platform};
   Run& operator*() { return run; }
   Run* operator->() { return &run; }
