@@ -18,12 +18,7 @@ constexpr const char* kBadCommand = "Bad command or file name";
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
+std::string lower(std::string_view s) { return ascii_lowered(s); }
 
 // A word of a command line. A word may be quoted, in part or in whole ("a b.v1"): the quotes
 // are not part of it, and a word with quotes is never a switch, so a name can hold blanks or
