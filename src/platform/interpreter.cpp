@@ -286,11 +286,7 @@ std::vector<std::string_view> parts(std::string_view s, std::string_view seps) {
   }
 }
 
-int days_in(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
+int days_in(int year, int month) { return days_in_month(year, month); }
 
 // MM/DD/YY (or a four-digit year); two-digit years 80-99 are 1980-1999 and 00-79 are 2000-2079.
 bool parse_date(std::string_view s, FileStamp& t) {
