@@ -21,6 +21,7 @@
 #include "run.h"
 #include "splitter/split_report.h"
 #include "splitter/usage_text.h"
+#include "splitter/splitter_state.h"
 
 namespace tessaron {
 
@@ -156,7 +157,7 @@ int marker_exit_status(Platform& p) {
 }
 
 void run_tessaron(Run& r) {
-  DriverState& d = r.driver;
+  DriverState& d = r.splitter().driver;
   // "where?" asks only where the program lies: it is answered before the marker is made and the
   // report is opened, so that it leaves the files of the previous run as they were.
   answer_where(r);
@@ -212,7 +213,7 @@ void run_tessaron(Run& r) {
 
   // The note is for channel files that keep the date of their writing: it shows only when the
   // dating test was made (by the first channel file written) and failed.
-  if (!r.dating.pending && !r.dating.dating)
+  if (!r.splitter().dating.pending && !r.splitter().dating.dating)
     mesag(r, "/Note: FD.exe not available, output files will have today's date", kToBoth);
   tidy(r, d);
   mesag(r, "//", kToBoth);
