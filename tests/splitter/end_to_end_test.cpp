@@ -338,6 +338,13 @@ TEST(EndToEnd, WhereShowsTheExecutable) {
   // Only the question is answered: the previous report stays and no marker is made.
   EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"Tessaron.log"}));
   EXPECT_EQ(slurp("Tessaron.log"), "an older report\n");
+
+  // The marker of an earlier run that failed is not this run's: the question is answered, and
+  // the exit status that mirrors the marker says so.
+  write("SplitWas.bad", "an earlier marker\n");
+  r = tessaron::testing::run_binary(TESSARON_BIN, {"where?"}, {{"TESSARON_EXIT_STATUS", "1"}});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(slurp("SplitWas.bad"), "an earlier marker\n");
 }
 
 TEST(EndToEnd, ExitStatusMirrorsTheMarkerOnlyWhenAskedFor) {
