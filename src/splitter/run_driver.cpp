@@ -178,13 +178,13 @@ void run_tessaron(Run& r) {
 
   d.report_lu = nextlu(r);
   mesag_designate(r, d.report_lu);
-  open_file(r, d.report_lu, "Tessaron.log", "output", 42);
+  open_file(r, d.report_lu, "Tessaron.log", "output", kOverwrite);
 
   std::string line(80, ' ');
   std::int32_t nargs = 0;
   cmd_line(r, nargs, line);
-  mesag(r, line, 2);
-  mesag(r, run_stamp(r), 2);
+  mesag(r, line, kToBoth);
+  mesag(r, run_stamp(r), kToBoth);
 
   const std::string first = whole(r, 1);
   d.names.assign(kMaxNames, std::string(kNameLen, ' '));
@@ -213,11 +213,11 @@ void run_tessaron(Run& r) {
   // The note is for channel files that keep the date of their writing: it shows only when the
   // dating test was made (by the first channel file written) and failed.
   if (!r.dating.pending && !r.dating.dating)
-    mesag(r, "/Note: FD.exe not available, output files will have today's date", 2);
+    mesag(r, "/Note: FD.exe not available, output files will have today's date", kToBoth);
   tidy(r, d);
-  mesag(r, "//", 2);
+  mesag(r, "//", kToBoth);
   // A run that did not do all it was asked keeps the marker, and its last line says why.
-  if (d.short_files > 0) mesag(r, incomplete_line(d), 2);
+  if (d.short_files > 0) mesag(r, incomplete_line(d), kToBoth);
   // The run ends normally only with its report on the disk in full; otherwise the marker stays.
   const int st = r.files.flush(d.report_lu);
   if (st != 0) throw Stop("*Err writing report file Tessaron.log, I/O status " + std::to_string(st) + "; stop");

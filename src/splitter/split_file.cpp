@@ -64,8 +64,8 @@ struct UnitCloser {
 // (chan, empty when none was) is named first as incomplete: it stays on the disk as far as it
 // was written, and whoever reads the report or the screen must not take it for a whole channel.
 [[noreturn]] void stop_split(Run& r, std::string_view chan, const std::string& text = kDefaultStopText) {
-  if (!chan.empty()) mesag(r, "*Channel file " + std::string(trimmed(chan)) + " is incomplete", 2);
-  mesag(r, text, 1);
+  if (!chan.empty()) mesag(r, "*Channel file " + std::string(trimmed(chan)) + " is incomplete", kToBoth);
+  mesag(r, text, kToFile);
   throw Stop(text);
 }
 
@@ -212,7 +212,7 @@ void Split::stop_in_block(const std::shared_ptr<ChannelJob>& job, const std::str
   later(
       [this, job, chan, text = std::move(text)] {
         if (job) check_write(r_, job->wait(), chan_unit_, chan);
-        if (!text.empty()) mesag(r_, text, 2);
+        if (!text.empty()) mesag(r_, text, kToBoth);
         stop_split(r_, chan);
       },
       job);
@@ -238,7 +238,7 @@ std::string Split::run() {
     if (st != 0) {
       if (st > 0 || block == 1) {
         later([this] {
-          mesag(r_, "Err reading input file", 2);
+          mesag(r_, "Err reading input file", kToBoth);
           shortfall_ = std::string(bare_) + " not read";
         });
         break;
@@ -250,7 +250,7 @@ std::string Split::run() {
         if (cut) {
           mesag(r_, "*File " + std::string(bare_) + " ends in " + std::to_string(got) +
                         " line(s) that make no whole channel block",
-                2);
+                kToBoth);
           shortfall_ = std::string(bare_) + " ends in a cut block";
         }
         if (choice_.all_channels) write_report_line(r_, name_, date_, time_, blocks);
@@ -310,7 +310,7 @@ std::string Split::run() {
         const int cs = r_.files.open(chan_unit_, chan, OpenStatus::New, Position::Start, Access::Write);
         if (cs == EEXIST) fatal_error(r_, "File " + chan + " already exists, stop");
         std::int32_t ierr = 0;
-        if (cs != 0) opnfil(r_, chan_unit_, chan, "output", 21, ierr);
+        if (cs != 0) opnfil(r_, chan_unit_, chan, "output", kAskOrStop, ierr);
         // Should the file open at its turn although it could not be made ahead, nothing of the
         // block was written into it.
         if (!made) check_write(r_, EIO, chan_unit_, chan);
@@ -392,7 +392,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   show(r.con, FreeForm().t("Read file ").t(name));
 
   std::int32_t ierr = 0;
-  opnfil(r, in_unit, name, "input", 1, ierr);
+  opnfil(r, in_unit, name, "input", kOpenOrStop, ierr);
   const UnitCloser closer{r, in_unit, chan_unit};
 
   std::string file_date(8, ' '), file_time(9, ' ');
@@ -402,7 +402,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   ReadStream* in = r.files.stream(in_unit);
   if (!in) {
     // Nothing to read on the unit: as a file that ends at once.
-    mesag(r, "Err reading input file", 2);
+    mesag(r, "Err reading input file", kToBoth);
     return std::string(trimmed(name)) + " not read";
   }
   Split split(r, name, chan_unit, ktest, choice, file_date, file_time, *in);
