@@ -270,6 +270,9 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
        {"*File st.v2 ends in 2 line(s) that make no whole channel block", file_line("st.v2", 1), "", "   ", "",
         kept + "st.v2 ends in a cut block"},
        {"chan001.v2"}},
+      // The end-of-file mark that DOS programs put after a text file's last line is no cut block.
+      {{"st.v2"}, {{"st.v2", station({1}, "\r\n", 2) + "\x1a"}}, {"  File chan001.v2 being written.", "  ", ""},
+       {file_line("st.v2", 1), "", "   ", ""}, {"chan001.v2"}, false},
       {{"st.v2", "chan005"}, {{"st.v2", station({1}, "\n", 2)}},
        plus({"*File searched, Station Channel  5 not found*"}, plus(closing_screen, {kept + "channel 5 not found in st.v2"})),
        plus(closing_report, {kept + "channel 5 not found in st.v2"}), {}},
