@@ -26,9 +26,13 @@ std::string program_name(std::string_view path) {
 
 }  // namespace
 
+bool asks_where(const std::vector<std::string>& args) {
+  return args.size() >= 2 && trimmed(fixed(args[1], kWordLen)) == "where?";
+}
+
 void answer_where(Run& r) {
   const std::vector<std::string>& args = r.os.args;
-  if (args.size() < 2 || trimmed(fixed(args[1], kWordLen)) != "where?") return;
+  if (!asks_where(args)) return;
   const std::string path = fixed(args[0], kPathLen);
   r.con.line("");
   r.con.line("Executable location:  " + (r.os.exe_path.empty() ? std::string(trimmed(path)) : r.os.exe_path));

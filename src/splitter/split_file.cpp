@@ -70,10 +70,11 @@ struct UnitCloser {
   throw Stop(text);
 }
 
-// True when one of the lines is not blank.
+// True when one of the lines holds text. Blanks are nothing, and so is the end-of-file mark
+// (Ctrl-Z) that DOS programs put after the last line of a text file.
 bool any_text(const std::string* lines, int n) {
   for (int i = 0; i < n; ++i)
-    if (sig_len(lines[i]) > 0) return true;
+    if (lines[i].find_first_not_of(" \x1a") != std::string::npos) return true;
   return false;
 }
 
