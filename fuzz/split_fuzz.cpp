@@ -136,7 +136,6 @@ Choice take_choice(const std::uint8_t*& data, std::size_t& size) {
   Choice c;
   if (size == 0) {
     c.channels.all_channels = true;
-    c.channels.selective = false;
     return c;
   }
   const std::uint8_t b = data[0];
@@ -146,7 +145,6 @@ Choice take_choice(const std::uint8_t*& data, std::size_t& size) {
   c.interpreter = (b & 2) != 0;
   c.ktest = (b & 4) != 0 ? 1 : 0;
   c.channels.all_channels = !c.selective;
-  c.channels.selective = c.selective;
   if (c.selective) {
     const int n = ((b >> 3) & 3) + 1;
     for (int k = 0; k < n; ++k)

@@ -199,10 +199,9 @@ void run_tessaron(Run& r) {
 
   choose_channels(r, d);
   ChannelChoice& c = d.choice;
-  c.selective = !c.all_channels;
   d.in_lu = nextlu(r);
   d.chan_lu = nextlu(r);
-  if (c.selective) c.wanted = c.requested[0];
+  if (c.selective()) c.wanted = c.requested[0];
 
   write_report_header(r);
   for (std::int32_t k = 0; k < d.name_count; ++k) {

@@ -256,7 +256,7 @@ std::string Split::run() {
           shortfall_ = std::string(bare_) + " ends in a cut block";
         }
         if (choice_.all_channels) write_report_line(r_, name_, date_, time_, blocks);
-        if (choice_.selective && choice_.found < choice_.n_requested) {
+        if (choice_.selective() && choice_.found < choice_.n_requested) {
           r_.con.line("*File searched, Station Channel" + right_field(choice_.wanted, 3) + " not found*");
           shortfall_ = "channel " + std::to_string(choice_.wanted) + " not found in " + std::string(bare_);
         }
@@ -292,7 +292,7 @@ std::string Split::run() {
         show(r_.con, FreeForm().t("iVol,StaChn=").i(ivol).i(sta_chn).t(" Txthdr(iline)=").t(sc));
       });
 
-    const bool write = ahead.all_channels || (ahead.selective && sta_chn == ahead.wanted);
+    const bool write = ahead.all_channels || (ahead.selective() && sta_chn == ahead.wanted);
     std::string chan;
     std::shared_ptr<ChannelJob> job;
     if (write) {
@@ -364,14 +364,14 @@ std::string Split::run() {
             check_write(r_, r_.files.close(chan_unit_), chan_unit_, chan);
             --open_ahead_;
             date_channel_file(r_, chan, date_, time_);
-            if (choice_.selective) {
+            if (choice_.selective()) {
               ++choice_.found;
               if (choice_.found < std::min<std::int32_t>(choice_.n_requested, kMaxRequested))
                 choice_.wanted = choice_.requested[choice_.found];
             }
           },
           job);
-      if (ahead.selective) {
+      if (ahead.selective()) {
         ++ahead.found;
         // The rest of the input is not read once every requested channel has been written.
         const std::int32_t asked = std::min<std::int32_t>(ahead.n_requested, kMaxRequested);

@@ -47,7 +47,6 @@ std::string channel_file(const Block& b, const char* eol = "\n") { return testin
 ChannelChoice all_channels() {
   ChannelChoice c;
   c.all_channels = true;
-  c.selective = false;
   return c;
 }
 
