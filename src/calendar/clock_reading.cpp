@@ -50,7 +50,7 @@ float system_time(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr
     if (hr == 23) {
       if (s.err_lu == -1) s.err_lu = nextlu(r);
       std::int32_t ierr = 0;
-      opnfil(r, s.err_lu, "time_err", "append", 42, ierr);
+      opnfil(r, s.err_lu, "time_err", "append", kOverwrite, ierr);
       r.files.write_line(s.err_lu, "");
       r.files.write_line(s.err_lu, "*Error in system_time, new day, but hr still 23. Last call, this are:");
       r.files.write_line(s.err_lu, "     " + reading(s.day, s.mon, s.yr, s.hr, s.min, s.sec, s.hund));

@@ -3,6 +3,7 @@
 #include "diagnostics/mesag.h"
 #include "diagnostics/nerrmsg.h"
 #include "platform/console.h"
+#include "platform/date_time.h"
 #include "platform/free_form.h"
 #include "platform/text.h"
 #include "run.h"
@@ -25,7 +26,7 @@ std::int32_t to32(long long v) { return static_cast<std::int32_t>(v); }
 std::int32_t nRataDie(Run& r, std::int32_t day, std::int32_t mon, std::int32_t yr, std::int32_t& nDyofWk,
                       std::string& DayofWk) {
   if (day < 1 || mon < 1 || yr < 1) {
-    mesag(r, "*In RataDie: day, mon or yr <1", 2);
+    mesag(r, "*In RataDie: day, mon or yr <1", kToBoth);
     show(r.con, FreeForm().t("day,mon,yr:").i(day).i(mon).i(yr));
     return -1;
   }
@@ -34,8 +35,7 @@ std::int32_t nRataDie(Run& r, std::int32_t day, std::int32_t mon, std::int32_t y
   const long long leap_days = y / 4 - y / 100 + y / 400;
   long long days_this_yr = (367LL * mon - 362) / 12 + day;
   if (mon > 2) {
-    const bool leap = (yr % 4 == 0 && yr % 100 != 0) || yr % 400 == 0;
-    days_this_yr -= leap ? 1 : 2;
+    days_this_yr -= is_leap_year(yr) ? 1 : 2;
   }
   const std::int32_t rd = to32(non_leap_days + leap_days + days_this_yr);
   std::int32_t w = rd % 7;

@@ -95,13 +95,13 @@ void fldat(Run& r, std::string_view name, std::string& fileDate, std::string& fi
 void fildat(Run& r, std::string_view name, std::string& fileDate, std::string& fileTime, std::int32_t clock,
             std::int16_t& err) {
   if (fileDate.size() < 8 || fileTime.size() < 9) {
-    mesag(r, "*fileDate/or fileTime < 8/or 9 chrs in fildat", 2);
+    mesag(r, "*fileDate/or fileTime < 8/or 9 chrs in fildat", kToBoth);
     assign(fileDate, "");
     assign(fileTime, "");
     return;
   }
   if (!file_exists(r, name)) {
-    mesag(r, fixed("In fildat, file doesn't exist: " + std::string(name), 80), 2);
+    mesag(r, fixed("In fildat, file doesn't exist: " + std::string(name), 80), kToBoth);
     return;
   }
 
@@ -112,7 +112,7 @@ void fildat(Run& r, std::string_view name, std::string& fileDate, std::string& f
 
   int mon = 1;
   while (mon <= 12 && cols(work, 4, 3) != kMonths.substr(3 * (mon - 1), 3)) ++mon;
-  if (mon > 12) mesag(r, "*Err in fildat, mon>12*", 2);
+  if (mon > 12) mesag(r, "*Err in fildat, mon>12*", kToBoth);
 
   assign(fileDate, two(mon) + "/" + cols(work, 1, 2) + "/" + cols(work, 8, 2));
 

@@ -24,7 +24,7 @@ constexpr std::string_view kZoneFile = "c:\\TimeZone.PC";
 // A zone text with "oc" in its 2nd and 3rd characters ("Local", "Loc") names the machine's clock.
 bool clock_zone(std::string_view z) { return z.size() >= 3 && z[1] == 'o' && z[2] == 'c'; }
 
-void log(Run& r, std::string_view text) { mesag_to_log(r, text, " ", 2); }
+void log(Run& r, std::string_view text) { mesag_to_log(r, text, " ", kToBoth); }
 
 // The date moved on (or back) by a number of days through the day numbers.
 void move_date(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr, std::int32_t by) {
@@ -70,7 +70,7 @@ void read_zone_file(Run& r, LocalTimeState& s) {
   missing_file_values(s);
   if (!file_exists(r, kZoneFile)) return;
   const std::int32_t lu = nextlu(r);
-  if (open_file(r, lu, kZoneFile, "input", 2) != 0) {
+  if (open_file(r, lu, kZoneFile, "input", kOpenOrReturn) != 0) {
     log(r, "*In local_time: Err opening c:\\timeZone.pc");
   } else if (!read_zone_lines(r, lu, s)) {
     log(r, "*In local_time, c:\\timeZone..pc read err; assume local time");

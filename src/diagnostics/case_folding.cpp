@@ -8,10 +8,7 @@ namespace tessaron {
 // trailing blanks are left as they are.
 void lower_case(std::string& text) {
   const std::size_t n = sig_len(text);
-  for (std::size_t k = 0; k < n; ++k) {
-    const char c = text[k];
-    if (c >= 'A' && c <= 'Z') text[k] = static_cast<char>(c + ('a' - 'A'));
-  }
+  for (std::size_t k = 0; k < n; ++k) text[k] = ascii_lower(text[k]);
 }
 
 std::int32_t lower_case_fn(std::string& text) {

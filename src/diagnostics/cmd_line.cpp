@@ -26,9 +26,13 @@ std::string program_name(std::string_view path) {
 
 }  // namespace
 
+bool asks_where(const std::vector<std::string>& args) {
+  return args.size() >= 2 && trimmed(fixed(args[1], kWordLen)) == "where?";
+}
+
 void answer_where(Run& r) {
   const std::vector<std::string>& args = r.os.args;
-  if (args.size() < 2 || trimmed(fixed(args[1], kWordLen)) != "where?") return;
+  if (!asks_where(args)) return;
   const std::string path = fixed(args[0], kPathLen);
   r.con.line("");
   r.con.line("Executable location:  " + (r.os.exe_path.empty() ? std::string(trimmed(path)) : r.os.exe_path));
@@ -41,7 +45,7 @@ double cmd_line(Run& r, std::int32_t& nargs, std::string& line) {
   line.assign(line.size(), ' ');
 
   const std::string path = args.empty() ? std::string() : fixed(args[0], kPathLen);
-  if (sig_len(path) == 0) mesag(r, "Err in getarg0 in cmd_line", 2);
+  if (sig_len(path) == 0) mesag(r, "Err in getarg0 in cmd_line", kToBoth);
   const std::string name = program_name(trimmed(path));
   line.replace(0, std::min(name.size(), line.size()), name.substr(0, std::min(name.size(), line.size())));
   std::size_t next = name.size() + 1;  // 0-based position of the next word: one blank after the name
@@ -49,11 +53,11 @@ double cmd_line(Run& r, std::int32_t& nargs, std::string& line) {
   for (std::int32_t k = 1; k <= nargs; ++k) {
     const std::string word_buf = fixed(args[static_cast<std::size_t>(k)], kWordLen);
     const std::size_t n = sig_len(word_buf);
-    if (n == 0) mesag(r, "Err in getarg in cmd_line", 2);
+    if (n == 0) mesag(r, "Err in getarg in cmd_line", kToBoth);
     const std::string_view word = std::string_view(word_buf).substr(0, n);
     if (k == 1 && word == "where?") answer_where(r);
     if (next + n > line.size()) {
-      mesag(r, "*Array too short in cmd_line; incomplete recovery*", 2);
+      mesag(r, "*Array too short in cmd_line; incomplete recovery*", kToBoth);
       if (next < line.size()) line.replace(next, line.size() - next, word.substr(0, line.size() - next));
       return 1.1;
     }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tessaron {
 
@@ -16,5 +17,9 @@ double cmd_line(Run& r, std::int32_t& nargs, std::string& line);
 // When the first command word is "where?", shows the executable's location and ends the run;
 // otherwise does nothing. The run driver asks first, before it makes any file.
 void answer_where(Run& r);
+
+// Whether the command words (word 0 the program's path) ask "where?": such a run only answers,
+// and a marker found in the directory is an earlier run's.
+bool asks_where(const std::vector<std::string>& args);
 
 }  // namespace tessaron

@@ -72,8 +72,8 @@ void mesag(Run& r, std::string_view text, std::int32_t& iwhere) {
     return;
   }
 
-  const bool to_screen = iwhere == 0 || iwhere == 2;
-  const bool to_file = iwhere >= 1 || iwhere <= -1;
+  const bool to_screen = iwhere == kToScreen || iwhere == kToBoth;
+  const bool to_file = iwhere >= kToFile || iwhere <= -1;
 
   if (m.first_call) {
     m.first_call = false;

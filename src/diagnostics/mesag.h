@@ -22,6 +22,12 @@ struct MesagState {
   bool write_failed = false;     // a write to the output unit has failed (shown once)
 };
 
+// Where-codes: where the router sends a text. Any other positive code is kToFile; a negative one
+// designates the output unit on the very first call.
+inline constexpr std::int32_t kToScreen = 0;  // the screen only
+inline constexpr std::int32_t kToFile = 1;    // the output file only
+inline constexpr std::int32_t kToBoth = 2;    // the screen and the output file
+
 // Routes a text by its where-code (0 screen, 2 screen and output file, 1 or more output file,
 // negative: designation of the output unit on the very first call). Requests "Set ktest",
 // "Get lu" (which writes iwhere) and "Initialize..." are recognised in the text.

@@ -39,7 +39,7 @@ void ensure_open(Run& r, LogState& s) {
   if (!s.open) {
     // Whether the log file is this run's own, so that the run's tidying removes only a file it made.
     s.made_file = s.made_file || !file_exists(r, s.name);
-    const std::int32_t e = open_file(r, s.lu, trimmed(s.name), "append", 42);
+    const std::int32_t e = open_file(r, s.lu, trimmed(s.name), "append", kOverwrite);
     if (s.ktest >= 1 || e >= 2) show(r.con, FreeForm().t("On open of logFile, ier=").i(e));
   }
 }
@@ -97,14 +97,14 @@ std::int32_t mesag_to_log(Run& r, std::string_view text, std::string_view opt, s
       ensure_open(r, s);
       if (s.ktest >= 1) show(r.con, FreeForm().t("<< LV mesag_to_log;lu Opn:").l(s.open));
     } else {
-      send(r, "Bad kontrol=10 call to mesag_to_log", 2);
+      send(r, "Bad kontrol=10 call to mesag_to_log", kToBoth);
     }
     return 0;
   }
 
   ensure_initialized(r, s);
   ensure_open(r, s);
-  const std::int32_t where = kontrol > 2 ? 2 : kontrol;
+  const std::int32_t where = kontrol > kToBoth ? kToBoth : kontrol;
 
   std::string line;
   if (cols(opt, 1, 6) == "w/time") {
@@ -127,7 +127,7 @@ std::int32_t mesag_to_log(Run& r, std::string_view text, std::string_view opt, s
   send(r, line, where);
 
   if (kontrol == kLogAndStop) {
-    send(r, "Stopping..", 2);
+    send(r, "Stopping..", kToBoth);
     // No stop text of its own: the run ends with the default one.
     throw Stop();
   }

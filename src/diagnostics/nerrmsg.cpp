@@ -85,8 +85,8 @@ bool read_limits(NerrmsgState& st, std::string_view text) {
 std::int32_t initialise(Run& r, std::string_view text, std::int32_t iwhere) {
   NerrmsgState& st = r.nerrmsg;
   if (!read_limits(st, text)) {
-    mesag(r, "*Error initializing \"nerrmsg\"; use 50,100", 1);
-    mesag(r, text, 2);
+    mesag(r, "*Error initializing \"nerrmsg\"; use 50,100", kToFile);
+    mesag(r, text, kToBoth);
     st.nPrint = 50;
     st.nAbort = 100;
   }
@@ -122,19 +122,19 @@ std::int32_t nerrmsg(Run& r, std::string_view text, std::int32_t iwhere) {
     if (c <= st.nPrint || iwhere == kErrFatal) {
       std::string_view body = trimmed(text);
       if (!body.empty() && body[0] == '/') {
-        mesag(r, " ", 2);
+        mesag(r, " ", kToBoth);
         body.remove_prefix(1);
       }
       if (body.size() + st.appendix.size() > kMsgMax) body = body.substr(0, kMsgMax - st.appendix.size());
-      mesag(r, std::string(body) + st.appendix, 2);
+      mesag(r, std::string(body) + st.appendix, kToBoth);
     }
     if (c == st.nPrint) {
       mesag(r, "(Reached max no. of error msgs to print (" + right_field(st.nPrint, 3) + "); will stop printing them.)",
-            2);
+            kToBoth);
     }
   }
   if (st.abort_on && c >= st.nAbort) {
-    mesag(r, "*nerrmsg: Max number errs exceeded; Terminate", 2);
+    mesag(r, "*nerrmsg: Max number errs exceeded; Terminate", kToBoth);
     end_run();
   }
   st.count = c + 1;
@@ -142,7 +142,7 @@ std::int32_t nerrmsg(Run& r, std::string_view text, std::int32_t iwhere) {
   if (head.find('*') != std::string_view::npos) ++st.stars;
   if (head.find('#') != std::string_view::npos) ++st.hashes;
   if (iwhere == kErrFatal) {
-    mesag(r, "*Terminating*", 2);
+    mesag(r, "*Terminating*", kToBoth);
     end_run();
   }
   return st.count;

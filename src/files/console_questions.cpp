@@ -53,7 +53,7 @@ std::string ask_reply(Run& r, std::string_view question, std::size_t len) {
 void upper_case(std::string& text) {
   const std::size_t n = sig_len(text);
   for (std::size_t k = 0; k < n; ++k)
-    if (text[k] >= 'a' && text[k] <= 'z') text[k] = static_cast<char>(text[k] - 32);
+    text[k] = ascii_upper(text[k]);
 }
 
 }  // namespace tessaron

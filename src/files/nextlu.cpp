@@ -24,7 +24,7 @@ std::int32_t nextlu(Run& r) {
     }
   }
   st.failing = true;
-  mesag(r, "Fatal err in nextlu(), no unit available", 2);
+  mesag(r, "Fatal err in nextlu(), no unit available", kToBoth);
   throw Stop();
 }
 

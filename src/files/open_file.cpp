@@ -73,7 +73,7 @@ constexpr Dialect kOpnfil{
     "Terminating in Opnfil on OpenErr",
 };
 
-void say(Run& r, std::string_view text) { mesag(r, text, 2); }
+void say(Run& r, std::string_view text) { mesag(r, text, kToBoth); }
 
 std::string quoted(std::string_view s) { return '"' + std::string(s) + '"'; }
 

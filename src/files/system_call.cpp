@@ -90,7 +90,7 @@ std::int32_t handshake(Run& r, std::string_view command, CommandRunner& runner, 
   if (file_exists(r, s.busy_name)) {
     int n = 0;
     const bool gone = wait_gone(r, s.busy_name, n);
-    mesag_to_log(r, "*Err - in system_call, sysCallr.bsy not deleted after prior call", "w/time", 2);
+    mesag_to_log(r, "*Err - in system_call, sysCallr.bsy not deleted after prior call", "w/time", kToBoth);
     if (!gone) log_and_stop(r, "*sysCallr.Bsy file not deleted after10 s; stop", " ");
   }
 
@@ -98,7 +98,7 @@ std::int32_t handshake(Run& r, std::string_view command, CommandRunner& runner, 
   // to run it. When it cannot be written the command is not handed over at all: the runner
   // would otherwise run whatever an earlier call left in the file. The opener has already
   // reported why; the run goes on and the caller sees a non-zero result.
-  std::int32_t e = open_file_for_msg(r, s.bat_lu, s.bat_name, "output", 42);
+  std::int32_t e = open_file_for_msg(r, s.bat_lu, s.bat_name, "output", kOverwrite);
   if (e != 0 && e != 1) return e;
   const int wst = r.files.write_line(s.bat_lu, command);
   const int cst = r.files.close(s.bat_lu);
@@ -146,7 +146,7 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   }
 
   if (s.log_lu == -1) {
-    mesag_to_log(r, "Err - system_call not initialized", " ", 2);
+    mesag_to_log(r, "Err - system_call not initialized", " ", kToBoth);
     throw Stop(" ");
   }
 
@@ -155,7 +155,7 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   // someone else's file.
   // Whether the call log is this run's own, so that the run's tidying removes only a log it made.
   s.made_log = s.made_log || !file_exists(r, s.log_name);
-  const std::int32_t e = open_file_for_msg(r, s.log_lu, s.log_name, "append", 42);
+  const std::int32_t e = open_file_for_msg(r, s.log_lu, s.log_name, "append", kOverwrite);
   const bool log_open = e == 0 || e == 1;
   const std::string_view type = trimmed(dosType);
   const std::string command = fixed(cmd, kCmdLen);

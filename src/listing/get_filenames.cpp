@@ -29,7 +29,7 @@ constexpr std::size_t kLineLen = 256;    // a line of the list file: a file's na
 constexpr std::size_t kPatternMax = 47;  // longer patterns are counted as an error
 constexpr int kMaxLines = 10000;
 
-void log(Run& r, std::string_view text) { mesag_to_log(r, text, " ", 2); }
+void log(Run& r, std::string_view text) { mesag_to_log(r, text, " ", kToBoth); }
 
 // A listing line that names no file: a "." entry, the NUL device, or a blank name part.
 bool skipped(const std::string& line) {
@@ -108,7 +108,7 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
 
   if (!file_exists(r, list_name)) fatal_error(r, "Dir file not created in get_filenames; stop");
 
-  const std::int32_t e = open_file(r, s.lu, list_name, "input", 2);
+  const std::int32_t e = open_file(r, s.lu, list_name, "input", kOpenOrReturn);
   if (e != 0) {
     log_and_stop(r, std::string("In get_filenames, Stop: Err opening DIR file for \"") + std::string(pat) + "\":" +
                         right_field(e, 4));

@@ -64,16 +64,16 @@ std::int32_t len_file(Run& r, std::string_view file, CommandRunner& runner, std:
   std::int32_t result = kNone;
   std::int32_t ierr = 0;
   std::int32_t e = 0;
-  opnfil(r, s.lu, list_name, "input", 2, e);
+  opnfil(r, s.lu, list_name, "input", kOpenOrReturn, e);
   if (e != 0) {
-    mesag_to_log(r, "In len_file, err opening DIR file", " ", 2);
+    mesag_to_log(r, "In len_file, err opening DIR file", " ", kToBoth);
     ierr = -10;
   } else {
     std::string line(kLineLen, ' ');
     bool read_all = true;
     for (int i = 1; i <= kEntryLine; ++i) {
       if (r.files.read_line(s.lu, line) != 0) {
-        mesag_to_log(r, "Err reading DIR file;len_file", " ", 2);
+        mesag_to_log(r, "Err reading DIR file;len_file", " ", kToBoth);
         ierr = -5;
         read_all = false;
         break;
@@ -101,8 +101,8 @@ std::int32_t len_file(Run& r, std::string_view file, CommandRunner& runner, std:
         }
       } else {
         ierr = -2;
-        mesag(r, fixed("File not found, len_file: " + std::string(file), 80), 2);
-        mesag(r, fixed("Input and Dir filenames: " + input + ", " + listed, 80), 2);
+        mesag(r, fixed("File not found, len_file: " + std::string(file), 80), kToBoth);
+        mesag(r, fixed("Input and Dir filenames: " + input + ", " + listed, 80), kToBoth);
       }
     }
   }

@@ -4,20 +4,12 @@
 
 namespace tessaron {
 
-namespace {
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-int month_days(int y, int m) {
-  static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : d[m - 1];
-}
-}  // namespace
-
 void advance(DateTime& t, long long hund) {
   long long total = ((t.hour * 60LL + t.minute) * 60 + t.second) * 100 + t.hund + hund;
   const long long per_day = 24LL * 3600 * 100;
   while (total >= per_day) {
     total -= per_day;
-    if (++t.day > month_days(t.year, t.month)) {
+    if (++t.day > days_in_month(t.year, t.month)) {
       t.day = 1;
       if (++t.month > 12) {
         t.month = 1;
@@ -32,7 +24,7 @@ void advance(DateTime& t, long long hund) {
         t.month = 12;
         --t.year;
       }
-      t.day = month_days(t.year, t.month);
+      t.day = days_in_month(t.year, t.month);
     }
   }
   t.hund = static_cast<std::int32_t>(total % 100);

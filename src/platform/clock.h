@@ -3,12 +3,9 @@
 
 #include <cstdint>
 
-namespace tessaron {
+#include "platform/date_time.h"
 
-struct DateTime {
-  std::int32_t year = 1980, month = 1, day = 1;
-  std::int32_t hour = 0, minute = 0, second = 0, hund = 0;
-};
+namespace tessaron {
 
 class Clock {
  public:

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "platform/dos_names.h"
+#include "platform/text.h"
 
 namespace tessaron {
 
 namespace {
 constexpr std::size_t kMaxListings = 64;  // more directories than a run looks into
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+char fold(char c) { return ascii_lower(c); }
 }  // namespace
 
 namespace {

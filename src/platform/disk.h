@@ -9,12 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace tessaron {
+#include "platform/date_time.h"
 
-// A moment in local time, to the second.
-struct FileStamp {
-  int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
-};
+namespace tessaron {
 
 enum class Kind { Missing, Regular, Directory, Other };
 

@@ -18,12 +18,7 @@ constexpr const char* kBadCommand = "Bad command or file name";
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
+std::string lower(std::string_view s) { return ascii_lowered(s); }
 
 // A word of a command line. A word may be quoted, in part or in whole ("a b.v1"): the quotes
 // are not part of it, and a word with quotes is never a switch, so a name can hold blanks or
@@ -291,11 +286,7 @@ std::vector<std::string_view> parts(std::string_view s, std::string_view seps) {
   }
 }
 
-int days_in(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
+int days_in(int year, int month) { return days_in_month(year, month); }
 
 // MM/DD/YY (or a four-digit year); two-digit years 80-99 are 1980-1999 and 00-79 are 2000-2079.
 bool parse_date(std::string_view s, FileStamp& t) {
@@ -491,7 +482,7 @@ int Interpreter::run(std::string_view command) {
       if (err == ELOOP || err == ENODEV)
         con_.line("Not a regular file - " + name);
       else
-        con_.line(err == 21 || err == 13 ? "Access denied" : "File creation error");
+        con_.line(err == EISDIR || err == EACCES ? "Access denied" : "File creation error");
       return 1;
     }
     if (last) file = std::move(w);
@@ -530,7 +521,7 @@ int Interpreter::run(std::string_view command) {
     const int c = file->close();
     if (err == 0) err = c;
     if (err != 0) {
-      con_.line(err == 28 ? "Insufficient disk space" : "Write fault");
+      con_.line(err == ENOSPC ? "Insufficient disk space" : "Write fault");
       // Whoever reads the output file of a command relies on it being complete, so a replaced
       // file that could not be written in full is left empty, as a command that fails before it
       // writes anything leaves it: its reader never takes a part for the whole. (It is not

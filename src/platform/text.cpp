@@ -39,4 +39,10 @@ bool begins_with(std::string_view s, std::string_view prefix) {
   return cols(s, 1, prefix.size()) == prefix;
 }
 
+std::string ascii_lowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
 }  // namespace tessaron

@@ -1,4 +1,4 @@
-// Fixed-length, blank-padded texts as the whole system uses them.
+// Fixed-length, blank-padded texts as the whole system uses them, and the one letter-case rule.
 //
 // A text is held in a std::string whose size is the text's declared length. Inputs are taken as
 // std::string_view; an output text is a std::string& whose size the caller has already set.
@@ -9,6 +9,13 @@
 #include <string_view>
 
 namespace tessaron {
+
+// Letter case folds only the ASCII letters: A-Z and a-z; every other character, accented letters
+// and codes from 128 on included, stays as it is.
+constexpr char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
+// A copy of s with ascii_lower applied to every character.
+std::string ascii_lowered(std::string_view s);
 
 // A text of exactly n characters made from s: cut when longer, padded with blanks when shorter.
 std::string fixed(std::string_view s, std::size_t n);

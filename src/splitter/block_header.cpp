@@ -1,6 +1,7 @@
 #include "splitter/block_header.h"
 
 #include "platform/fields.h"
+#include "platform/text.h"
 
 namespace tessaron {
 
@@ -14,8 +15,7 @@ constexpr std::string_view kVolumeWords[] = {"RAW", "UNCORRECTED", "CORRECTED", 
 bool begins_folded(std::string_view line, std::string_view word) {
   if (line.size() < word.size()) return false;
   for (std::size_t k = 0; k < word.size(); ++k) {
-    const char c = line[k] >= 'a' && line[k] <= 'z' ? static_cast<char>(line[k] - 32) : line[k];
-    if (c != word[k]) return false;
+    if (ascii_upper(line[k]) != word[k]) return false;
   }
   return true;
 }

@@ -43,12 +43,7 @@ std::string printable(std::string_view s) {
   return out;
 }
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
+std::string lower(std::string_view s) { return ascii_lowered(s); }
 
 // The files a word stands for. A word that names an existing file is that file (a shell may hand
 // on a name that holds "*" or "?"); another word with "*" or "?" is a pattern for the regular
@@ -185,12 +180,13 @@ void list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
     }
     if (st < 0) {
       // What follows the last end-of-channel line ends the file; lines there that are not blank
-      // are a block cut short.
+      // are a block cut short (a DOS end-of-file mark, Ctrl-Z, is no text).
       if (block == 1 && got == 0) {
         problem("empty, not a record file");
       } else if (block == 1) {
         problem("ends within the header of its first channel block, not a record file");
-      } else if (std::any_of(hdr, hdr + got, [](const std::string& h) { return sig_len(h) > 0; })) {
+      } else if (std::any_of(hdr, hdr + got,
+                             [](const std::string& h) { return h.find_first_not_of(" \x1a") != std::string::npos; })) {
         problem(std::to_string(got) + " line" + (got == 1 ? "" : "s") +
                 " after the last channel block, too few for a channel block");
       }

@@ -1,4 +1,5 @@
 // tessaron: splits a multi-channel strong-motion record file into single-channel files.
+#include "diagnostics/cmd_line.h"
 #include "platform/real_platform.h"
 #include "run_program.h"
 #include "splitter/info_words.h"
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     if (!answered) tessaron::run_tessaron(r);
   });
   // A word that only answers makes no marker: one found in the directory is an earlier run's and
-  // says nothing of this one.
-  if (status != 0 || answered) return status;
+  // says nothing of this one. So it is for "where?", which answers and then stops.
+  if (status != 0 || answered || tessaron::asks_where(os.platform.args)) return status;
   return tessaron::marker_exit_status(os.platform);
 }

@@ -23,6 +23,7 @@
 #include "splitter/dating.h"
 #include "splitter/record_reader.h"
 #include "splitter/split_report.h"
+#include "splitter/splitter_state.h"
 
 namespace tessaron {
 
@@ -64,15 +65,16 @@ struct UnitCloser {
 // (chan, empty when none was) is named first as incomplete: it stays on the disk as far as it
 // was written, and whoever reads the report or the screen must not take it for a whole channel.
 [[noreturn]] void stop_split(Run& r, std::string_view chan, const std::string& text = kDefaultStopText) {
-  if (!chan.empty()) mesag(r, "*Channel file " + std::string(trimmed(chan)) + " is incomplete", 2);
-  mesag(r, text, 1);
+  if (!chan.empty()) mesag(r, "*Channel file " + std::string(trimmed(chan)) + " is incomplete", kToBoth);
+  mesag(r, text, kToFile);
   throw Stop(text);
 }
 
-// True when one of the lines is not blank.
+// True when one of the lines holds text. Blanks are nothing, and so is the end-of-file mark
+// (Ctrl-Z) that DOS programs put after the last line of a text file.
 bool any_text(const std::string* lines, int n) {
   for (int i = 0; i < n; ++i)
-    if (sig_len(lines[i]) > 0) return true;
+    if (lines[i].find_first_not_of(" \x1a") != std::string::npos) return true;
   return false;
 }
 
@@ -110,7 +112,7 @@ class Split {
         ChannelChoice& choice, std::string file_date, std::string file_time, ReadStream& in)
       : r_(r), name_(std::move(name)), bare_(trimmed(name_)), chan_unit_(chan_unit), ktest_(ktest),
         choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), in_(in),
-        pool_(workers(r)), windows_(kWindows, std::max(r.split.window, kLeastWindow)), reader_(in, windows_) {
+        pool_(workers(r)), windows_(kWindows, std::max(r.splitter().split.window, kLeastWindow)), reader_(in, windows_) {
     const auto k = r.os.env.find("TESSARON_KERNEL_COPY");
     copies_ = k == r.os.env.end() || k->second != "0";
     reader_.between = [this] { between_windows(); };
@@ -139,8 +141,8 @@ class Split {
     std::shared_ptr<ChannelJob> job;  // the step waits for this job to be done
   };
   static WorkerPool& workers(Run& r) {
-    if (!r.split.pool) r.split.pool = std::make_unique<WorkerPool>(pool_workers(r.os.env));
-    return *r.split.pool;
+    if (!r.splitter().split.pool) r.splitter().split.pool = std::make_unique<WorkerPool>(pool_workers(r.os.env));
+    return *r.splitter().split.pool;
   }
   void later(std::function<void()> act, std::shared_ptr<ChannelJob> job = nullptr) {
     steps_.push_back(Step{std::move(act), std::move(job)});
@@ -214,7 +216,7 @@ void Split::stop_in_block(const std::shared_ptr<ChannelJob>& job, const std::str
   later(
       [this, job, chan, text = std::move(text)] {
         if (job) check_write(r_, job->wait(), chan_unit_, chan);
-        if (!text.empty()) mesag(r_, text, 2);
+        if (!text.empty()) mesag(r_, text, kToBoth);
         stop_split(r_, chan);
       },
       job);
@@ -240,7 +242,7 @@ std::string Split::run() {
     if (st != 0) {
       if (st > 0 || block == 1) {
         later([this] {
-          mesag(r_, "Err reading input file", 2);
+          mesag(r_, "Err reading input file", kToBoth);
           shortfall_ = std::string(bare_) + " not read";
         });
         break;
@@ -252,11 +254,11 @@ std::string Split::run() {
         if (cut) {
           mesag(r_, "*File " + std::string(bare_) + " ends in " + std::to_string(got) +
                         " line(s) that make no whole channel block",
-                2);
+                kToBoth);
           shortfall_ = std::string(bare_) + " ends in a cut block";
         }
         if (choice_.all_channels) write_report_line(r_, name_, date_, time_, blocks);
-        if (choice_.selective && choice_.found < choice_.n_requested) {
+        if (choice_.selective() && choice_.found < choice_.n_requested) {
           r_.con.line("*File searched, Station Channel" + right_field(choice_.wanted, 3) + " not found*");
           shortfall_ = "channel " + std::to_string(choice_.wanted) + " not found in " + std::string(bare_);
         }
@@ -292,7 +294,7 @@ std::string Split::run() {
         show(r_.con, FreeForm().t("iVol,StaChn=").i(ivol).i(sta_chn).t(" Txthdr(iline)=").t(sc));
       });
 
-    const bool write = ahead.all_channels || (ahead.selective && sta_chn == ahead.wanted);
+    const bool write = ahead.all_channels || (ahead.selective() && sta_chn == ahead.wanted);
     std::string chan;
     std::shared_ptr<ChannelJob> job;
     if (write) {
@@ -312,7 +314,7 @@ std::string Split::run() {
         const int cs = r_.files.open(chan_unit_, chan, OpenStatus::New, Position::Start, Access::Write);
         if (cs == EEXIST) fatal_error(r_, "File " + chan + " already exists, stop");
         std::int32_t ierr = 0;
-        if (cs != 0) opnfil(r_, chan_unit_, chan, "output", 21, ierr);
+        if (cs != 0) opnfil(r_, chan_unit_, chan, "output", kAskOrStop, ierr);
         // Should the file open at its turn although it could not be made ahead, nothing of the
         // block was written into it.
         if (!made) check_write(r_, EIO, chan_unit_, chan);
@@ -364,14 +366,14 @@ std::string Split::run() {
             check_write(r_, r_.files.close(chan_unit_), chan_unit_, chan);
             --open_ahead_;
             date_channel_file(r_, chan, date_, time_);
-            if (choice_.selective) {
+            if (choice_.selective()) {
               ++choice_.found;
               if (choice_.found < std::min<std::int32_t>(choice_.n_requested, kMaxRequested))
                 choice_.wanted = choice_.requested[choice_.found];
             }
           },
           job);
-      if (ahead.selective) {
+      if (ahead.selective()) {
         ++ahead.found;
         // The rest of the input is not read once every requested channel has been written.
         const std::int32_t asked = std::min<std::int32_t>(ahead.n_requested, kMaxRequested);
@@ -394,7 +396,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   show(r.con, FreeForm().t("Read file ").t(name));
 
   std::int32_t ierr = 0;
-  opnfil(r, in_unit, name, "input", 1, ierr);
+  opnfil(r, in_unit, name, "input", kOpenOrStop, ierr);
   const UnitCloser closer{r, in_unit, chan_unit};
 
   std::string file_date(8, ' '), file_time(9, ' ');
@@ -404,7 +406,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   ReadStream* in = r.files.stream(in_unit);
   if (!in) {
     // Nothing to read on the unit: as a file that ends at once.
-    mesag(r, "Err reading input file", 2);
+    mesag(r, "Err reading input file", kToBoth);
     return std::string(trimmed(name)) + " not read";
   }
   Split split(r, name, chan_unit, ktest, choice, file_date, file_time, *in);

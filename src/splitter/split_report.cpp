@@ -24,7 +24,7 @@ void report(Run& r, std::initializer_list<std::string_view> lines) {
     if (open) {
       r.files.write_line(lu, line);
     } else {
-      mesag(r, line.empty() ? std::string_view(" ") : line, 1);
+      mesag(r, line.empty() ? std::string_view(" ") : line, kToFile);
     }
   }
 }

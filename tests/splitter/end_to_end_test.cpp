@@ -270,6 +270,9 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
        {"*File st.v2 ends in 2 line(s) that make no whole channel block", file_line("st.v2", 1), "", "   ", "",
         kept + "st.v2 ends in a cut block"},
        {"chan001.v2"}},
+      // The end-of-file mark that DOS programs put after a text file's last line is no cut block.
+      {{"st.v2"}, {{"st.v2", station({1}, "\r\n", 2) + "\x1a"}}, {"  File chan001.v2 being written.", "  ", ""},
+       {file_line("st.v2", 1), "", "   ", ""}, {"chan001.v2"}, false},
       {{"st.v2", "chan005"}, {{"st.v2", station({1}, "\n", 2)}},
        plus({"*File searched, Station Channel  5 not found*"}, plus(closing_screen, {kept + "channel 5 not found in st.v2"})),
        plus(closing_report, {kept + "channel 5 not found in st.v2"}), {}},
@@ -289,11 +292,11 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
     EXPECT_EQ(r.status, c.marker_kept ? 1 : 0);
     const std::vector<std::string> screen = r.lines();
     ASSERT_GE(screen.size(), c.screen.size()) << r.out;
-    EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(c.screen.size()), screen.end()), c.screen)
+    EXPECT_EQ(tail_of(screen, c.screen.size()), c.screen)
         << r.out;
     const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
     ASSERT_GE(log.size(), c.report.size()) << slurp("Tessaron.log");
-    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(c.report.size()), log.end()), c.report)
+    EXPECT_EQ(tail_of(log, c.report.size()), c.report)
         << slurp("Tessaron.log");
     std::set<std::string> chans;
     for (const std::string& f : files_in(dir.path()))
@@ -338,6 +341,13 @@ TEST(EndToEnd, WhereShowsTheExecutable) {
   // Only the question is answered: the previous report stays and no marker is made.
   EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"Tessaron.log"}));
   EXPECT_EQ(slurp("Tessaron.log"), "an older report\n");
+
+  // The marker of an earlier run that failed is not this run's: the question is answered, and
+  // the exit status that mirrors the marker says so.
+  write("SplitWas.bad", "an earlier marker\n");
+  r = tessaron::testing::run_binary(TESSARON_BIN, {"where?"}, {{"TESSARON_EXIT_STATUS", "1"}});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(slurp("SplitWas.bad"), "an earlier marker\n");
 }
 
 TEST(EndToEnd, ExitStatusMirrorsTheMarkerOnlyWhenAskedFor) {

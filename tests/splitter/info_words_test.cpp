@@ -117,10 +117,12 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
        {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1"},
        {"*No file matches in/*.v9",
         "*in/notes.txt: ends within the header of its first channel block, not a record file"}},
-      // A header that the splitter would stop on ends the file's listing there.
-      {{"--list", "odd/bad.v1", "odd/novol.v2"},
+      // A header that the splitter would stop on ends the file's listing there. The end-of-file
+      // mark of DOS after the last block is no cut block.
+      {{"--list", "odd/bad.v1", "odd/novol.v2", "odd/dos.v2"},
        {"FILE          BLOCK  VOL  STA-CHN  CHANNEL       DATA  END  HEADER LINE 1",
-        "odd/novol.v2      1    2        4  chan004.v2       1  yes  CORRECTED"},
+        "odd/novol.v2      1    2        4  chan004.v2       1  yes  CORRECTED",
+        "odd/dos.v2        1    2        6  chan006.v2       1  yes  CORRECTED"},
        {"*odd/bad.v1: block 1, header line 7: station-channel field \"x1\" is not a number",
         "*odd/novol.v2: block 2: header line 1 names no volume (RAW, UNCORRECTED, CORRECTED or RESPONSE), not a "
         "record file"}},
@@ -138,6 +140,7 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
     fs::create_directory("odd");
     write("odd/bad.v1", block(1, "UNCORRECTED", "x1", "   ", 1));
     write("odd/novol.v2", block(2, "CORRECTED", "  ", "  4", 1) + block(2, "VOLUME UNKNOWN", "  ", "  5", 1));
+    write("odd/dos.v2", block(2, "CORRECTED", "  ", "  6", 1) + "\x1a");
     // An earlier run's report and marker stay exactly as they were.
     write("Tessaron.log", "an earlier report\n");
     write("SplitWas.bad", "Marker file.\n");
