@@ -187,7 +187,6 @@ void split_all(const fs::path& record) {
   const std::int32_t in = nextlu(r), chan = nextlu(r);
   ChannelChoice choice;
   choice.all_channels = true;
-  choice.selective = false;
   // The record file lies in the scratch directory, one level up: a name of at most 12 characters.
   try {
     split_file(r, "../" + record.filename().string(), in, chan, 0, choice);

@@ -48,6 +48,7 @@
 #include "run.h"
 #include "splitter/split_file.h"
 #include "splitter/split_report.h"
+#include "splitter/splitter_state.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ struct FuzzRun {
   Run run{platform};
   explicit FuzzRun(const Way& way)
       : platform{disk, con, clock, settings(way), {"tessaron", kRecordName}, "/usr/local/bin/tessaron"} {
-    if (way.window > 0) run.split.window = way.window;
+    if (way.window > 0) run.splitter().split.window = way.window;
     clock.t = DateTime{1997, 6, 30, 23, 59, 58, 0};
     clock.step_hund = 7;
     disk.now = FileStamp{1997, 7, 1, 8, 0, 0};
@@ -135,7 +136,6 @@ Choice take_choice(const std::uint8_t*& data, std::size_t& size) {
   Choice c;
   if (size == 0) {
     c.channels.all_channels = true;
-    c.channels.selective = false;
     return c;
   }
   const std::uint8_t b = data[0];
@@ -145,7 +145,6 @@ Choice take_choice(const std::uint8_t*& data, std::size_t& size) {
   c.interpreter = (b & 2) != 0;
   c.ktest = (b & 4) != 0 ? 1 : 0;
   c.channels.all_channels = !c.selective;
-  c.channels.selective = c.selective;
   if (c.selective) {
     const int n = ((b >> 3) & 3) + 1;
     for (int k = 0; k < n; ++k)

@@ -1,8 +1,15 @@
 #include "run_program.h"
 
 #include "platform/stop.h"
+#include "splitter/splitter_state.h"
 
 namespace tessaron {
+
+Run::Run(Platform& p)
+    : os(p), con(p.console), clock(p.clock), names(p.disk, p.env), files(names), interpreter(names, p.console),
+      runner([this](std::string_view c) { return interpreter.run(c); }), splitter_(std::make_unique<SplitterState>()) {}
+
+Run::~Run() = default;
 
 int run_program(Platform& p, const std::function<void(Run&)>& body) {
   Run r(p);

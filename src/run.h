@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/command_runner.h"
 #include "platform/dos_names.h"
@@ -21,15 +22,14 @@
 #include "calendar/clock_reading.h"
 #include "listing/get_filenames.h"
 #include "listing/len_file.h"
-#include "splitter/dating.h"
-#include "splitter/run_driver.h"
 
 namespace tessaron {
 
+struct SplitterState;  // the channel splitter's own (splitter/splitter_state.h)
+
 struct Run {
-  explicit Run(Platform& p)
-      : os(p), con(p.console), clock(p.clock), names(p.disk, p.env), files(names), interpreter(names, p.console),
-        runner([this](std::string_view c) { return interpreter.run(c); }) {}
+  explicit Run(Platform& p);
+  ~Run();
   Run(const Run&) = delete;
   Run& operator=(const Run&) = delete;
 
@@ -52,9 +52,12 @@ struct Run {
   SysCallState system_call;
   ListingState listing;
   LenFileState len_file;
-  DatingState dating;
-  DriverState driver;
-  SplitState split;  // last, so that its workers end before anything they might reach
+
+  // The splitter's state: the driver's, the dating's and the worker pool's.
+  SplitterState& splitter() { return *splitter_; }
+
+ private:
+  std::unique_ptr<SplitterState> splitter_;  // last, so that its workers end before anything they might reach
 };
 
 }  // namespace tessaron

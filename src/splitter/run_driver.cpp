@@ -21,6 +21,7 @@
 #include "run.h"
 #include "splitter/split_report.h"
 #include "splitter/usage_text.h"
+#include "splitter/splitter_state.h"
 
 namespace tessaron {
 
@@ -156,7 +157,7 @@ int marker_exit_status(Platform& p) {
 }
 
 void run_tessaron(Run& r) {
-  DriverState& d = r.driver;
+  DriverState& d = r.splitter().driver;
   // "where?" asks only where the program lies: it is answered before the marker is made and the
   // report is opened, so that it leaves the files of the previous run as they were.
   answer_where(r);
@@ -198,10 +199,9 @@ void run_tessaron(Run& r) {
 
   choose_channels(r, d);
   ChannelChoice& c = d.choice;
-  c.selective = !c.all_channels;
   d.in_lu = nextlu(r);
   d.chan_lu = nextlu(r);
-  if (c.selective) c.wanted = c.requested[0];
+  if (c.selective()) c.wanted = c.requested[0];
 
   write_report_header(r);
   for (std::int32_t k = 0; k < d.name_count; ++k) {
@@ -212,7 +212,7 @@ void run_tessaron(Run& r) {
 
   // The note is for channel files that keep the date of their writing: it shows only when the
   // dating test was made (by the first channel file written) and failed.
-  if (!r.dating.pending && !r.dating.dating)
+  if (!r.splitter().dating.pending && !r.splitter().dating.dating)
     mesag(r, "/Note: FD.exe not available, output files will have today's date", kToBoth);
   tidy(r, d);
   mesag(r, "//", kToBoth);

@@ -23,6 +23,7 @@
 #include "splitter/dating.h"
 #include "splitter/record_reader.h"
 #include "splitter/split_report.h"
+#include "splitter/splitter_state.h"
 
 namespace tessaron {
 
@@ -111,7 +112,7 @@ class Split {
         ChannelChoice& choice, std::string file_date, std::string file_time, ReadStream& in)
       : r_(r), name_(std::move(name)), bare_(trimmed(name_)), chan_unit_(chan_unit), ktest_(ktest),
         choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), in_(in),
-        pool_(workers(r)), windows_(kWindows, std::max(r.split.window, kLeastWindow)), reader_(in, windows_, pool_.threads() > 0 ? &pool_ : nullptr) {
+        pool_(workers(r)), windows_(kWindows, std::max(r.splitter().split.window, kLeastWindow)), reader_(in, windows_, pool_.threads() > 0 ? &pool_ : nullptr) {
     const auto k = r.os.env.find("TESSARON_KERNEL_COPY");
     copies_ = k == r.os.env.end() || k->second != "0";
     reader_.between = [this] { between_windows(); };
@@ -138,8 +139,8 @@ class Split {
     std::shared_ptr<ChannelJob> job;  // the step waits for this job to be done
   };
   static WorkerPool& workers(Run& r) {
-    if (!r.split.pool) r.split.pool = std::make_unique<WorkerPool>(pool_workers(r.os.env));
-    return *r.split.pool;
+    if (!r.splitter().split.pool) r.splitter().split.pool = std::make_unique<WorkerPool>(pool_workers(r.os.env));
+    return *r.splitter().split.pool;
   }
   void later(std::function<void()> act, std::shared_ptr<ChannelJob> job = nullptr) {
     steps_.push_back(Step{std::move(act), std::move(job)});
@@ -255,7 +256,7 @@ std::string Split::run() {
           shortfall_ = std::string(bare_) + " ends in a cut block";
         }
         if (choice_.all_channels) write_report_line(r_, name_, date_, time_, blocks);
-        if (choice_.selective && choice_.found < choice_.n_requested) {
+        if (choice_.selective() && choice_.found < choice_.n_requested) {
           r_.con.line("*File searched, Station Channel" + right_field(choice_.wanted, 3) + " not found*");
           shortfall_ = "channel " + std::to_string(choice_.wanted) + " not found in " + std::string(bare_);
         }
@@ -291,7 +292,7 @@ std::string Split::run() {
         show(r_.con, FreeForm().t("iVol,StaChn=").i(ivol).i(sta_chn).t(" Txthdr(iline)=").t(sc));
       });
 
-    const bool write = ahead.all_channels || (ahead.selective && sta_chn == ahead.wanted);
+    const bool write = ahead.all_channels || (ahead.selective() && sta_chn == ahead.wanted);
     std::string chan;
     std::shared_ptr<ChannelJob> job;
     if (write) {
@@ -363,14 +364,14 @@ std::string Split::run() {
             check_write(r_, r_.files.close(chan_unit_), chan_unit_, chan);
             --open_ahead_;
             date_channel_file(r_, chan, date_, time_);
-            if (choice_.selective) {
+            if (choice_.selective()) {
               ++choice_.found;
               if (choice_.found < std::min<std::int32_t>(choice_.n_requested, kMaxRequested))
                 choice_.wanted = choice_.requested[choice_.found];
             }
           },
           job);
-      if (ahead.selective) {
+      if (ahead.selective()) {
         ++ahead.found;
         // The rest of the input is not read once every requested channel has been written.
         const std::int32_t asked = std::min<std::int32_t>(ahead.n_requested, kMaxRequested);

@@ -27,7 +27,8 @@ inline constexpr int kMaxRequested = 20;  // channels a run can ask for by name
 // split, so that the found count and the wanted channel carry from one record file to the next.
 struct ChannelChoice {
   bool all_channels = false;  // every channel of every file is split
-  bool selective = true;      // only the requested channels, in the order the file holds them
+  // Otherwise only the requested channels, in the order the file holds them.
+  bool selective() const { return !all_channels; }
   std::array<std::int32_t, kMaxRequested> requested{};
   std::int32_t n_requested = 0;
   std::int32_t found = 0;   // requested channels written so far
