@@ -15,6 +15,7 @@
 
 using namespace tessaron::hardening;
 using tessaron::testing::ScratchDir;
+using tessaron::testing::tail_of;
 
 namespace {
 
@@ -95,9 +96,9 @@ void expect_cut_result(const std::vector<std::string>& screen, const fs::path& d
                                            "*Channel file " + chan_name(o.complete + 1) + " is incomplete",
                                            "Stop - Program terminated."};
     ASSERT_GE(screen.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(screen.end() - 3, screen.end()), tail);
+    EXPECT_EQ(tail_of(screen, 3), tail);
     ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(std::vector<std::string>(log.end() - 3, log.end()), tail);
+    EXPECT_EQ(tail_of(log, 3), tail);
     return;
   }
   if (o.complete == 0) {
@@ -314,7 +315,7 @@ TEST(HostileInput, DirectoriesWhereRecordFilesShouldBe) {
     EXPECT_EQ(results[k].status, 0);
     expect_clear_end(screen, d);
     ASSERT_GE(screen.size(), c.screen_tail.size());
-    EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(c.screen_tail.size()), screen.end()),
+    EXPECT_EQ(tail_of(screen, c.screen_tail.size()),
               c.screen_tail);
     EXPECT_TRUE(fs::is_directory(d / "d.v2"));
     // Only the record file is split; the directory is never listed.
@@ -356,7 +357,7 @@ TEST(HostileInput, DevicesAndPipesAreNotRead) {
     EXPECT_EQ(results[k].status, 0);
     const std::vector<std::string> screen = results[k].lines();
     ASSERT_GE(screen.size(), c.screen_tail.size());
-    EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(c.screen_tail.size()), screen.end()),
+    EXPECT_EQ(tail_of(screen, c.screen_tail.size()),
               c.screen_tail);
     EXPECT_TRUE(fs::exists(dir.path() / std::to_string(k) / "SplitWas.bad"));
   }

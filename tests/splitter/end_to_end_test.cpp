@@ -292,11 +292,11 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
     EXPECT_EQ(r.status, c.marker_kept ? 1 : 0);
     const std::vector<std::string> screen = r.lines();
     ASSERT_GE(screen.size(), c.screen.size()) << r.out;
-    EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(c.screen.size()), screen.end()), c.screen)
+    EXPECT_EQ(tail_of(screen, c.screen.size()), c.screen)
         << r.out;
     const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
     ASSERT_GE(log.size(), c.report.size()) << slurp("Tessaron.log");
-    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(c.report.size()), log.end()), c.report)
+    EXPECT_EQ(tail_of(log, c.report.size()), c.report)
         << slurp("Tessaron.log");
     std::set<std::string> chans;
     for (const std::string& f : files_in(dir.path()))
