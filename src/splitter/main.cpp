@@ -7,13 +7,14 @@
 
 int main(int argc, char** argv) {
   tessaron::RealPlatform os(argc, argv);
-  bool answered = false;
-  const int status = tessaron::run_program(os.platform, [&answered](tessaron::Run& r) {
+  bool answered = false, ended = false;
+  const int status = tessaron::run_program(os.platform, [&answered, &ended](tessaron::Run& r) {
     answered = tessaron::answer_info_word(r);
     if (!answered) tessaron::run_tessaron(r);
+    ended = true;  // not reached by a stop
   });
   // A word that only answers makes no marker: one found in the directory is an earlier run's and
   // says nothing of this one. So it is for "where?", which answers and then stops.
   if (status != 0 || answered || tessaron::asks_where(os.platform.args)) return status;
-  return tessaron::marker_exit_status(os.platform);
+  return tessaron::marker_exit_status(os.platform, ended);
 }

@@ -12,6 +12,7 @@
 #include "files/open_file.h"
 #include "listing/get_filenames.h"
 #include "listing/len_file.h"
+#include "listing/work_files.h"
 #include "platform/disk.h"
 #include "platform/dos_names.h"
 #include "platform/fields.h"
@@ -40,6 +41,14 @@ std::string whole(Run& r, std::int32_t k) { return std::string(trimmed(r.os.args
 // An input name as the run keeps it: whole, blank padded to at least 12 characters, the width of
 // the name in the screen lines and messages that show it.
 std::string input_name(std::string_view name) { return fixed(name, std::max(kNameLen, name.size())); }
+
+// Whether a name given on the command line is one of the run's own work files in any directory
+// (an earlier run's report or marker, as the shell's expansion of "*" gives them).
+bool names_work_file(std::string_view name) {
+  const std::string_view n = trimmed(name);
+  const std::size_t slash = n.find_last_of("/\\");
+  return is_work_file(slash == std::string_view::npos ? n : n.substr(slash + 1));
+}
 
 // One run at a time works in a directory: its marker, report, list files and channel files have
 // fixed names, and two runs would take each other's. A run that finds another working there says
@@ -103,6 +112,9 @@ void choose_channels(Run& r, DriverState& d) {
     // of a pattern gives them, before it could be read as a chan word: a channel file such as
     // chan001.v2 in that expansion is a file, not a request for channel 1.
     if (names_a_file(r, whole(r, k))) {
+      // A list of files is split as if a pattern had matched them, and a pattern never stands
+      // for the run's own work files: the shell's "*" holds an earlier run's report and marker.
+      if (names_work_file(whole(r, k))) continue;
       if (d.name_count >= kMaxNames - 1) fatal_error(r, "*Too many record files named, at most 199; stop");
       d.names[static_cast<std::size_t>(d.name_count++)] = input_name(whole(r, k));
       continue;
@@ -147,12 +159,15 @@ std::string incomplete_line(const DriverState& d) {
 
 }  // namespace
 
-int marker_exit_status(Platform& p) {
+int marker_exit_status(Platform& p, bool ended) {
   // Only the value 1 asks for it, so that a setting left at 0 (or empty) keeps the status 0 that
   // batch jobs written for this program expect.
   const auto it = p.env.find("TESSARON_EXIT_STATUS");
   if (it == p.env.end() || it->second != "1") return 0;
   DosNames names(p.disk, p.env);
+  // A run that stopped failed even where it could make no marker (a directory that takes no new
+  // file): the status says so, where a look for the file would not.
+  if (!ended) return 1;
   return p.disk.stat(names.host(kMarker)).kind == Kind::Missing ? 0 : 1;
 }
 
@@ -198,6 +213,12 @@ void run_tessaron(Run& r) {
   }
 
   choose_channels(r, d);
+  // So it is for a first word that named a work file, when the list goes on with record files.
+  if (first.find_first_of("*?") == std::string::npos && d.name_count > 1 && names_work_file(d.names[0])) {
+    d.names.erase(d.names.begin());
+    d.names.emplace_back(kNameLen, ' ');
+    --d.name_count;
+  }
   ChannelChoice& c = d.choice;
   d.in_lu = nextlu(r);
   d.chan_lu = nextlu(r);

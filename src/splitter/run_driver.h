@@ -33,8 +33,9 @@ struct DriverState {
 void run_tessaron(Run& r);
 
 // The exit status for the end of a run: 0, as always, unless TESSARON_EXIT_STATUS is set to 1;
-// then 1 exactly when the marker file SplitWas.bad is left in the working directory, so that a
-// shell script can tell a failed split without looking for the file.
-int marker_exit_status(Platform& p);
+// then 1 when the marker file SplitWas.bad is left in the working directory, or when the run
+// stopped (ended false) without one because none could be made, so that a shell script can tell
+// a failed split without looking for the file.
+int marker_exit_status(Platform& p, bool ended);
 
 }  // namespace tessaron

@@ -355,19 +355,29 @@ TEST(EndToEnd, ExitStatusMirrorsTheMarkerOnlyWhenAskedFor) {
     std::map<std::string, std::string> env;
     std::vector<std::string> words;
     int status;
+    bool no_marker_can_be_made = false;  // a link to nowhere stands where the marker would be
   } cases[] = {
       {{}, {"st.v2", "chan005"}, 0},
       {{{"TESSARON_EXIT_STATUS", "0"}}, {"st.v2", "chan005"}, 0},
       {{{"TESSARON_EXIT_STATUS", "1"}}, {"st.v2", "chan005"}, 1},
       {{{"TESSARON_EXIT_STATUS", "1"}}, {"st.v2", "chan001"}, 0},
       {{{"TESSARON_EXIT_STATUS", "1"}}, {}, 1},  // the usage text keeps the marker
+      // A run that could make no marker did nothing: no file says so, the status does.
+      {{{"TESSARON_EXIT_STATUS", "1"}}, {"st.v2", "chan001"}, 1, true},
+      {{}, {"st.v2", "chan001"}, 0, true},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
     write("st.v2", station({1}, "\n", 2));
+    if (c.no_marker_can_be_made) fs::create_symlink("nowhere", "SplitWas.bad");
     Ran r = tessaron::testing::run_binary(TESSARON_BIN, c.words, c.env);
     EXPECT_EQ(r.status, c.status) << r.out;
-    EXPECT_EQ(fs::exists("SplitWas.bad"), c.words.size() != 2 || c.words[1] == "chan005");
+    if (c.no_marker_can_be_made) {
+      EXPECT_EQ(r.lines().back(), "*Cannot create marker file SplitWas.bad; stop") << r.out;
+      EXPECT_FALSE(fs::exists("chan001.v2"));
+    } else {
+      EXPECT_EQ(fs::exists("SplitWas.bad"), c.words.size() != 2 || c.words[1] == "chan005");
+    }
   }
 }
 

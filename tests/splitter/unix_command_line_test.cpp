@@ -123,6 +123,16 @@ TEST(UnixCommandLine, PathsPatternsAndListsSplitWhereTheyLie) {
        [](const Layout&) { return std::vector<std::string>{"c.v2", "a.v2", "b.v2"}; },
        {{"c.v2", 1}, {"a.v2", 2}, {"b.v2", 1}},
        {"chan001.v2", "chan002.v2", "chan003.v2", "chan005.v2"}},
+      {"the shell's '*' after a failed run: its report and marker are passed over",
+       [](const Layout& l) {
+         record(l.out / "a.v2", {1, 2});
+         record(l.out / "b.v2", {3});
+         write(l.out / "SplitWas.bad", "Marker file.\n");
+         write(l.out / "Tessaron.log", "an older report\n");
+       },
+       [](const Layout&) { return std::vector<std::string>{"SplitWas.bad", "Tessaron.log", "a.v2", "b.v2"}; },
+       {{"a.v2", 2}, {"b.v2", 1}},
+       {"chan001.v2", "chan002.v2", "chan003.v2"}},
       {"'*' in a directory of record files",
        [](const Layout& l) {
          record(l.out / "b.v2", {3});
@@ -185,6 +195,7 @@ TEST(UnixCommandLine, PathsPatternsAndListsSplitWhereTheyLie) {
     std::set<std::string> files = before[k];
     files.insert(c.channels.begin(), c.channels.end());
     files.insert("Tessaron.log");
+    files.erase("SplitWas.bad");
     EXPECT_EQ(files_in(l.out), files);
     for (const std::string& ch : c.channels) {
       EXPECT_EQ(slurp(l.out / ch), channel_file_of(block_lines(std::stoi(ch.substr(4, 3))))) << ch;
