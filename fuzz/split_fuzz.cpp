@@ -48,7 +48,7 @@
 #include "run.h"
 #include "splitter/split_file.h"
 #include "splitter/split_report.h"
-#include "splitter/splitter_state.h"
+#include "splitter/splitter.h"
 
 namespace {
 
@@ -106,7 +106,7 @@ struct FuzzRun {
   Run run{platform};
   explicit FuzzRun(const Way& way)
       : platform{disk, con, clock, settings(way), {"tessaron", kRecordName}, "/usr/local/bin/tessaron"} {
-    if (way.window > 0) run.splitter().split.window = way.window;
+    if (way.window > 0) run.splitter().split_state().window = way.window;
     clock.t = DateTime{1997, 6, 30, 23, 59, 58, 0};
     clock.step_hund = 7;
     disk.now = FileStamp{1997, 7, 1, 8, 0, 0};

@@ -1,13 +1,13 @@
 #include "run_program.h"
 
 #include "platform/stop.h"
-#include "splitter/splitter_state.h"
+#include "splitter/splitter.h"
 
 namespace tessaron {
 
 Run::Run(Platform& p)
     : os(p), con(p.console), clock(p.clock), names(p.disk, p.env), files(names), interpreter(names, p.console),
-      runner([this](std::string_view c) { return interpreter.run(c); }), splitter_(std::make_unique<SplitterState>()) {}
+      runner([this](std::string_view c) { return interpreter.run(c); }), splitter_(std::make_unique<Splitter>()) {}
 
 Run::~Run() = default;
 

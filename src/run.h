@@ -25,7 +25,7 @@
 
 namespace tessaron {
 
-struct SplitterState;  // the channel splitter's own (splitter/splitter_state.h)
+class Splitter;  // the channel splitter (splitter/splitter.h)
 
 struct Run {
   explicit Run(Platform& p);
@@ -53,11 +53,11 @@ struct Run {
   ListingState listing;
   LenFileState len_file;
 
-  // The splitter's state: the driver's, the dating's and the worker pool's.
-  SplitterState& splitter() { return *splitter_; }
+  // The channel splitter: its units, channel choice, dating and worker pool.
+  Splitter& splitter() { return *splitter_; }
 
  private:
-  std::unique_ptr<SplitterState> splitter_;  // last, so that its workers end before anything they might reach
+  std::unique_ptr<Splitter> splitter_;  // last, so that its workers end before anything they might reach
 };
 
 }  // namespace tessaron

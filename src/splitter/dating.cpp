@@ -7,7 +7,7 @@
 #include "files/open_file.h"
 #include "platform/text.h"
 #include "run.h"
-#include "splitter/splitter_state.h"
+#include "splitter/splitter.h"
 
 namespace tessaron {
 
@@ -41,11 +41,12 @@ bool dating_tool_answers(Run& r) {
 // the tool answered, every channel file is given its record file's date and time. The statuses
 // of the commands are not examined: a file left undated keeps the date of its writing.
 void date_channel_file(Run& r, std::string_view chan_name, std::string_view file_date, std::string_view file_time) {
-  if (r.splitter().dating.pending) {
-    r.splitter().dating.pending = false;
-    r.splitter().dating.dating = dating_tool_answers(r);
+  DatingState& d = r.splitter().dating();
+  if (d.pending) {
+    d.pending = false;
+    d.dating = dating_tool_answers(r);
   }
-  if (!r.splitter().dating.dating) return;
+  if (!d.dating) return;
   const std::string command =
       "fd " + fixed(chan_name, 10) + " /D:" + fixed(file_date, 8) + " /T" + fixed(file_time, 9) + " >nul";
   r.runner(trimmed(command));

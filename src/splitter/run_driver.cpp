@@ -22,7 +22,7 @@
 #include "run.h"
 #include "splitter/split_report.h"
 #include "splitter/usage_text.h"
-#include "splitter/splitter_state.h"
+#include "splitter/splitter.h"
 
 namespace tessaron {
 
@@ -172,7 +172,8 @@ int marker_exit_status(Platform& p, bool ended) {
 }
 
 void run_tessaron(Run& r) {
-  DriverState& d = r.splitter().driver;
+  // The driver's own state: it lasts as long as the run, and nothing outside the driver reads it.
+  DriverState d;
   // "where?" asks only where the program lies: it is answered before the marker is made and the
   // report is opened, so that it leaves the files of the previous run as they were.
   answer_where(r);
@@ -219,21 +220,19 @@ void run_tessaron(Run& r) {
     d.names.emplace_back(kNameLen, ' ');
     --d.name_count;
   }
-  ChannelChoice& c = d.choice;
-  d.in_lu = nextlu(r);
-  d.chan_lu = nextlu(r);
-  if (c.selective()) c.wanted = c.requested[0];
+  Splitter& splitter = r.splitter();
+  splitter.begin(r, d.choice);
 
   write_report_header(r);
   for (std::int32_t k = 0; k < d.name_count; ++k) {
-    const std::string shortfall = split_file(r, d.names[static_cast<std::size_t>(k)], d.in_lu, d.chan_lu, d.ktest, c);
+    const std::string shortfall = splitter.split(r, d.names[static_cast<std::size_t>(k)], d.ktest);
     if (shortfall.empty()) continue;
     if (d.short_files++ == 0) d.first_short = shortfall;
   }
 
   // The note is for channel files that keep the date of their writing: it shows only when the
   // dating test was made (by the first channel file written) and failed.
-  if (!r.splitter().dating.pending && !r.splitter().dating.dating)
+  if (splitter.dating_unavailable())
     mesag(r, "/Note: FD.exe not available, output files will have today's date", kToBoth);
   tidy(r, d);
   mesag(r, "//", kToBoth);

@@ -23,7 +23,7 @@
 #include "splitter/dating.h"
 #include "splitter/record_reader.h"
 #include "splitter/split_report.h"
-#include "splitter/splitter_state.h"
+#include "splitter/splitter.h"
 
 namespace tessaron {
 
@@ -112,7 +112,7 @@ class Split {
         ChannelChoice& choice, std::string file_date, std::string file_time, ReadStream& in)
       : r_(r), name_(std::move(name)), bare_(trimmed(name_)), chan_unit_(chan_unit), ktest_(ktest),
         choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), in_(in),
-        pool_(workers(r)), windows_(kWindows, std::max(r.splitter().split.window, kLeastWindow)), reader_(in, windows_) {
+        pool_(workers(r)), windows_(kWindows, std::max(r.splitter().split_state().window, kLeastWindow)), reader_(in, windows_) {
     const auto k = r.os.env.find("TESSARON_KERNEL_COPY");
     copies_ = k == r.os.env.end() || k->second != "0";
     reader_.between = [this] { between_windows(); };
@@ -141,8 +141,9 @@ class Split {
     std::shared_ptr<ChannelJob> job;  // the step waits for this job to be done
   };
   static WorkerPool& workers(Run& r) {
-    if (!r.splitter().split.pool) r.splitter().split.pool = std::make_unique<WorkerPool>(pool_workers(r.os.env));
-    return *r.splitter().split.pool;
+    SplitState& s = r.splitter().split_state();
+    if (!s.pool) s.pool = std::make_unique<WorkerPool>(pool_workers(r.os.env));
+    return *s.pool;
   }
   void later(std::function<void()> act, std::shared_ptr<ChannelJob> job = nullptr) {
     steps_.push_back(Step{std::move(act), std::move(job)});

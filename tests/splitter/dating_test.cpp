@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/fake_run.h"
-#include "splitter/splitter_state.h"
+#include "splitter/splitter.h"
 
 namespace tessaron {
 namespace {
@@ -30,7 +30,7 @@ TEST(DatingTest, ToolAvailableDatesEveryFileAfterOneTest) {
   date_channel_file(r, "chan001.v2", "03/05/93", "14:07:08 ");
   date_channel_file(r, "chan002.v2", "03/05/93", "14:07:08 ");
 
-  EXPECT_TRUE(r.splitter().dating.dating);
+  EXPECT_TRUE(r.splitter().dating().dating);
   EXPECT_FALSE(f.disk.has("txt_from.fd"));
   const std::vector<std::string> expected = {
       "fd /? >txt_from.fd",
@@ -72,8 +72,8 @@ TEST(DatingTest, ToolNotAvailable) {
     };
     date_channel_file(r, "chan001.v2", "03/05/93", "14:07:08 ");
     date_channel_file(r, "chan002.v2", "03/05/93", "14:07:08 ");
-    EXPECT_FALSE(r.splitter().dating.dating);
-    EXPECT_FALSE(r.splitter().dating.pending);
+    EXPECT_FALSE(r.splitter().dating().dating);
+    EXPECT_FALSE(r.splitter().dating().pending);
     EXPECT_EQ(commands, std::vector<std::string>{"fd /? >txt_from.fd"});
     EXPECT_EQ(f.disk.has("txt_from.fd"), c.test_file != nullptr);
     EXPECT_FALSE(r.files.is_open(14));
@@ -90,7 +90,7 @@ TEST(DatingTest, WordAnywhereOnTheFirstLineCounts) {
     return 0;
   };
   date_channel_file(r, "chan***.v2", "12/31/99", "23:59:58 ");
-  EXPECT_TRUE(r.splitter().dating.dating);
+  EXPECT_TRUE(r.splitter().dating().dating);
   ASSERT_EQ(commands.size(), 3u);
   EXPECT_EQ(commands[2], "fd chan***.v2 /D:12/31/99 /T23:59:58  >nul");
 }

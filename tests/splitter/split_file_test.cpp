@@ -12,7 +12,7 @@
 #include "support/fake_run.h"
 #include "support/lines.h"
 #include "support/record_file.h"
-#include "splitter/splitter_state.h"
+#include "splitter/splitter.h"
 
 namespace tessaron {
 namespace {
@@ -458,7 +458,7 @@ TEST_F(SplitFileTest, ChannelFilesCarryTheRecordFilesDate) {
   int tests = 0;
   for (const std::string& cmd : commands) tests += cmd == "fd /? >txt_from.fd";
   EXPECT_EQ(tests, 1);
-  EXPECT_TRUE(r.splitter().dating.dating);
+  EXPECT_TRUE(r.splitter().dating().dating);
   for (const char* name : {"chan001.v2", "chan002.v2", "chan003.v2"}) {
     const FileStamp s = f.disk.stat(name).mtime;
     EXPECT_EQ((std::vector<int>{s.year, s.month, s.day, s.hour, s.minute, s.second}),
