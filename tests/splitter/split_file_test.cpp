@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "files/nextlu.h"
 #include "platform/fields.h"
 #include "platform/text.h"
 #include "support/failing_disk.h"
@@ -159,6 +160,26 @@ TEST_F(SplitFileTest, SelectiveSplitIsOnePassWithACursor) {
   EXPECT_EQ(f.screen().back(), "*File searched, Station Channel  1 not found*");
   EXPECT_EQ(report(), "");  // no file line in selective mode
   EXPECT_FALSE(r.files.is_open(kIn));
+}
+
+// The run's splitter takes its two units when it is given the channel choice, before any record
+// file, and starts the choice's cursor on the first channel asked for; the dating test is made
+// by the first channel file it writes.
+TEST_F(SplitFileTest, SplitterTakesItsUnitsAndStartsItsCursorWhenGivenTheChoice) {
+  put(file_of({chan(1), chan(2), chan(3)}));
+  ChannelChoice c;  // as the command words give it: the cursor not yet set
+  c.requested[0] = 3;
+  c.requested[1] = 1;
+  c.n_requested = 2;
+  Splitter& s = r.splitter();
+  s.begin(r, c);
+  EXPECT_EQ(nextlu(r), 16);  // 14 and 15 are the splitter's
+  EXPECT_FALSE(s.dating_unavailable());
+  EXPECT_EQ(s.split(r, "ABC.V2", 0), "channel 1 not found in ABC.V2");
+  EXPECT_TRUE(f.disk.has("chan003.v2"));
+  EXPECT_FALSE(f.disk.has("chan001.v2"));
+  EXPECT_FALSE(r.files.is_open(14));
+  EXPECT_TRUE(s.dating_unavailable());  // the recording runner made no help text
 }
 
 TEST_F(SplitFileTest, SelectiveSplitStopsReadingOnceAllAreFound) {
