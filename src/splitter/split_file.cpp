@@ -112,9 +112,13 @@ class Split {
         ChannelChoice& choice, std::string file_date, std::string file_time, ReadStream& in)
       : r_(r), name_(std::move(name)), bare_(trimmed(name_)), chan_unit_(chan_unit), ktest_(ktest),
         choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), in_(in),
-        pool_(workers(r)), windows_(kWindows, std::max(r.splitter().split_state().window, kLeastWindow)), reader_(in, windows_) {
+        pool_(workers(r)), windows_(window_count(pool_), window_size(r, pool_)), reader_(in, windows_) {
+    // Copies between files pay where they run on workers beside the reader. With one thread
+    // the bytes a channel file takes are in the process already, just read and looked at, and
+    // writing them from there measured faster than a copy between files, which this file system
+    // makes through its splice machinery. TESSARON_KERNEL_COPY=1 asks for the copies anyway.
     const auto k = r.os.env.find("TESSARON_KERNEL_COPY");
-    copies_ = k == r.os.env.end() || k->second != "0";
+    copies_ = k == r.os.env.end() ? pool_.threads() >= 2 : k->second != "0";
     reader_.between = [this] { between_windows(); };
     // With a worker to spare, the record file is read ahead on one.
     if (pool_.threads() >= 2) reader_.read_ahead_on(pool_);
@@ -140,6 +144,13 @@ class Split {
     std::function<void()> act;
     std::shared_ptr<ChannelJob> job;  // the step waits for this job to be done
   };
+  // With one thread, fewer and larger windows: a read and a write each take twice as many
+  // bytes, and the windows hold no more than on several threads.
+  static std::size_t window_count(const WorkerPool& pool) { return pool.threads() >= 2 ? kWindows : kWindows / 2; }
+  static std::size_t window_size(Run& r, const WorkerPool& pool) {
+    const std::size_t w = std::max(r.splitter().split_state().window, kLeastWindow);
+    return pool.threads() >= 2 || w != SplitState{}.window ? w : 2 * w;
+  }
   static WorkerPool& workers(Run& r) {
     SplitState& s = r.splitter().split_state();
     if (!s.pool) s.pool = std::make_unique<WorkerPool>(pool_workers(r.os.env));
