@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "give_up.h"
 #include "support/record_file.h"
 
 namespace fs = std::filesystem;
@@ -39,13 +40,7 @@ fs::path g_root;
 std::map<std::string, std::vector<double>> g_wall;  // seconds of each run, by case
 std::map<std::string, double> g_cpu;                // processor seconds of the last run, by case
 
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "%s\n", why.c_str());
-  std::error_code ec;
-  fs::current_path(fs::temp_directory_path(), ec);
-  if (!g_root.empty()) fs::remove_all(g_root, ec);
-  std::exit(1);
-}
+[[noreturn]] void fail(const std::string& why) { tessaron::bench::give_up(g_root, why); }
 
 void write_file(const fs::path& p, const std::string& content) {
   std::ofstream out(p, std::ios::binary);

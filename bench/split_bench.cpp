@@ -31,6 +31,7 @@
 #include "platform/stop.h"
 #include "run.h"
 #include "splitter/split_file.h"
+#include "give_up.h"
 
 namespace fs = std::filesystem;
 using namespace tessaron;
@@ -70,13 +71,7 @@ class OneCore {
 };
 
 // Ends the bench on a failure without leaving the generated files behind.
-[[noreturn]] void fail(const std::string& why) {
-  std::fprintf(stderr, "%s\n", why.c_str());
-  std::error_code ec;
-  fs::current_path(fs::temp_directory_path(), ec);
-  if (!g_root.empty()) fs::remove_all(g_root, ec);
-  std::exit(1);
-}
+[[noreturn]] void fail(const std::string& why) { tessaron::bench::give_up(g_root, why); }
 
 // Keeps only the last two screen lines, shown should a split stop.
 class SilentConsole : public Console {

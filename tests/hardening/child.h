@@ -9,6 +9,7 @@ using testing::ChildResult;
 using testing::kNobody;
 using testing::run_child;
 using testing::run_children;
+using testing::run_in_read_only_dirs;
 #ifdef TESSARON_BIN
 using testing::tessaron_in;
 #endif

@@ -266,13 +266,9 @@ TEST(WriteFaults, DirectoryThatRefusesNewFiles) {
     write(d / "Tessaron.log", "an older report\n");
     if (cases[k].stale_marker) write(d / "SplitWas.bad", "Marker file.\n");
     for (const auto& e : fs::directory_iterator(d)) fs::permissions(e.path(), fs::perms(0666));
-    fs::permissions(d, fs::perms(0555));
-    ChildPlan s = tessaron_in(d, {"st.v2"});
-    s.as_nobody = root;
-    plans.push_back(s);
+    plans.push_back(tessaron_in(d, {"st.v2"}));
   }
-  const std::vector<ChildResult> results = run_children(plans);
-  for (std::size_t k = 0; k < std::size(cases); ++k) fs::permissions(dir.path() / std::to_string(k), fs::perms(0755));
+  const std::vector<ChildResult> results = run_in_read_only_dirs(plans, root);
   for (std::size_t k = 0; k < std::size(cases); ++k) {
     const Case& c = cases[k];
     const fs::path d = dir.path() / std::to_string(k);

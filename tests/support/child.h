@@ -233,6 +233,19 @@ inline std::vector<ChildResult> run_children(const std::vector<ChildPlan>& plans
 
 inline ChildResult run_child(const ChildPlan& plan) { return run_children({plan}).front(); }
 
+// Runs each plan in its own directory made read-only for the run (it takes no new file and
+// gives up none), as the plain user nobody when as_nobody (root may write anywhere), and gives
+// the directories their write bit back afterwards so that they can be removed.
+inline std::vector<ChildResult> run_in_read_only_dirs(std::vector<ChildPlan> plans, bool as_nobody) {
+  for (ChildPlan& p : plans) {
+    std::filesystem::permissions(p.cwd, std::filesystem::perms(0555));
+    p.as_nobody = as_nobody;
+  }
+  std::vector<ChildResult> results = run_children(plans);
+  for (const ChildPlan& p : plans) std::filesystem::permissions(p.cwd, std::filesystem::perms(0755));
+  return results;
+}
+
 #ifdef TESSARON_BIN
 // The built tessaron program with the given words, run in dir.
 inline ChildPlan tessaron_in(const std::string& dir, std::vector<std::string> words) {
