@@ -42,17 +42,33 @@ void DirListings::Names::reserve(std::size_t n) {
 
 void DirListings::Names::grow() { reserve(slots_.size()); }
 
-void DirListings::Names::add(std::string_view name) {
+void DirListings::Names::insert(std::uint32_t at, std::string_view name) {
   if (2 * (used_ + 1) > slots_.size()) grow();
   const std::size_t mask = slots_.size() - 1;
   const auto hash = static_cast<std::uint32_t>(fold_hash(name));
   std::size_t i = hash & mask;
   for (; slots_[i].at != 0; i = (i + 1) & mask)
     if (holds(slots_[i]) && slots_[i].hash == hash && name_of(slots_[i]) == name) return;
-  slots_[i] = Slot{static_cast<std::uint32_t>(text_.size() + 1), hash};
+  slots_[i] = Slot{at + 1, hash};
+  ++used_;
+}
+
+void DirListings::Names::adopt(std::string text) {
+  text_ = std::move(text);
+  if (!text_.empty() && text_.back() != '\0') text_.push_back('\0');
+  reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\0')));
+  for (std::size_t at = 0; at < text_.size();) {
+    const std::string_view name(text_.data() + at);
+    insert(static_cast<std::uint32_t>(at), name);
+    at += name.size() + 1;
+  }
+}
+
+void DirListings::Names::add(std::string_view name) {
+  const auto at = static_cast<std::uint32_t>(text_.size());
   text_.append(name);
   text_.push_back('\0');
-  ++used_;
+  insert(at, name);  // a name that is there already leaves its copy unused in the text
 }
 
 void DirListings::Names::remove(std::string_view name) {
@@ -120,13 +136,9 @@ const DirListings::Listing* DirListings::current(const std::string& dir) {
   l.watch = disk_.watch(dir);
   if (!disk_.dir_version(dir, l.version)) return nullptr;
   l.settled = disk_.settled(l.version);
-  std::vector<std::string> names;
+  std::string names;
   if (disk_.names(dir, names) != 0) return nullptr;
-  std::size_t bytes = 0;
-  for (const std::string& n : names) bytes += n.size() + 1;
-  l.names.reserve(names.size());
-  l.names.reserve_text(bytes);
-  for (const std::string& n : names) l.names.add(n);
+  l.names.adopt(std::move(names));
   if (listings_.size() >= kMaxListings) {
     listings_.clear();
     watched_.clear();

@@ -47,8 +47,8 @@ class DirListings {
   // names costs two allocations and a few bytes a name.
   class Names {
    public:
-    void reserve(std::size_t n);  // room for n names
-    void reserve_text(std::size_t bytes) { text_.reserve(bytes); }
+    // Takes names that stand end to end, each ended by a NUL, as the first names of the table.
+    void adopt(std::string text);
     void add(std::string_view name);  // unless it is there already
     void remove(std::string_view name);
     // Calls f(name) for each name equal to `name` without regard to letter case.
@@ -66,7 +66,10 @@ class DirListings {
     static constexpr std::uint32_t kGone = 0xFFFFFFFF;
     static bool holds(const Slot& s) { return s.at != 0 && s.at != kGone; }
     std::string_view name_of(const Slot& s) const;
+    void reserve(std::size_t n);  // room for n names
     void grow();
+    // Puts the name that begins at `at` of the text into the table, unless it is there already.
+    void insert(std::uint32_t at, std::string_view name);
     std::string text_;
     std::vector<Slot> slots_;
     std::size_t used_ = 0;  // slots holding a name or a removed mark

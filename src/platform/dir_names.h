@@ -3,15 +3,15 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 namespace tessaron {
 
-// Appends the names in dir but "." and ".." to out, in no particular order: 0, or the error of
-// opening the directory. With threads above 1, a large directory whose entries the file system
-// keeps in hash order (ext4's indexed directories) is read in that many ranges of the hash at
-// once, since there reading the names costs as much in the kernel as everything else a run in
-// such a directory does; every other directory is read from start to end.
-int read_dir_names(const std::string& dir, unsigned threads, std::vector<std::string>& out);
+// Appends the names in dir but "." and ".." to out, each ended by a NUL, in no particular order:
+// 0, or an error number (of opening the directory, or of reading it, and out is then as it was).
+// With threads above 1, a large directory whose entries the file system keeps in hash order
+// (ext4's indexed directories) is read in that many ranges of the hash at once, at most four,
+// since there reading the names costs the kernel as much as all else a run in such a directory
+// does; every other directory is read from start to end.
+int read_dir_names(const std::string& dir, unsigned threads, std::string& out);
 
 }  // namespace tessaron

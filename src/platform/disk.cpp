@@ -2,11 +2,14 @@
 
 namespace tessaron {
 
-int Disk::names(const std::string& dir, std::vector<std::string>& out) {
+int Disk::names(const std::string& dir, std::string& out) {
   std::vector<DirEntry> entries;
   const int err = list(dir, entries);
   out.clear();
-  for (DirEntry& e : entries) out.push_back(std::move(e.name));
+  for (const DirEntry& e : entries) {
+    out += e.name;
+    out += '\0';
+  }
   return err;
 }
 

@@ -92,7 +92,9 @@ class Disk {
   // The entries of a directory (without "." and ".."): 0 or an error number.
   virtual int list(const std::string& dir, std::vector<DirEntry>& out) = 0;
   // Only the names in a directory, for looking a name up; cheaper than list where the disk can.
-  virtual int names(const std::string& dir, std::vector<std::string>& out);
+  // They stand end to end in out, each ended by a NUL (which no name holds), in no particular
+  // order: a directory of many thousand names comes in one piece of memory. 0 or an error number.
+  virtual int names(const std::string& dir, std::string& out);
   // Sets a file's last-write time: 0 or an error number.
   virtual int set_mtime(const std::string& path, const FileStamp& when) = 0;
   // The bytes that can still be written into a directory's file system; kNoLimit when the disk

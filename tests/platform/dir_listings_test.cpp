@@ -19,7 +19,7 @@ namespace {
 template <class Base>
 class CountingDisk : public Base {
  public:
-  int names(const std::string& dir, std::vector<std::string>& out) override {
+  int names(const std::string& dir, std::string& out) override {
     ++reads;
     return Base::names(dir, out);
   }
