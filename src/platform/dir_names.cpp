@@ -24,7 +24,7 @@ constexpr long kExt4Magic = 0xEF53;
 // Below this size (a few thousand names) one thread reads the directory in less time than it
 // takes to start another.
 constexpr std::size_t kSplitFrom = 64 * 1024;
-constexpr unsigned kMaxParts = 4;
+constexpr unsigned kMaxParts = 8;
 // In an indexed ext4 directory the position of an entry is the hash of its name, 63 bits wide
 // for a 64-bit process; seeking to a position gives the names from that hash on, in hash order.
 constexpr std::uint64_t kHashEnd = std::uint64_t{1} << 63;
@@ -61,26 +61,24 @@ bool hash_ordered(int fd, const struct stat& st) {
   return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_INDEX_FL) != 0;
 }
 
-// Reads the directory in `parts` hash ranges at once, the first on this thread: 0, or the
-// first error of a part.
-int read_in_parts(int fd, unsigned parts, std::size_t bytes, std::string& out) {
-  std::vector<std::string> got(parts);
+// Reads the directory in `parts` hash ranges at once, the first on this thread, each handed to
+// out by its own thread: 0, or the first error of a part.
+int read_in_parts(int fd, unsigned parts, std::size_t bytes, NameSink& out) {
   std::vector<int> err(parts, 0);
   const std::uint64_t step = kHashEnd / parts;
+  out.parts(parts);
   const auto part = [&](unsigned k) {
-    // Each part reads through a descriptor of its own, opened on the very directory fd is, into
-    // a text of its own thread until it is done: texts side by side would share the processor's
-    // cache lines between the threads.
+    // Each part reads through a descriptor of its own, opened on the very directory fd is.
     const int own = k == 0 ? fd : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (own < 0) {
       err[k] = errno;
       return;
     }
-    std::string mine;
-    mine.reserve(bytes / parts + bytes / (4 * parts));
-    err[k] = read_range(own, step * k, k + 1 == parts ? kToEnd : step * (k + 1), mine);
+    std::string text;
+    text.reserve(bytes / parts + bytes / (4 * parts));
+    err[k] = read_range(own, step * k, k + 1 == parts ? kToEnd : step * (k + 1), text);
     if (own != fd) ::close(own);
-    got[k] = std::move(mine);
+    if (err[k] == 0) out.part(k, std::move(text));
   };
   std::vector<std::thread> others;
   for (unsigned k = 1; k < parts; ++k) others.emplace_back(part, k);
@@ -88,16 +86,12 @@ int read_in_parts(int fd, unsigned parts, std::size_t bytes, std::string& out) {
   for (std::thread& t : others) t.join();
   for (const int e : err)
     if (e != 0) return e;
-  std::size_t total = out.size();
-  for (const std::string& g : got) total += g.size();
-  out.reserve(total);
-  for (const std::string& g : got) out += g;
   return 0;
 }
 
 }  // namespace
 
-int read_dir_names(const std::string& dir, unsigned threads, std::string& out) {
+int read_dir_names(const std::string& dir, unsigned threads, NameSink& out) {
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};
@@ -106,17 +100,17 @@ int read_dir_names(const std::string& dir, unsigned threads, std::string& out) {
   const std::size_t bytes = ::fstat(fd, &st) == 0 && st.st_size > 0
                                 ? std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / 2, std::size_t{64} << 20)
                                 : 0;
-  const std::size_t had = out.size();
   const unsigned parts = std::min(threads, kMaxParts);
   int e = -1;
   if (parts > 1 && bytes > 0 && hash_ordered(fd, st)) e = read_in_parts(fd, parts, bytes, out);
   if (e != 0) {  // one reading from start to end, also where the parts failed
-    out.resize(had);
-    out.reserve(had + bytes);
-    e = read_range(fd, 0, kToEnd, out);
+    std::string text;
+    text.reserve(bytes);
+    e = read_range(fd, 0, kToEnd, text);
+    out.parts(1);
+    out.part(0, std::move(text));
   }
   ::close(fd);
-  if (e != 0) out.resize(had);
   return e;
 }
 

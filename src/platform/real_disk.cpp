@@ -246,8 +246,7 @@ int RealDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
   return each_name(dir, [&](const char* name) { out.push_back(DirEntry{name, stat(prefix + name)}); });
 }
 
-int RealDisk::names(const std::string& dir, std::string& out) {
-  out.clear();
+int RealDisk::names(const std::string& dir, NameSink& out) {
   return read_dir_names(dir, listing_threads_, out);
 }
 

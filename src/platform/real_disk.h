@@ -18,7 +18,7 @@ class RealDisk : public Disk {
   std::unique_ptr<WriteStream> open_scratch(int& err) override;
   int remove(const std::string& path) override;
   int list(const std::string& dir, std::vector<DirEntry>& out) override;
-  int names(const std::string& dir, std::string& out) override;
+  int names(const std::string& dir, NameSink& out) override;
   // The threads that may read one directory's names at once (1 by default).
   void set_listing_threads(unsigned n) { listing_threads_ = n < 1 ? 1 : n; }
   int set_mtime(const std::string& path, const FileStamp& when) override;

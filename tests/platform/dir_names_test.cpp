@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,43 @@ namespace {
 
 using testing::ScratchDir;
 
-// The names of a text of NUL-ended names.
-std::vector<std::string> split_names(const std::string& text) {
-  std::vector<std::string> out;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = text.find('\0', at);
-    EXPECT_NE(end, std::string::npos) << "every name ends in a NUL";
-    if (end == std::string::npos) break;
-    out.push_back(text.substr(at, end - at));
-    at = end + 1;
+// Keeps the parts it is handed, from whichever thread, and the names they hold.
+class KeptParts : public NameSink {
+ public:
+  void parts(unsigned n) override {
+    std::lock_guard<std::mutex> hold(mu_);
+    texts_.assign(n, std::string());
+    came_.assign(n, 0);
   }
-  return out;
-}
+  void part(unsigned k, std::string text) override {
+    std::lock_guard<std::mutex> hold(mu_);
+    ASSERT_LT(k, texts_.size());
+    texts_[k] = std::move(text);
+    ++came_[k];
+  }
+  // Every name of every part, in name order; each part must have come once.
+  std::vector<std::string> names() const {
+    std::vector<std::string> out;
+    for (std::size_t k = 0; k < texts_.size(); ++k) {
+      EXPECT_EQ(came_[k], 1) << "part " << k;
+      const std::string& t = texts_[k];
+      for (std::size_t at = 0; at < t.size();) {
+        const std::size_t end = t.find('\0', at);
+        EXPECT_NE(end, std::string::npos) << "every name ends in a NUL";
+        if (end == std::string::npos) break;
+        out.push_back(t.substr(at, end - at));
+        at = end + 1;
+      }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+ private:
+  std::mutex mu_;
+  std::vector<std::string> texts_;
+  std::vector<int> came_;
+};
 
 // A directory large enough to be read in parts where the file system allows it (ext4 indexes
 // it): every thread count gives every name once, whatever its length or letter case.
@@ -39,16 +65,11 @@ TEST(DirNames, LargeDirectoryGivesEachNameOnceOnAnyNumberOfThreads) {
     made.push_back(n);
   }
   std::sort(made.begin(), made.end());
-  for (const unsigned threads : {1u, 2u, 3u, 4u, 8u}) {
+  for (const unsigned threads : {1u, 2u, 3u, 4u, 8u, 12u}) {
     SCOPED_TRACE(threads);
-    std::string text("kept", 5);
-    ASSERT_EQ(read_dir_names(".", threads, text), 0);
-    std::vector<std::string> got = split_names(text);
-    ASSERT_FALSE(got.empty());
-    EXPECT_EQ(got.front(), "kept") << "names are added to what the text held";
-    got.erase(got.begin());
-    std::sort(got.begin(), got.end());
-    EXPECT_EQ(got, made);
+    KeptParts got;
+    ASSERT_EQ(read_dir_names(".", threads, got), 0);
+    EXPECT_EQ(got.names(), made);
   }
 }
 
@@ -56,15 +77,11 @@ TEST(DirNames, SmallMissingAndNonDirectories) {
   ScratchDir scratch;
   std::ofstream("a.v2") << "x";
   std::ofstream("B.V2") << "x";
-  std::string text;
-  ASSERT_EQ(read_dir_names("", 4, text), 0);
-  std::vector<std::string> got = split_names(text);
-  std::sort(got.begin(), got.end());
-  EXPECT_EQ(got, (std::vector<std::string>{"B.V2", "a.v2"}));
-  text = "kept";
-  EXPECT_EQ(read_dir_names("gone", 4, text), ENOENT);
-  EXPECT_EQ(read_dir_names("a.v2", 4, text), ENOTDIR);
-  EXPECT_EQ(text, "kept");
+  KeptParts got;
+  ASSERT_EQ(read_dir_names("", 4, got), 0);
+  EXPECT_EQ(got.names(), (std::vector<std::string>{"B.V2", "a.v2"}));
+  EXPECT_EQ(read_dir_names("gone", 4, got), ENOENT);
+  EXPECT_EQ(read_dir_names("a.v2", 4, got), ENOTDIR);
 }
 
 }  // namespace
