@@ -19,11 +19,11 @@
 //
 // A stop is a normal end of a run, as in run_program. Anything else that leaves the split (an uncaught
 // exception, a crash, a sanitizer report, a hang) is a finding; so is a unit left open. Each
-// input is split three ways: the plain way, on one thread with every line read and written; the
+// input is split four ways: the plain way, on one thread with every line read and written; the
 // fast way, with channel files filled on worker threads and unchanged lines copied from file to
-// file; and the fast way again on a disk that hands the record file out a few bytes at a time,
-// as pipes and network disks do, read through windows small enough that lines cross their
-// edges. All three must leave the same files, screen, commands and stop text.
+// file; and the fast and the plain way again on a disk that hands the record file out a few
+// bytes at a time, as pipes and network disks do, read through windows small enough that lines
+// cross their edges. All four must leave the same files, screen, commands and stop text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -88,6 +88,7 @@ struct Way {
 constexpr Way kPlain{"1", false, 0};
 constexpr Way kFast{"3", true, 0};
 constexpr Way kFastSmallWindows{"3", true, 330};
+constexpr Way kPlainSmallWindows{"1", false, 330};
 
 std::map<std::string, std::string> settings(const Way& way) {
   std::map<std::string, std::string> env{{"TESSARON_THREADS", way.threads}};
@@ -254,6 +255,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!same(plain, split_once<ChoppyDisk>(kFastSmallWindows, c, record))) {
     std::fputs("split_fuzz: the split differs when the record file is read in short pieces\n", stderr);
+    std::abort();
+  }
+  if (!same(plain, split_once<ChoppyDisk>(kPlainSmallWindows, c, record))) {
+    std::fputs("split_fuzz: the split on one thread differs when the record file is read in short pieces\n", stderr);
     std::abort();
   }
   return 0;

@@ -125,7 +125,7 @@ void ChannelJob::drain() {
 
 void ChannelJob::write_piece(const Piece& p) {
   if (p.window) {
-    lines(p.window->bytes.data(), p.begin, p.end, p.window->at);
+    lines(p.window->bytes.data(), p.begin, std::clamp(p.plain, p.begin, p.end), p.end, p.window->at);
   } else if (p.line) {
     const std::string_view eol = plan_.crlf ? "\r\n" : "\n";
     std::size_t sig = std::min(p.text.size(), kRecordLineLen);
@@ -140,10 +140,11 @@ void ChannelJob::write_piece(const Piece& p) {
 // A line is taken unchanged when it has at most 80 characters, no trailing blank and the line
 // end the channel file uses; any other line is written as its first 80 characters without
 // trailing blanks, and the channel file's line end. A last line without a line end gets one.
-void ChannelJob::lines(const char* base, std::size_t begin, std::size_t end, std::uint64_t at) {
-  const char* s = base + begin;  // where the next line begins
+// The lines before plain are known to be taken unchanged and are not looked at again.
+void ChannelJob::lines(const char* base, std::size_t begin, std::size_t plain, std::size_t end, std::uint64_t at) {
+  const char* s = base + plain;  // where the next line begins
   const char* const e = base + end;
-  const char* run = s;  // the unchanged lines since the last changed one
+  const char* run = base + begin;  // the unchanged lines since the last changed one
   const std::string_view eol = plan_.crlf ? "\r\n" : "\n";
   // One line, from s up to its line end le (e for a last line without one).
   const auto line = [&](const char* le, bool has_lf) {

@@ -48,11 +48,12 @@ class WindowPool {
 };
 
 // One piece of a channel file: the lines window->bytes[begin, end) (whole lines of the record
-// file, each written as the channel file takes it), or text written as it stands, or (with
-// line set) text that is the first 80 characters of one line, written as any changed line.
+// file, each written as the channel file takes it; those in [begin, plain) are known to be taken
+// unchanged), or text written as it stands, or (with line set) text that is the first 80
+// characters of one line, written as any changed line.
 struct Piece {
   Window* window = nullptr;
-  std::size_t begin = 0, end = 0;
+  std::size_t begin = 0, end = 0, plain = 0;
   std::string text;
   bool line = false;
 };
@@ -80,11 +81,13 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   int wait();
   // Writes nothing more; the pieces still waiting only give their windows back.
   void abandon();
+  // Whether the channel file ends its lines with CRLF.
+  bool crlf() const { return plan_.crlf; }
 
  private:
   void drain();
   void write_piece(const Piece& p);
-  void lines(const char* base, std::size_t begin, std::size_t end, std::uint64_t at);
+  void lines(const char* base, std::size_t begin, std::size_t plain, std::size_t end, std::uint64_t at);
   void run_of(const char* from, std::size_t n, std::uint64_t at);
   void literal(const char* s, std::size_t n);
   void flush();

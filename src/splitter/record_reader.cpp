@@ -5,47 +5,12 @@
 #include <cstring>
 #include <string.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include "platform/file_layer.h"
+#include "splitter/line_scan.h"
 
 namespace tessaron {
 
 namespace {
-
-// The count of LF bytes in [s, e): sixteen bytes at a time where the processor has SSE2 (every
-// x86-64 one), else eight.
-std::size_t count_lf(const char* s, const char* e) {
-  std::size_t n = 0;
-#ifdef __SSE2__
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (e - s >= 16) {
-    // Up to 255 rounds of sixteen bytes counted in byte-wide counters, then summed.
-    __m128i counts = _mm_setzero_si128();
-    for (int k = 0; k < 255 && e - s >= 16; ++k, s += 16) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-      counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, lf));
-    }
-    const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
-    n += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
-         static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
-  }
-#endif
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kLf = kOnes * '\n', kLow7 = kOnes * 0x7f;
-  for (; e - s >= 8; s += 8) {
-    std::uint64_t w = 0;
-    std::memcpy(&w, s, 8);
-    const std::uint64_t x = w ^ kLf;  // a zero byte where there was an LF
-    // The high bit of each byte set when the byte is not zero; then one in each byte's low bit
-    // for a byte that is not zero, summed into the top byte.
-    const std::uint64_t nonzero = (((x & kLow7) + kLow7) | x) & ~kLow7;
-    n += 8 - static_cast<std::size_t>(((nonzero >> 7) * kOnes) >> 56);
-  }
-  for (; s < e; ++s) n += *s == '\n' ? 1 : 0;
-  return n;
-}
 
 // Where in b[p, q) (whole lines, p at a line start) the first line that begins with "/&"
 // begins; q when none does.
@@ -83,14 +48,16 @@ void RecordReader::hand_in() {
     p.window = cur_;
     p.begin = piece_begin_;
     p.end = piece_end_;
+    p.plain = plain_end_;
     job_->add(std::move(p));
   }
-  piece_begin_ = piece_end_ = pos_;
+  piece_begin_ = piece_end_ = plain_end_ = pos_;
 }
 
 void RecordReader::copy_into(ChannelJob* job) {
   hand_in();
   job_ = job;
+  job_crlf_ = job && job->crlf();
 }
 
 int RecordReader::next(std::string_view& line) {
@@ -102,8 +69,9 @@ int RecordReader::next(std::string_view& line) {
         const std::size_t n = k - pos_;
         last_crlf_ = n > 0 && b[k - 1] == '\r';
         line = std::string_view(b + pos_, std::min(n - (last_crlf_ ? 1 : 0), kRecordLineLen));
+        if (job_ && plain_end_ == pos_ && taken_unchanged(b + pos_, n, job_crlf_)) plain_end_ = k + 1;
         pos_ = k + 1;
-        if (!job_) piece_begin_ = pos_;
+        if (!job_) piece_begin_ = plain_end_ = pos_;
         piece_end_ = pos_;
         return 0;
       }
@@ -118,7 +86,7 @@ int RecordReader::next(std::string_view& line) {
       last_crlf_ = false;
       line = std::string_view(b + pos_, std::min(n - (cr ? 1 : 0), kRecordLineLen));
       pos_ = cur_->len;
-      if (!job_) piece_begin_ = pos_;
+      if (!job_) piece_begin_ = plain_end_ = pos_;
       piece_end_ = pos_;
       return 0;
     }
@@ -136,11 +104,16 @@ std::size_t RecordReader::skip_whole_lines(int& iline, int last) {
   if (!lf) return 0;
   const auto q = static_cast<std::size_t>(lf - b) + 1;
   const std::size_t end = end_line_in(b, pos_, q);
-  const std::size_t n = count_lf(b + pos_, b + end);
+  // While every line gathered for the job so far is one its channel file takes unchanged, the
+  // count also finds how far that goes on, so that the job need not look at those lines again.
+  const bool check = job_ && plain_end_ == pos_;
+  const LineScan scan = scan_lines(b, pos_, end, job_crlf_, check);
+  const std::size_t n = scan.lines;
   if (n == 0 || static_cast<long long>(iline) + static_cast<long long>(n) - 1 > last) return 0;
   iline += static_cast<int>(n);
+  if (check) plain_end_ = scan.plain;
   pos_ = end;
-  if (!job_) piece_begin_ = pos_;
+  if (!job_) piece_begin_ = plain_end_ = pos_;
   piece_end_ = pos_;
   return n;
 }
@@ -167,7 +140,7 @@ int RecordReader::next_to_end(int& iline, int last, std::string_view& line, bool
 void RecordReader::more() {
   if (!cur_) {
     cur_ = windows_.take();
-    pos_ = piece_begin_ = piece_end_ = 0;
+    pos_ = piece_begin_ = piece_end_ = plain_end_ = 0;
   } else if (cur_->len == windows_.size()) {
     hand_in();
     if (between) between();
@@ -179,7 +152,7 @@ void RecordReader::more() {
         windows_.release(cur_);
         cur_ = ahead_.ready.front();
         ahead_.ready.pop_front();
-        pos_ = piece_begin_ = piece_end_ = 0;
+        pos_ = piece_begin_ = piece_end_ = plain_end_ = 0;
         if (ahead_.ready.empty() && ahead_.ended) {
           eof_ = ahead_.eof;
           err_ = ahead_.err;
@@ -196,7 +169,7 @@ void RecordReader::more() {
     w->at = cur_->at + pos_;
     windows_.release(cur_);
     cur_ = w;
-    pos_ = piece_begin_ = piece_end_ = 0;
+    pos_ = piece_begin_ = piece_end_ = plain_end_ = 0;
   }
   const long long got = in_.read(cur_->bytes.data() + cur_->len, windows_.size() - cur_->len);
   if (got > 0) {
@@ -303,7 +276,7 @@ int RecordReader::long_line(std::string_view& line) {
     last = b[n - 1];
     at += n;
   }
-  piece_begin_ = piece_end_ = pos_;
+  piece_begin_ = piece_end_ = plain_end_ = pos_;
   if (job_) {
     Piece p;
     p.text = long_;

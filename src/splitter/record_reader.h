@@ -70,7 +70,11 @@ class RecordReader {
   bool eof_ = false, last_crlf_ = false;
   int err_ = 0;
   ChannelJob* job_ = nullptr;
+  bool job_crlf_ = false;  // job_'s channel file ends its lines with CRLF
   std::size_t piece_begin_ = 0, piece_end_ = 0;  // gathered for job_ in cur_
+  // The lines gathered in [piece_begin_, plain_end_) are all ones job_'s channel file takes
+  // unchanged.
+  std::size_t plain_end_ = 0;
   std::string long_;  // the first characters of a line longer than a window
 };
 

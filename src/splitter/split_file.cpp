@@ -144,12 +144,16 @@ class Split {
     std::function<void()> act;
     std::shared_ptr<ChannelJob> job;  // the step waits for this job to be done
   };
-  // With one thread, fewer and larger windows: a read and a write each take twice as many
-  // bytes, and the windows hold no more than on several threads.
-  static std::size_t window_count(const WorkerPool& pool) { return pool.threads() >= 2 ? kWindows : kWindows / 2; }
+  // With one thread, fewer and larger windows. The lines of a window are written before the
+  // next one is read, so the reader holds two windows at most (the one it reads from and the
+  // next, which takes over the start of a line that the first holds only part of), and a third
+  // is to spare. A window of a megabyte makes writes of up to that size, which the file system
+  // takes at a lower cost per byte than writes of a quarter of it, while the two windows in use
+  // keep the split's peak within a few megabytes.
+  static std::size_t window_count(const WorkerPool& pool) { return pool.threads() >= 2 ? kWindows : 3; }
   static std::size_t window_size(Run& r, const WorkerPool& pool) {
     const std::size_t w = std::max(r.splitter().split_state().window, kLeastWindow);
-    return pool.threads() >= 2 || w != SplitState{}.window ? w : 2 * w;
+    return pool.threads() >= 2 || w != SplitState{}.window ? w : 8 * w;
   }
   static WorkerPool& workers(Run& r) {
     SplitState& s = r.splitter().split_state();

@@ -1,10 +1,12 @@
 // The record reader and the channel jobs against the file layer's own line reading: every line
 // read the same, and every channel file the same as lines written one by one would make it,
-// whatever the window size, the number of workers and whether runs are copied between files.
+// whatever the window size, the number of workers, whether runs are copied between files and
+// whether the lines are taken one by one or in runs up to each end line.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_layer.h"
@@ -70,15 +72,21 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
       std::string(3, '\0') + "\n" + std::string(90, '\0') + "x  \n",
       std::string(300, 'M') + "  ",
       "/&\n" + std::string(1000, ' ') + "\n/&",
+      // Lines of 80 characters and CRLF among ones a channel file changes, at changing places
+      // in the sixty-four-byte stretches that line ends are looked for in.
+      many(std::string(80, 'c') + "\r\n", 100) + std::string(79, 'd') + " \r\n" +
+          many(std::string(80, 'c') + "\r\n", 70) + std::string(81, 'e') + "\r\n" + many("cr\r\n", 33) + "lf\n" +
+          many("/&\r\n" + many("x\r\n", 17) + "\r\n", 30) + many(plain, 40) + "\r\n" + many(plain, 40) + " \n",
   };
   for (const std::string& in : inputs) {
     for (const bool crlf : {false, true}) {
       const Expected e = by_file_layer(in, crlf);
       for (const std::size_t window : {std::size_t{128}, std::size_t{4096}, std::size_t{1} << 18}) {
         for (const unsigned workers : {0u, 3u}) {
-          for (const bool copies : {true, false}) {
+          for (const auto& [copies, by_runs] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
             SCOPED_TRACE(::testing::Message() << "input of " << in.size() << " bytes, crlf " << crlf << ", window "
-                                            << window << ", workers " << workers << ", copies " << copies);
+                                            << window << ", workers " << workers << ", copies " << copies
+                                            << ", runs " << by_runs);
             MemoryDisk disk;
             disk.put("in", in);
             int err = 0;
@@ -94,16 +102,33 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
               auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), src.get(), crlf, copies});
               reader.copy_into(job.get());
               std::string_view v;
-              while (reader.next(v) == 0) {
-                lines.emplace_back(v);
-                ends.push_back(reader.last_crlf());
+              if (by_runs) {
+                int iline = 1;
+                bool ended = true;
+                // Each end line is the line of its number.
+                while (ended && reader.next_to_end(iline, 1 << 30, v, ended) == 0 && ended) {
+                  if (iline > static_cast<int>(e.lines.size())) {
+                    ADD_FAILURE() << "end line " << iline << " past the last line";
+                    break;
+                  }
+                  EXPECT_EQ(v, e.lines[static_cast<std::size_t>(iline - 1)]);
+                  ++iline;
+                }
+                EXPECT_EQ(iline, static_cast<int>(e.lines.size()) + 1);
+              } else {
+                while (reader.next(v) == 0) {
+                  lines.emplace_back(v);
+                  ends.push_back(reader.last_crlf());
+                }
               }
               reader.copy_into(nullptr);
               job->finish();
               EXPECT_EQ(job->wait(), 0);
             }
-            EXPECT_EQ(lines, e.lines);
-            EXPECT_EQ(ends, e.crlf);
+            if (!by_runs) {
+              EXPECT_EQ(lines, e.lines);
+              EXPECT_EQ(ends, e.crlf);
+            }
             EXPECT_EQ(disk.content("out"), e.file);
             if (!copies) {
               EXPECT_EQ(disk.file_copies, 0u);
