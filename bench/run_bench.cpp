@@ -173,10 +173,16 @@ void print_ratios() {
   std::printf("\nmedian wall time of a run, and the ratios the targets bound:\n");
   for (const auto& [name, times] : g_wall)
     std::printf("  %-14s %8.1f ms   cpu %6.1f ms\n", name.c_str(), 1000 * median(times), 1000 * g_cpu[name]);
+  // The ratio of each round, whose two runs met the same load of the machine, and their median:
+  // steadier on a shared machine than the ratio of the medians, which is shown beside it.
   const auto ratio = [](const char* a, const char* b, const char* bound) {
     if (!g_wall.count(a) || !g_wall.count(b)) return;
-    std::printf("  %s / %s = %.2f (at most %s; processor time %.2f)\n", a, b, median(g_wall[a]) / median(g_wall[b]),
-                bound, g_cpu[a] / g_cpu[b]);
+    const std::vector<double>& ta = g_wall[a];
+    const std::vector<double>& tb = g_wall[b];
+    std::vector<double> rounds;
+    for (std::size_t i = 0; i < ta.size() && i < tb.size(); ++i) rounds.push_back(ta[i] / tb[i]);
+    std::printf("  %s / %s = %.2f (at most %s; ratio of the medians %.2f, processor time %.2f)\n", a, b,
+                median(rounds), bound, median(ta) / median(tb), g_cpu[a] / g_cpu[b]);
   };
   ratio("others 2000", "others 0", "1.2");
   ratio("others 32000", "others 0", "1.2");
@@ -185,8 +191,8 @@ void print_ratios() {
 
 }  // namespace
 
-BENCHMARK(BM_SplitAmongOthers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
-BENCHMARK(BM_OneSmallFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(9);
+BENCHMARK(BM_SplitAmongOthers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_OneSmallFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -9,76 +9,28 @@ namespace tessaron {
 
 namespace {
 constexpr std::size_t kMaxListings = 64;  // more directories than a run looks into
-char fold(char c) { return ascii_lower(c); }
+
+// Makes each part of a directory's names into a table, on the thread that hands it over.
+class TablesSink : public NameSink {
+ public:
+  explicit TablesSink(std::vector<NameTable>& tables) : tables_(tables) {}
+  void parts(unsigned n) override { tables_.assign(n, NameTable()); }
+  void part(unsigned k, std::string text) override { tables_[k].adopt(std::move(text)); }
+
+ private:
+  std::vector<NameTable>& tables_;
+};
 }  // namespace
 
-namespace {
-std::uint64_t fold_hash(std::string_view s) {
-  std::uint64_t h = 1469598103934665603ULL;  // FNV-1a over the folded bytes
-  for (char c : s) h = (h ^ static_cast<unsigned char>(fold(c))) * 1099511628211ULL;
-  return h;
-}
-}  // namespace
-
-std::string_view DirListings::Names::name_of(const Slot& s) const {
-  return std::string_view(text_.data() + (s.at - 1));  // each name ends in a NUL, which no name holds
+void DirListings::Listing::add(std::string_view name) {
+  if (parts.empty()) parts.emplace_back();
+  for (const NameTable& p : parts)
+    if (p.has(name)) return;
+  parts.front().add(name);
 }
 
-void DirListings::Names::reserve(std::size_t n) {
-  std::size_t size = 16;
-  while (size < 2 * n) size *= 2;
-  if (size <= slots_.size()) return;
-  std::vector<Slot> old(size);
-  old.swap(slots_);
-  used_ = 0;
-  for (const Slot& s : old) {
-    if (!holds(s)) continue;
-    std::size_t i = s.hash & (slots_.size() - 1);
-    while (slots_[i].at != 0) i = (i + 1) & (slots_.size() - 1);
-    slots_[i] = s;
-    ++used_;
-  }
-}
-
-void DirListings::Names::grow() { reserve(slots_.size()); }
-
-void DirListings::Names::add(std::string_view name) {
-  if (2 * (used_ + 1) > slots_.size()) grow();
-  const std::size_t mask = slots_.size() - 1;
-  const auto hash = static_cast<std::uint32_t>(fold_hash(name));
-  std::size_t i = hash & mask;
-  for (; slots_[i].at != 0; i = (i + 1) & mask)
-    if (holds(slots_[i]) && slots_[i].hash == hash && name_of(slots_[i]) == name) return;
-  slots_[i] = Slot{static_cast<std::uint32_t>(text_.size() + 1), hash};
-  text_.append(name);
-  text_.push_back('\0');
-  ++used_;
-}
-
-void DirListings::Names::remove(std::string_view name) {
-  if (slots_.empty()) return;
-  const std::size_t mask = slots_.size() - 1;
-  const auto hash = static_cast<std::uint32_t>(fold_hash(name));
-  for (std::size_t i = hash & mask; slots_[i].at != 0; i = (i + 1) & mask)
-    if (holds(slots_[i]) && slots_[i].hash == hash && name_of(slots_[i]) == name) {
-      slots_[i].at = kGone;  // the text stays until the listing is next read
-      return;
-    }
-}
-
-template <class F>
-void DirListings::Names::each_variant(std::string_view name, F&& f) const {
-  if (slots_.empty()) return;
-  const std::size_t mask = slots_.size() - 1;
-  const auto hash = static_cast<std::uint32_t>(fold_hash(name));
-  for (std::size_t i = hash & mask; slots_[i].at != 0; i = (i + 1) & mask)
-    if (holds(slots_[i]) && slots_[i].hash == hash && same_name(name_of(slots_[i]), name)) f(name_of(slots_[i]));
-}
-
-template <class F>
-void DirListings::Names::each(F&& f) const {
-  for (const Slot& s : slots_)
-    if (holds(s)) f(name_of(s));
+void DirListings::Listing::remove(std::string_view name) {
+  for (NameTable& p : parts) p.remove(name);
 }
 
 void DirListings::take_changes() {
@@ -98,9 +50,9 @@ void DirListings::take_changes() {
       continue;
     }
     if (c.added)
-      l->second.names.add(c.name);
+      l->second.add(c.name);
     else
-      l->second.names.remove(c.name);
+      l->second.remove(c.name);
   }
 }
 
@@ -120,13 +72,8 @@ const DirListings::Listing* DirListings::current(const std::string& dir) {
   l.watch = disk_.watch(dir);
   if (!disk_.dir_version(dir, l.version)) return nullptr;
   l.settled = disk_.settled(l.version);
-  std::vector<std::string> names;
-  if (disk_.names(dir, names) != 0) return nullptr;
-  std::size_t bytes = 0;
-  for (const std::string& n : names) bytes += n.size() + 1;
-  l.names.reserve(names.size());
-  l.names.reserve_text(bytes);
-  for (const std::string& n : names) l.names.add(n);
+  TablesSink sink(l.parts);
+  if (disk_.names(dir, sink) != 0) return nullptr;
   if (listings_.size() >= kMaxListings) {
     listings_.clear();
     watched_.clear();
@@ -141,7 +88,7 @@ std::vector<std::string> DirListings::variants(const std::string& dir, std::stri
   std::vector<std::string> out;
   const Listing* l = current(dir);
   if (!l) return out;
-  l->names.each_variant(name, [&out](std::string_view n) { out.emplace_back(n); });
+  l->each_variant(name, [&out](std::string_view n) { out.emplace_back(n); });
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -150,7 +97,7 @@ bool DirListings::matching(const std::string& dir, std::string_view pattern, std
   out.clear();
   const Listing* l = current(dir);
   if (!l) return false;
-  l->names.each([&](std::string_view n) {
+  l->each([&](std::string_view n) {
     if (wild_match(pattern, n)) out.emplace_back(n);
   });
   return true;

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/name_table.h"
 
 namespace tessaron {
 
@@ -42,41 +43,24 @@ class DirListings {
   bool matching(const std::string& dir, std::string_view pattern, std::vector<std::string>& out);
 
  private:
-  // The names of one directory, found by their folded form: the names end to end in one text,
-  // and an open-addressed table of where each begins, so that a directory of many thousand
-  // names costs two allocations and a few bytes a name.
-  class Names {
-   public:
-    void reserve(std::size_t n);  // room for n names
-    void reserve_text(std::size_t bytes) { text_.reserve(bytes); }
-    void add(std::string_view name);  // unless it is there already
-    void remove(std::string_view name);
-    // Calls f(name) for each name equal to `name` without regard to letter case.
-    template <class F>
-    void each_variant(std::string_view name, F&& f) const;
-    template <class F>
-    void each(F&& f) const;
-
-   private:
-    // A slot: where a name begins in the text, plus one (0 for an empty slot, kGone for a
-    // removed name), and its folded hash, so that only names of the same hash are compared.
-    struct Slot {
-      std::uint32_t at = 0, hash = 0;
-    };
-    static constexpr std::uint32_t kGone = 0xFFFFFFFF;
-    static bool holds(const Slot& s) { return s.at != 0 && s.at != kGone; }
-    std::string_view name_of(const Slot& s) const;
-    void grow();
-    std::string text_;
-    std::vector<Slot> slots_;
-    std::size_t used_ = 0;  // slots holding a name or a removed mark
-  };
   using Key = std::pair<std::uint64_t, std::uint64_t>;  // device and directory number
   struct Listing {
     DirVersion version;
     bool settled = false;  // whether an unchanged version proves the listing still true
     int watch = -1;
-    Names names;
+    // The names, in the parts the disk gave them in (most often one; more for a large directory
+    // read on several threads at once, each part made into a table on its own thread).
+    std::vector<NameTable> parts;
+    void add(std::string_view name);
+    void remove(std::string_view name);
+    template <class F>
+    void each_variant(std::string_view name, F&& f) const {
+      for (const NameTable& p : parts) p.each_variant(name, f);
+    }
+    template <class F>
+    void each(F&& f) const {
+      for (const NameTable& p : parts) p.each(f);
+    }
   };
   // The listing of dir, true as of now; null when dir is no directory that can be read.
   const Listing* current(const std::string& dir);

@@ -2,11 +2,16 @@
 
 namespace tessaron {
 
-int Disk::names(const std::string& dir, std::vector<std::string>& out) {
+int Disk::names(const std::string& dir, NameSink& out) {
   std::vector<DirEntry> entries;
   const int err = list(dir, entries);
-  out.clear();
-  for (DirEntry& e : entries) out.push_back(std::move(e.name));
+  std::string text;
+  for (const DirEntry& e : entries) {
+    text += e.name;
+    text += '\0';
+  }
+  out.parts(1);
+  out.part(0, std::move(text));
   return err;
 }
 

@@ -44,6 +44,18 @@ struct DirChange {
   bool added = false;
 };
 
+// Where the names of a directory go as they are read: in one or more parts, each a text of
+// names ended by a NUL (which no name holds), in no particular order.
+class NameSink {
+ public:
+  virtual ~NameSink() = default;
+  // The directory comes in n parts. Called again, with a fresh count, when a reading starts over:
+  // what came before is then void.
+  virtual void parts(unsigned n) = 0;
+  // Part k of them. Parts may come at once from several threads, each part from one.
+  virtual void part(unsigned k, std::string text) = 0;
+};
+
 class ReadStream {
  public:
   virtual ~ReadStream() = default;
@@ -92,7 +104,8 @@ class Disk {
   // The entries of a directory (without "." and ".."): 0 or an error number.
   virtual int list(const std::string& dir, std::vector<DirEntry>& out) = 0;
   // Only the names in a directory, for looking a name up; cheaper than list where the disk can.
-  virtual int names(const std::string& dir, std::vector<std::string>& out);
+  // 0 or an error number; after an error what out was given is void.
+  virtual int names(const std::string& dir, NameSink& out);
   // Sets a file's last-write time: 0 or an error number.
   virtual int set_mtime(const std::string& path, const FileStamp& when) = 0;
   // The bytes that can still be written into a directory's file system; kNoLimit when the disk

@@ -1,5 +1,7 @@
 #include "platform/real_disk.h"
 
+#include "platform/dir_names.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -221,14 +223,12 @@ int RealDisk::remove(const std::string& path) {
 
 namespace {
 
-// Calls each with every name of a directory but "." and "..", after calling start with the
-// directory's size in bytes (0 when unknown); returns 0, or the error of opening the directory.
-template <class Start, class Each>
-int each_name(const std::string& dir, Start&& start, Each&& each) {
+// Calls each with every name of a directory but "." and ".."; returns 0, or the error of
+// opening the directory.
+template <class Each>
+int each_name(const std::string& dir, Each&& each) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return errno;
-  struct stat st {};
-  start(::fstat(::dirfd(d), &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : std::size_t{0});
   while (struct dirent* e = ::readdir(d)) {
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
@@ -243,20 +243,11 @@ int each_name(const std::string& dir, Start&& start, Each&& each) {
 int RealDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
   out.clear();
   const std::string prefix = dir.empty() || dir == "." ? std::string() : dir.back() == '/' ? dir : dir + '/';
-  return each_name(
-      dir, [](std::size_t) {}, [&](const char* name) { out.push_back(DirEntry{name, stat(prefix + name)}); });
+  return each_name(dir, [&](const char* name) { out.push_back(DirEntry{name, stat(prefix + name)}); });
 }
 
-int RealDisk::names(const std::string& dir, std::vector<std::string>& out) {
-  out.clear();
-  // A directory's size tells roughly how many names it holds (a name takes some 20 to 40 bytes
-  // of it), so that a large one is not copied again and again as the list grows.
-  return each_name(
-      dir,
-      [&](std::size_t bytes) {
-        if (bytes > 0) out.reserve(std::min<std::size_t>(bytes / 32, std::size_t{1} << 20));
-      },
-      [&](const char* name) { out.emplace_back(name); });
+int RealDisk::names(const std::string& dir, NameSink& out) {
+  return read_dir_names(dir, listing_threads_, out);
 }
 
 std::uint64_t RealDisk::room(const std::string& dir) {

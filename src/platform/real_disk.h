@@ -18,7 +18,9 @@ class RealDisk : public Disk {
   std::unique_ptr<WriteStream> open_scratch(int& err) override;
   int remove(const std::string& path) override;
   int list(const std::string& dir, std::vector<DirEntry>& out) override;
-  int names(const std::string& dir, std::vector<std::string>& out) override;
+  int names(const std::string& dir, NameSink& out) override;
+  // The threads that may read one directory's names at once (1 by default).
+  void set_listing_threads(unsigned n) { listing_threads_ = n < 1 ? 1 : n; }
   int set_mtime(const std::string& path, const FileStamp& when) override;
   std::uint64_t room(const std::string& dir) override;
   // An advisory lock (flock) on the directory itself, held on a descriptor of this disk.
@@ -32,6 +34,7 @@ class RealDisk : public Disk {
   int lock_fd_ = -1;
   int notify_fd_ = -1;  // the kernel's change queue for the watched directories
   bool notify_failed_ = false;
+  unsigned listing_threads_ = 1;
 };
 
 }  // namespace tessaron

@@ -1,5 +1,8 @@
 #include "platform/real_platform.h"
 
+#include "platform/worker_pool.h"
+
+#include <algorithm>
 #include <chrono>
 #include <cerrno>
 #include <climits>
@@ -107,6 +110,9 @@ RealPlatform::RealPlatform(int argc, char** argv) : platform{disk, console, cloc
     auto eq = kv.find('=');
     if (eq != std::string::npos) platform.env[kv.substr(0, eq)] = kv.substr(eq + 1);
   }
+  // A large directory is read on as many threads as the split may use (one with
+  // TESSARON_THREADS=1).
+  disk.set_listing_threads(std::max(1u, pool_workers(platform.env)));
 }
 
 }  // namespace tessaron

@@ -19,7 +19,7 @@ namespace {
 template <class Base>
 class CountingDisk : public Base {
  public:
-  int names(const std::string& dir, std::vector<std::string>& out) override {
+  int names(const std::string& dir, NameSink& out) override {
     ++reads;
     return Base::names(dir, out);
   }
@@ -141,4 +141,25 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
     EXPECT_EQ(names.host("d/b.TXT"), "d/B.txt");
     EXPECT_EQ(names.host("D.OLD/a.TXT"), "d.old/a.txt");
   }
+}
+
+// A large real directory read on several threads, whose names come in parts: the variants of a
+// name are found whichever parts they lie in, and changes reach the part that holds the name.
+TEST(DirListings, LargeRealDirectoryReadInParts) {
+  ScratchDir scratch;
+  std::map<std::string, std::string> env;
+  CountingDisk<RealDisk> disk;
+  disk.set_listing_threads(4);
+  DosNames names(disk, env);
+  for (int i = 0; i < 6000; ++i) touch("other" + std::to_string(i) + ".dat");
+  for (const char* n : {"Chan5.V2", "CHAN5.v2", "chan5.V2"}) touch(n);
+  EXPECT_EQ(names.listings().variants(".", "chan5.v2"), (std::vector<std::string>{"CHAN5.v2", "Chan5.V2", "chan5.V2"}));
+  EXPECT_EQ(names.listings().variants(".", "OTHER5999.DAT"), (std::vector<std::string>{"other5999.dat"}));
+  std::filesystem::remove("CHAN5.v2");
+  touch("other5999.DAT");
+  touch("new.tmp");
+  std::filesystem::rename("new.tmp", "chan5.V2");  // over a name there already: kept once
+  EXPECT_EQ(names.listings().variants(".", "chan5.v2"), (std::vector<std::string>{"Chan5.V2", "chan5.V2"}));
+  EXPECT_EQ(names.listings().variants(".", "OTHER5999.DAT"), (std::vector<std::string>{"other5999.DAT", "other5999.dat"}));
+  EXPECT_EQ(disk.reads, 1);
 }

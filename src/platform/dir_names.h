@@ -1,0 +1,19 @@
+// Reading the names of a directory, on several threads where the file system lets a directory be
+// read in independent parts.
+#pragma once
+
+#include <string>
+
+#include "platform/disk.h"
+
+namespace tessaron {
+
+// Hands the names in dir but "." and ".." to out: 0, or an error number (of opening the
+// directory or of reading it). With threads above 1, a large directory whose entries the file system keeps in hash order
+// (ext4's indexed directories) is read in that many ranges of the hash at once, at most eight,
+// since there reading the names costs the kernel as much as all else a run in such a directory
+// does: each part goes to out from the thread that read it. Every other directory is read from
+// start to end, in one part.
+int read_dir_names(const std::string& dir, unsigned threads, NameSink& out);
+
+}  // namespace tessaron
