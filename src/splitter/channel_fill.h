@@ -1,8 +1,9 @@
 // Filling channel files on worker threads: the record file is read in windows shared by the
 // jobs that copy from them, and each channel file is filled by one job, in the order its pieces
-// were handed in. A job decides line by line what the channel file takes unchanged and copies
-// runs of such lines from file to file (inside the kernel where the disk can); only the lines
-// that change are written from memory.
+// were handed in. A job decides line by line what the channel file takes unchanged (past the
+// lines that the reader, counting them, already found to be so) and copies runs of such lines
+// from file to file (inside the kernel where the disk can); only the lines that change are
+// written from memory.
 #pragma once
 
 #include <condition_variable>
