@@ -229,6 +229,10 @@ void run_tessaron(Run& r) {
     if (shortfall.empty()) continue;
     if (d.short_files++ == 0) d.first_short = shortfall;
   }
+  // The channel files are made: what is left to do looks up names that exist, which need no
+  // kept listing, so the watches that kept the listings end here, while the end of the run gives
+  // the kernel time to finish with them (a name not there would find its directory read afresh).
+  r.os.disk.end_watches();
 
   // The note is for channel files that keep the date of their writing: it shows only when the
   // dating test was made (by the first channel file written) and failed.
