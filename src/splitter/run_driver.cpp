@@ -229,16 +229,16 @@ void run_tessaron(Run& r) {
     if (shortfall.empty()) continue;
     if (d.short_files++ == 0) d.first_short = shortfall;
   }
-  // The channel files are made: what is left to do looks up names that exist, which need no
-  // kept listing, so the watches that kept the listings end here, while the end of the run gives
-  // the kernel time to finish with them (a name not there would find its directory read afresh).
-  r.os.disk.end_watches();
 
   // The note is for channel files that keep the date of their writing: it shows only when the
   // dating test was made (by the first channel file written) and failed.
   if (splitter.dating_unavailable())
     mesag(r, "/Note: FD.exe not available, output files will have today's date", kToBoth);
   tidy(r, d);
+  // What is left to do looks up no name that is not there as written, which is what the kept
+  // listings serve: the watches that keep them end here, and the rest of the run gives the
+  // kernel time to finish with them. (A name not there would find its directory read afresh.)
+  r.os.disk.end_watches();
   mesag(r, "//", kToBoth);
   // A run that did not do all it was asked keeps the marker, and its last line says why.
   if (d.short_files > 0) mesag(r, incomplete_line(d), kToBoth);
