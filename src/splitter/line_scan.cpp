@@ -6,6 +6,12 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+// Where the compiler can build code for AVX2 beside the code for the processor it targets, a
+// processor that has it finds line ends thirty-two bytes at a time.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TESSARON_X86_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace tessaron {
 
@@ -23,44 +29,8 @@ inline std::uint64_t lf_mask64(const char* s) {
 }
 #endif
 
-template <bool kCrlf>
-LineScan scan_checked(const char* b, std::size_t p, std::size_t q) {
-  LineScan r;
-  std::size_t s = p;  // where the line being looked at begins
-  // The scan stops at the first line that is not taken unchanged; the LF bytes from its own on
-  // are then only counted.
-  const auto stop_at = [&](std::size_t k) {
-    r.lines += count_lf(b + k, b + q);
-    r.plain = s;
-    return r;
-  };
-  std::size_t i = p;
-#ifdef __SSE2__
-  // The line ends are found sixty-four bytes at a time, and each line is then looked at by its
-  // length and its last bytes alone.
-  for (; q - i >= 64; i += 64) {
-    for (std::uint64_t m = lf_mask64(b + i); m != 0; m &= m - 1) {
-      const std::size_t k = i + static_cast<std::size_t>(__builtin_ctzll(m));
-      if (!taken_unchanged(b + s, k - s, kCrlf)) [[unlikely]]
-        return stop_at(k);
-      ++r.lines;
-      s = k + 1;
-    }
-  }
-#endif
-  for (; i < q; ++i) {
-    if (b[i] != '\n') continue;
-    if (!taken_unchanged(b + s, i - s, kCrlf)) return stop_at(i);
-    ++r.lines;
-    s = i + 1;
-  }
-  r.plain = q;
-  return r;
-}
-
-}  // namespace
-
-// Sixteen bytes at a time where the processor has SSE2 (every x86-64 one), else eight.
+// The count of LF bytes in [s, e): sixteen bytes at a time where the processor has SSE2 (every
+// x86-64 one), else eight.
 std::size_t count_lf(const char* s, const char* e) {
   std::size_t n = 0;
 #ifdef __SSE2__
@@ -91,8 +61,109 @@ std::size_t count_lf(const char* s, const char* e) {
   return n;
 }
 
+// Where in b[p, q) the first line that begins with "/&" begins; q when none does.
+std::size_t end_line_in(const char* b, std::size_t p, std::size_t q) {
+  if (b[p] == '/' && b[p + 1] == '&') return p;
+  for (std::size_t s = p;;) {
+    const auto* c = static_cast<const char*>(std::memchr(b + s + 1, '/', q - s - 1));
+    if (!c) return q;
+    s = static_cast<std::size_t>(c - b);
+    // A slash that begins a line is never the stretch's last byte, which is an LF.
+    if (b[s - 1] == '\n' && b[s + 1] == '&') return s;
+  }
+}
+
+LineScan scan_unchecked(const char* b, std::size_t p, std::size_t q) {
+  LineScan r;
+  r.end = end_line_in(b, p, q);
+  r.lines = count_lf(b + p, b + r.end);
+  r.plain = p;
+  return r;
+}
+
+// A scan that looks at each line, once its line end is found, by its length, its last bytes
+// and its first two alone. The loops that find the line ends differ by processor; what is done
+// at each line end is this.
+template <bool kCrlf>
+struct CheckedScan {
+  const char* b;
+  std::size_t q;
+  std::size_t s;  // where the line being looked at begins; it is no end line
+  LineScan r;
+
+  // Looks at the line that ends in an LF at k; false when the scan is over, with r found.
+  bool line_end(std::size_t k) {
+    if (!taken_unchanged(b + s, k - s, kCrlf)) [[unlikely]] {
+      // From the first line that is not taken unchanged on, the lines are only counted, up to
+      // the end line.
+      const LineScan more = scan_unchecked(b, s, q);
+      r.end = more.end;
+      r.lines += more.lines;
+      r.plain = s;
+      return false;
+    }
+    ++r.lines;
+    s = k + 1;
+    // A slash that begins a line is never the stretch's last byte, which is an LF.
+    if (s < q && b[s] == '/' && b[s + 1] == '&') [[unlikely]] {
+      r.end = r.plain = s;
+      return false;
+    }
+    return true;
+  }
+  // The rest of the stretch from i on, a byte at a time.
+  LineScan finish(std::size_t i) {
+    for (; i < q; ++i)
+      if (b[i] == '\n' && !line_end(i)) return r;
+    r.end = r.plain = q;
+    return r;
+  }
+};
+
+template <bool kCrlf>
+LineScan scan_checked(const char* b, std::size_t p, std::size_t q) {
+  CheckedScan<kCrlf> c{b, q, p, {}};
+  if (b[p] == '/' && b[p + 1] == '&') return LineScan{p, 0, p};
+  std::size_t i = p;
+#ifdef __SSE2__
+  // The line ends are found sixty-four bytes at a time.
+  for (; q - i >= 64; i += 64)
+    for (std::uint64_t m = lf_mask64(b + i); m != 0; m &= m - 1)
+      if (!c.line_end(i + static_cast<std::size_t>(__builtin_ctzll(m)))) return c.r;
+#endif
+  return c.finish(i);
+}
+
+#ifdef TESSARON_X86_AVX2
+// One bit for each LF byte of s[0, 64), bit k for s[k], thirty-two bytes at a time.
+[[gnu::target("avx2")]] inline std::uint64_t lf_mask64_avx2(const char* s) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, lf)))) |
+         static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, lf)))) << 32;
+}
+
+// The same scan on a processor with AVX2, which finds the line ends in half the steps.
+template <bool kCrlf>
+[[gnu::target("avx2")]] LineScan scan_checked_avx2(const char* b, std::size_t p, std::size_t q) {
+  CheckedScan<kCrlf> c{b, q, p, {}};
+  if (b[p] == '/' && b[p + 1] == '&') return LineScan{p, 0, p};
+  std::size_t i = p;
+  for (; q - i >= 64; i += 64)
+    for (std::uint64_t m = lf_mask64_avx2(b + i); m != 0; m &= m - 1)
+      if (!c.line_end(i + static_cast<std::size_t>(__builtin_ctzll(m)))) return c.r;
+  return c.finish(i);
+}
+#endif
+
+}  // namespace
+
 LineScan scan_lines(const char* b, std::size_t p, std::size_t q, bool crlf, bool check) {
-  if (!check) return LineScan{count_lf(b + p, b + q), p};
+  if (!check) return scan_unchecked(b, p, q);
+#ifdef TESSARON_X86_AVX2
+  if (__builtin_cpu_supports("avx2")) return crlf ? scan_checked_avx2<true>(b, p, q) : scan_checked_avx2<false>(b, p, q);
+#endif
   return crlf ? scan_checked<true>(b, p, q) : scan_checked<false>(b, p, q);
 }
 

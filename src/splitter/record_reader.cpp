@@ -10,23 +10,6 @@
 
 namespace tessaron {
 
-namespace {
-
-// Where in b[p, q) (whole lines, p at a line start) the first line that begins with "/&"
-// begins; q when none does.
-std::size_t end_line_in(const char* b, std::size_t p, std::size_t q) {
-  if (b[p] == '/' && b[p + 1] == '&') return p;
-  for (std::size_t s = p;;) {
-    const auto* c = static_cast<const char*>(std::memchr(b + s + 1, '/', q - s - 1));
-    if (!c) return q;
-    s = static_cast<std::size_t>(c - b);
-    // A slash that begins a line is never the window's last byte, which is an LF.
-    if (b[s - 1] == '\n' && b[s + 1] == '&') return s;
-  }
-}
-
-}  // namespace
-
 // Windows read ahead at most: enough that the reader never waits for a worker to come free.
 constexpr std::size_t kAheadWindows = 3;
 
@@ -103,12 +86,11 @@ std::size_t RecordReader::skip_whole_lines(int& iline, int last) {
   const auto* lf = static_cast<const char*>(::memrchr(b + pos_, '\n', cur_->len - pos_));
   if (!lf) return 0;
   const auto q = static_cast<std::size_t>(lf - b) + 1;
-  const std::size_t end = end_line_in(b, pos_, q);
   // While every line gathered for the job so far is one its channel file takes unchanged, the
-  // count also finds how far that goes on, so that the job need not look at those lines again.
+  // scan also finds how far that goes on, so that the job need not look at those lines again.
   const bool check = job_ && plain_end_ == pos_;
-  const LineScan scan = scan_lines(b, pos_, end, job_crlf_, check);
-  const std::size_t n = scan.lines;
+  const LineScan scan = scan_lines(b, pos_, q, job_crlf_, check);
+  const std::size_t n = scan.lines, end = scan.end;
   if (n == 0 || static_cast<long long>(iline) + static_cast<long long>(n) - 1 > last) return 0;
   iline += static_cast<int>(n);
   if (check) plain_end_ = scan.plain;
