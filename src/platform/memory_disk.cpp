@@ -107,8 +107,15 @@ int MemoryDisk::watch(const std::string& dir) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(dir));
   if (!watchable || it == nodes.end() || !it->second.dir) return -1;
-  auto [w, fresh] = watches_.emplace(it->second.ino, static_cast<int>(watches_.size()) + 1);
+  auto [w, fresh] = watches_.emplace(it->second.ino, next_watch_);
+  if (fresh) ++next_watch_;
   return w->second;
+}
+
+void MemoryDisk::end_watches() {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  for (const auto& w : watches_) pending_.push_back(DirChange{w.second, {}, false});
+  watches_.clear();
 }
 
 bool MemoryDisk::take_changes(std::vector<DirChange>& out) {

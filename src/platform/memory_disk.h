@@ -35,6 +35,7 @@ class MemoryDisk : public Disk {
   // Reports every name added or removed, whoever asks the disk for it, unless watchable is off.
   int watch(const std::string& dir) override;
   bool take_changes(std::vector<DirChange>& out) override;
+  void end_watches() override;
 
   // Test set-up and inspection.
   void put(const std::string& path, std::string content, FileStamp when = {});
@@ -64,6 +65,7 @@ class MemoryDisk : public Disk {
   void entry_changed(const std::string& path, bool added);
   std::uint64_t next_ino_ = 1;
   std::map<std::uint64_t, int> watches_;  // by directory number
+  int next_watch_ = 1;  // watch numbers are not given twice
   std::vector<DirChange> pending_;
   friend class MemWriter;
 };

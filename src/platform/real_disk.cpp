@@ -293,7 +293,15 @@ int RealDisk::watch(const std::string& dir) {
   if (!local_file_system(d)) return -1;
   const int wd = ::inotify_add_watch(notify_fd_, d.c_str(),
                                      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR);
-  return wd < 0 ? -1 : wd;
+  if (wd < 0) return -1;
+  if (std::find(watches_.begin(), watches_.end(), wd) == watches_.end()) watches_.push_back(wd);
+  return wd;
+}
+
+void RealDisk::end_watches() {
+  // The kernel reports each removal (IN_IGNORED), which take_changes passes on as a watch's end.
+  for (const int wd : watches_) ::inotify_rm_watch(notify_fd_, wd);
+  watches_.clear();
 }
 
 bool RealDisk::take_changes(std::vector<DirChange>& out) {

@@ -29,12 +29,17 @@ class RealDisk : public Disk {
   bool settled(const DirVersion& v) override;
   int watch(const std::string& dir) override;
   bool take_changes(std::vector<DirChange>& out) override;
+  // Removing the watches before the queue is closed spares the process's end a wait of the
+  // kernel's (some 15 ms in about half the runs on this machine), provided it comes a little
+  // before: the close waits for the watches it removes itself to be done away with.
+  void end_watches() override;
 
  private:
   int lock_fd_ = -1;
   int notify_fd_ = -1;  // the kernel's change queue for the watched directories
   bool notify_failed_ = false;
   unsigned listing_threads_ = 1;
+  std::vector<int> watches_;  // the watches begun and not ended
 };
 
 }  // namespace tessaron

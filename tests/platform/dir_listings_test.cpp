@@ -64,6 +64,8 @@ TEST(DirListings, AnswersAsAFreshListingWhoeverChangesTheDirectory) {
            m.open_write("New.V2", false, err)->close();
          }, "NEW.v2", "New.V2"},
         {"the run's own delete", [](MemoryDisk& m) { m.remove("New.V2"); }, "NEW.v2", "NEW.v2"},
+        {"watches ended, then made by another", [](MemoryDisk& m) { m.end_watches(); m.put("AFTER.V2", ""); }, "after.v2", "AFTER.V2"},
+        {"and again, same second", [](MemoryDisk& m) { m.put("AGAIN.V2", ""); }, "again.v2", "AGAIN.V2"},
         {"changes lost", [](MemoryDisk& m) { m.lose_changes = true; m.put("LOST.V2", ""); }, "lost.v2", "LOST.V2"},
     };
     for (const Step& s : steps) {
@@ -140,6 +142,10 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
     touch("d/B.txt");
     EXPECT_EQ(names.host("d/b.TXT"), "d/B.txt");
     EXPECT_EQ(names.host("D.OLD/a.TXT"), "d.old/a.txt");
+
+    disk.end_watches();
+    touch("d/AFTER.txt");
+    EXPECT_EQ(names.host("d/after.TXT"), "d/AFTER.txt") << "made after the watches ended";
   }
 }
 
