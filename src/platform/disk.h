@@ -133,9 +133,9 @@ class Disk {
   // The changes reported since the last call, oldest first. false when some were lost: what
   // was known of any watched directory must then be read again.
   virtual bool take_changes(std::vector<DirChange>& out);
-  // Ends every watch; the end of each is reported as a change with no name, so that what was
-  // known through it is read afresh should it be needed again. For a run that has looked up the
-  // names it needed them for: a watch still on when the process ends keeps the end waiting.
+  // Ends every watch and begins no more: the end of each is reported as a change with no name,
+  // so that what was known through it is read afresh should it be needed again. For a run that
+  // has made its new files: a watch still on when the process ends keeps the end waiting.
   virtual void end_watches() {}
 };
 

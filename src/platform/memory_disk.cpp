@@ -106,7 +106,7 @@ bool MemoryDisk::settled(const DirVersion& v) { return seconds_of(now) > v.mtime
 int MemoryDisk::watch(const std::string& dir) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(dir));
-  if (!watchable || it == nodes.end() || !it->second.dir) return -1;
+  if (!watchable || watches_ended_ || it == nodes.end() || !it->second.dir) return -1;
   auto [w, fresh] = watches_.emplace(it->second.ino, next_watch_);
   if (fresh) ++next_watch_;
   return w->second;
@@ -116,6 +116,7 @@ void MemoryDisk::end_watches() {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   for (const auto& w : watches_) pending_.push_back(DirChange{w.second, {}, false});
   watches_.clear();
+  watches_ended_ = true;
 }
 
 bool MemoryDisk::take_changes(std::vector<DirChange>& out) {

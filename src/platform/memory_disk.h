@@ -66,6 +66,7 @@ class MemoryDisk : public Disk {
   std::uint64_t next_ino_ = 1;
   std::map<std::uint64_t, int> watches_;  // by directory number
   int next_watch_ = 1;  // watch numbers are not given twice
+  bool watches_ended_ = false;
   std::vector<DirChange> pending_;
   friend class MemWriter;
 };

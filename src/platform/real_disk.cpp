@@ -281,6 +281,7 @@ bool RealDisk::settled(const DirVersion& v) {
 // before the call that made the change returns; so a change that has been made is in the queue
 // by the time take_changes reads it.
 int RealDisk::watch(const std::string& dir) {
+  if (watches_ended_) return -1;
   if (notify_fd_ < 0) {
     if (notify_failed_) return -1;
     notify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -302,6 +303,7 @@ void RealDisk::end_watches() {
   // The kernel reports each removal (IN_IGNORED), which take_changes passes on as a watch's end.
   for (const int wd : watches_) ::inotify_rm_watch(notify_fd_, wd);
   watches_.clear();
+  watches_ended_ = true;
 }
 
 bool RealDisk::take_changes(std::vector<DirChange>& out) {

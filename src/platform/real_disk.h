@@ -29,9 +29,9 @@ class RealDisk : public Disk {
   bool settled(const DirVersion& v) override;
   int watch(const std::string& dir) override;
   bool take_changes(std::vector<DirChange>& out) override;
-  // Removing the watches before the queue is closed spares the process's end a wait of the
-  // kernel's (some 15 ms in about half the runs on this machine), provided it comes a little
-  // before: the close waits for the watches it removes itself to be done away with.
+  // Removing the watches a little before the queue is closed spares the process's end a wait of
+  // the kernel's (some 15 ms in about half the runs on this machine): the close waits for the
+  // kernel to be done with the watches it removes itself, and with those removed just before.
   void end_watches() override;
 
  private:
@@ -40,6 +40,7 @@ class RealDisk : public Disk {
   bool notify_failed_ = false;
   unsigned listing_threads_ = 1;
   std::vector<int> watches_;  // the watches begun and not ended
+  bool watches_ended_ = false;
 };
 
 }  // namespace tessaron

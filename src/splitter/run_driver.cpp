@@ -225,7 +225,7 @@ void run_tessaron(Run& r) {
 
   write_report_header(r);
   for (std::int32_t k = 0; k < d.name_count; ++k) {
-    const std::string shortfall = splitter.split(r, d.names[static_cast<std::size_t>(k)], d.ktest);
+    const std::string shortfall = splitter.split(r, d.names[static_cast<std::size_t>(k)], d.ktest, k + 1 == d.name_count);
     if (shortfall.empty()) continue;
     if (d.short_files++ == 0) d.first_short = shortfall;
   }
@@ -235,10 +235,6 @@ void run_tessaron(Run& r) {
   if (splitter.dating_unavailable())
     mesag(r, "/Note: FD.exe not available, output files will have today's date", kToBoth);
   tidy(r, d);
-  // What is left to do looks up no name that is not there as written, which is what the kept
-  // listings serve: the watches that keep them end here, and the rest of the run gives the
-  // kernel time to finish with them. (A name not there would find its directory read afresh.)
-  r.os.disk.end_watches();
   mesag(r, "//", kToBoth);
   // A run that did not do all it was asked keeps the marker, and its last line says why.
   if (d.short_files > 0) mesag(r, incomplete_line(d), kToBoth);

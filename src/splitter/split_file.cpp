@@ -108,6 +108,7 @@ std::int32_t station_number(Run& r, std::string_view name, int header_line, std:
 // removed again.
 class Split {
  public:
+  bool last_file = false;  // the run's last record file
   Split(Run& r, std::string name, std::int32_t chan_unit, std::int32_t ktest,
         ChannelChoice& choice, std::string file_date, std::string file_time, ReadStream& in)
       : r_(r), name_(std::move(name)), bare_(trimmed(name_)), chan_unit_(chan_unit), ktest_(ktest),
@@ -398,6 +399,10 @@ std::string Split::run() {
       }
     }
   }
+  // After the run's last record file, the rest of the run looks up no name that it would need a
+  // kept listing for: the watches end now, and the steps still to come give the kernel time to
+  // be done with them before the process ends, which would otherwise wait for it.
+  if (last_file) r_.os.disk.end_watches();
   catch_up(true);
   return shortfall_;
 }
@@ -406,7 +411,7 @@ std::string Split::run() {
 
 // One pass over the record file, read once in windows; see Split.
 std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit,
-                       std::int32_t ktest, ChannelChoice& choice) {
+                       std::int32_t ktest, ChannelChoice& choice, bool last_file) {
   // The name whole (a path of any length), shown at least 12 characters wide.
   const std::string name = fixed(in_name, std::max<std::size_t>(12, trimmed(in_name).size()));
   show(r.con, FreeForm().t("Read file ").t(name));
@@ -426,6 +431,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
     return std::string(trimmed(name)) + " not read";
   }
   Split split(r, name, chan_unit, ktest, choice, file_date, file_time, *in);
+  split.last_file = last_file;
   return split.run();
 }
 

@@ -41,8 +41,9 @@ struct ChannelChoice {
 // input unit is closed on every way out, a stop of the run included.
 // The result is empty when the file was split as asked; otherwise it says in a few words what
 // was not done ("st.v2 not read", "channel 5 not found in st.v2"), so that the run can end
-// without calling itself complete.
+// without calling itself complete. With last_file (the run's last record file) the disk's
+// directory watches end once its channel files are made.
 std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit, std::int32_t ktest,
-                ChannelChoice& choice);
+                       ChannelChoice& choice, bool last_file = false);
 
 }  // namespace tessaron

@@ -24,7 +24,8 @@ class Splitter {
 
   // Splits one record file (see split_file); ktest is the run's trace level. The channel choice
   // carries from one record file to the next. The result says what was not split as asked.
-  std::string split(Run& r, std::string_view in_name, std::int32_t ktest);
+  // last_file: the run's last record file, after which the run makes no channel files.
+  std::string split(Run& r, std::string_view in_name, std::int32_t ktest, bool last_file = false);
 
   // True when the dating tool was tested in this run and did not answer, so that the channel
   // files keep the date of their writing.

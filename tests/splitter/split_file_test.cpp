@@ -182,6 +182,24 @@ TEST_F(SplitFileTest, SplitterTakesItsUnitsAndStartsItsCursorWhenGivenTheChoice)
   EXPECT_TRUE(s.dating_unavailable());  // the recording runner made no help text
 }
 
+// The directory watches that keep the run's listings stay on through a record file that is not
+// the run's last, whose successors make channel files of their own, and end after the last.
+TEST_F(SplitFileTest, TheLastRecordFileEndsTheDirectoryWatches) {
+  put(file_of({chan(1)}), "A.V2");
+  put(file_of({chan(2)}), "B.V2");
+  Splitter& s = r.splitter();
+  ChannelChoice c = all_channels();
+  s.begin(r, c);
+  const int watch = f.disk.watch(".");
+  ASSERT_GE(watch, 0);
+  EXPECT_EQ(s.split(r, "A.V2", 0, false), "");
+  EXPECT_EQ(f.disk.watch("."), watch) << "still watched";
+  EXPECT_EQ(s.split(r, "B.V2", 0, true), "");
+  EXPECT_EQ(f.disk.watch("."), -1) << "no more watches";
+  EXPECT_TRUE(f.disk.has("chan001.v2"));
+  EXPECT_TRUE(f.disk.has("chan002.v2"));
+}
+
 TEST_F(SplitFileTest, SelectiveSplitStopsReadingOnceAllAreFound) {
   // The third block would stop the run if it were read.
   Block bad = chan(3);
