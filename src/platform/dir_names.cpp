@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <latch>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -61,15 +63,17 @@ bool hash_ordered(int fd, const struct stat& st) {
   return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_INDEX_FL) != 0;
 }
 
-// Reads the directory in `parts` hash ranges at once, the first on this thread, each handed to
-// out by its own thread: 0, or the first error of a part.
+// Reads the directory in `parts` hash ranges at once, each on a thread of its own that hands it
+// to out: 0, or the first error of a part. The threads wait until all are made: a thread that
+// starts on its work at once shares the processor of the thread that made it, which here then
+// made the next one only when the first was done; for the same reason this thread takes no part.
 int read_in_parts(int fd, unsigned parts, std::size_t bytes, NameSink& out) {
   std::vector<int> err(parts, 0);
   const std::uint64_t step = kHashEnd / parts;
   out.parts(parts);
   const auto part = [&](unsigned k) {
     // Each part reads through a descriptor of its own, opened on the very directory fd is.
-    const int own = k == 0 ? fd : ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int own = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (own < 0) {
       err[k] = errno;
       return;
@@ -77,13 +81,20 @@ int read_in_parts(int fd, unsigned parts, std::size_t bytes, NameSink& out) {
     std::string text;
     text.reserve(bytes / parts + bytes / (4 * parts));
     err[k] = read_range(own, step * k, k + 1 == parts ? kToEnd : step * (k + 1), text);
-    if (own != fd) ::close(own);
+    ::close(own);
     if (err[k] == 0) out.part(k, std::move(text));
   };
-  std::vector<std::thread> others;
-  for (unsigned k = 1; k < parts; ++k) others.emplace_back(part, k);
-  part(0);
-  for (std::thread& t : others) t.join();
+  std::latch go(1);
+  std::vector<std::thread> threads;
+  try {
+    for (unsigned k = 0; k < parts; ++k) threads.emplace_back([&, k] { go.wait(); part(k); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: the parts that have one are read, and the reading is then
+    // made again from start to end.
+    err[threads.size()] = EAGAIN;
+  }
+  go.count_down();
+  for (std::thread& t : threads) t.join();
   for (const int e : err)
     if (e != 0) return e;
   return 0;
