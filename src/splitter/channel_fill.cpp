@@ -8,6 +8,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "splitter/line_scan.h"
+
 namespace tessaron {
 
 namespace {
@@ -137,9 +139,10 @@ void ChannelJob::write_piece(const Piece& p) {
   }
 }
 
-// A line is taken unchanged when it has at most 80 characters, no trailing blank and the line
-// end the channel file uses; any other line is written as its first 80 characters without
-// trailing blanks, and the channel file's line end. A last line without a line end gets one.
+// A line is taken unchanged (taken_unchanged) when it has at most 80 characters, no trailing
+// blank and the line end the channel file uses; any other line is written as its first 80
+// characters without trailing blanks, and the channel file's line end. A last line without a
+// line end gets one.
 // The lines before plain are known to be taken unchanged and are not looked at again.
 void ChannelJob::lines(const char* base, std::size_t begin, std::size_t plain, std::size_t end, std::uint64_t at) {
   const char* s = base + plain;  // where the next line begins
@@ -149,12 +152,11 @@ void ChannelJob::lines(const char* base, std::size_t begin, std::size_t plain, s
   // One line, from s up to its line end le (e for a last line without one).
   const auto line = [&](const char* le, bool has_lf) {
     const auto n = static_cast<std::size_t>(le - s);
-    const bool cr = n > 0 && le[-1] == '\r';
-    const std::size_t content = n - (cr ? 1 : 0);
-    std::size_t sig = std::min(content, kRecordLineLen);
-    while (sig > 0 && s[sig - 1] == ' ') --sig;
     const char* next = has_lf ? le + 1 : e;
-    if (!(has_lf && sig == content && cr == plan_.crlf)) {
+    if (!has_lf || !taken_unchanged(s, n, plan_.crlf)) {
+      const bool cr = n > 0 && le[-1] == '\r';
+      std::size_t sig = std::min(n - (cr ? 1 : 0), kRecordLineLen);
+      while (sig > 0 && s[sig - 1] == ' ') --sig;
       run_of(run, static_cast<std::size_t>(s - run), at + static_cast<std::uint64_t>(run - base));
       literal(s, sig);
       literal(eol.data(), eol.size());
