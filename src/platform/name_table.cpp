@@ -28,14 +28,20 @@ void NameTable::reserve(std::size_t n) {
   }
 }
 
-void NameTable::insert(std::uint32_t at, std::string_view name) {
-  if (2 * (used_ + 1) > slots_.size()) reserve(slots_.size());
+std::size_t NameTable::probe(std::string_view name, std::uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
-  const std::uint32_t hash = fold_hash(name);
   std::size_t i = hash & mask;
   for (; slots_[i].at != 0; i = (i + 1) & mask)
-    if (holds(slots_[i]) && slots_[i].hash == hash && name_of(slots_[i]) == name) return;
-  slots_[i] = Slot{at + 1, hash};
+    if (holds(slots_[i]) && slots_[i].hash == hash && name_of(slots_[i]) == name) break;
+  return i;
+}
+
+void NameTable::insert(std::uint32_t at, std::string_view name) {
+  if (2 * (used_ + 1) > slots_.size()) reserve(slots_.size());
+  const std::uint32_t hash = fold_hash(name);
+  Slot& s = slots_[probe(name, hash)];
+  if (holds(s)) return;
+  s = Slot{at + 1, hash};
   ++used_;
 }
 
@@ -58,23 +64,13 @@ void NameTable::add(std::string_view name) {
 }
 
 bool NameTable::has(std::string_view name) const {
-  if (slots_.empty()) return false;
-  const std::size_t mask = slots_.size() - 1;
-  const std::uint32_t hash = fold_hash(name);
-  for (std::size_t i = hash & mask; slots_[i].at != 0; i = (i + 1) & mask)
-    if (holds(slots_[i]) && slots_[i].hash == hash && name_of(slots_[i]) == name) return true;
-  return false;
+  return !slots_.empty() && holds(slots_[probe(name, fold_hash(name))]);
 }
 
 void NameTable::remove(std::string_view name) {
   if (slots_.empty()) return;
-  const std::size_t mask = slots_.size() - 1;
-  const std::uint32_t hash = fold_hash(name);
-  for (std::size_t i = hash & mask; slots_[i].at != 0; i = (i + 1) & mask)
-    if (holds(slots_[i]) && slots_[i].hash == hash && name_of(slots_[i]) == name) {
-      slots_[i].at = kGone;  // the text stays until the listing is next read
-      return;
-    }
+  Slot& s = slots_[probe(name, fold_hash(name))];
+  if (holds(s)) s.at = kGone;  // the text stays until the listing is next read
 }
 
 }  // namespace tessaron

@@ -49,6 +49,8 @@ class NameTable {
     return std::string_view(text_.data() + (s.at - 1));  // each name ends in a NUL, which no name holds
   }
   void reserve(std::size_t n);  // room for n names
+  // The slot that holds name as written, or else the empty slot where its probe ends.
+  std::size_t probe(std::string_view name, std::uint32_t hash) const;
   // Puts the name that begins at `at` of the text into the table, unless it is there already.
   void insert(std::uint32_t at, std::string_view name);
 
