@@ -36,6 +36,14 @@ void record(const fs::path& p, std::initializer_list<int> chans) {
   ASSERT_TRUE(set_mtime(p, 1993, 3, 5, 14, 7, 9));
 }
 
+// Case k's directory under root, holding a.v2 (channel 1) and b.v2 (channel 2).
+fs::path two_records_in(const fs::path& root, std::size_t k) {
+  const fs::path d = case_dir(root, k);
+  record(d / "a.v2", {1});
+  record(d / "b.v2", {2});
+  return d;
+}
+
 // What a run shows when another run is working in its directory.
 const std::string kWaitLine = "Another run is working in this directory; waiting for it to end";
 
@@ -228,9 +236,7 @@ TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) 
   ScratchDir scratch;
   std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const fs::path d = case_dir(scratch.path(), k);
-    record(d / "a.v2", {1});
-    record(d / "b.v2", {2});
+    const fs::path d = two_records_in(scratch.path(), k);
     fs::create_directory(d / "sub");
     std::vector<std::string> words = cases[k].words;
     for (std::string& w : words)
@@ -310,9 +316,7 @@ TEST(UnixCommandLine, TheTidyingRemovesOnlyTheWorkFilesTheRunMade) {
   ScratchDir scratch;
   std::vector<ChildPlan> plans;
   for (std::size_t k = 0; k < std::size(cases); ++k) {
-    const fs::path d = case_dir(scratch.path(), k);
-    record(d / "a.v2", {1});
-    record(d / "b.v2", {2});
+    const fs::path d = two_records_in(scratch.path(), k);
     for (const auto& [name, content] : cases[k].before) write(d / name, content);
     plans.push_back(tessaron_in(d, cases[k].words));
   }
