@@ -32,8 +32,6 @@ constexpr unsigned kMaxParts = 8;
 constexpr std::uint64_t kHashEnd = std::uint64_t{1} << 63;
 constexpr std::uint64_t kToEnd = UINT64_MAX;
 
-bool is_dot(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
-
 // Appends the names of the open directory fd from position `from` on, as long as their position
 // lies below `to`; to the end with kToEnd, whatever the positions are. 0 or an error number.
 int read_range(int fd, std::uint64_t from, std::uint64_t to, std::string& out) {
@@ -48,7 +46,7 @@ int read_range(int fd, std::uint64_t from, std::uint64_t to, std::string& out) {
       const auto* e = reinterpret_cast<const struct dirent64*>(buf.data() + at);
       at += e->d_reclen;
       if (to != kToEnd && pos >= to) return 0;
-      if (!is_dot(e->d_name)) out.append(e->d_name, std::strlen(e->d_name) + 1);
+      if (!is_dot_entry(e->d_name)) out.append(e->d_name, std::strlen(e->d_name) + 1);
       pos = static_cast<std::uint64_t>(e->d_off);
     }
   }

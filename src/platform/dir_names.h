@@ -8,6 +8,9 @@
 
 namespace tessaron {
 
+// Whether a directory entry's name is "." or "..", which stand for no file of the directory.
+inline bool is_dot_entry(const char* n) { return n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)); }
+
 // Hands the names in dir but "." and ".." to out: 0, or an error number (of opening the
 // directory or of reading it). With threads above 1, a large directory whose entries the file system keeps in hash order
 // (ext4's indexed directories) is read in that many ranges of the hash at once, at most eight,

@@ -230,9 +230,7 @@ int each_name(const std::string& dir, Each&& each) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return errno;
   while (struct dirent* e = ::readdir(d)) {
-    const char* n = e->d_name;
-    if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-    each(n);
+    if (!is_dot_entry(e->d_name)) each(e->d_name);
   }
   ::closedir(d);
   return 0;
