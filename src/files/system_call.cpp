@@ -16,7 +16,6 @@ namespace tessaron {
 
 namespace {
 
-constexpr std::size_t kCmdLen = 150;     // the longest command line
 constexpr std::size_t kHomeLen = 40;     // the home directory is cut to this
 constexpr std::size_t kNameLen = 60;     // each handshake file name is cut to this
 constexpr int kPolls = 40;               // polls of a marker file: 40 x 0.25 s = 10 s
@@ -158,8 +157,10 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   const std::int32_t e = open_file_for_msg(r, s.log_lu, s.log_name, "append", kOverwrite);
   const bool log_open = e == 0 || e == 1;
   const std::string_view type = trimmed(dosType);
-  const std::string command = fixed(cmd, kCmdLen);
-  const std::string_view bare = trimmed(command);
+  // The command is taken whole, however long: a command cut to the 150 characters that DOS
+  // allowed would lose its end, and with it the name after ">" that its output is meant for, so
+  // that the output would go into a file of the shorter name, a user's file among them.
+  const std::string_view bare = trimmed(cmd);
   const std::string line = call_log_line(r, type, bare);
   if (log_open) r.files.write_line(s.log_lu, line);
 

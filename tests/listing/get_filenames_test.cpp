@@ -250,3 +250,22 @@ TEST(GetFilenames, AListFileThatIsNotThisListingEndsTheRun) {
     EXPECT_EQ(commands.size(), c.removable ? 2u : 1u);
   }
 }
+
+// A command the program builds is never cut: the listing of a pattern of any length goes into
+// the list file and nowhere else, not into a user's file that the end of a cut command would
+// name (the redirect's target cut to "dir", found as "DIR"), and the call log records it whole.
+TEST(GetFilenames, ALongPatternsListingGoesIntoTheListFileOnly) {
+  for (std::size_t len : {124u, 125u, 132u, 135u, 300u}) {
+    SCOPED_TRACE(len);
+    ListRun t;
+    const std::string dir = std::string(len - 5, 'd');  // the pattern is dir + "/*.v2"
+    const std::string pattern = dir + "/*.v2";
+    t.f.disk.mkdir(dir);
+    t.f.disk.put(dir + "/a.v2", "x\n");
+    for (const char* mine : {"DIR", "dir_fil", "dir_fil$.1", "Dir_fil$.14x"}) t.f.disk.put(mine, "mine\n");
+    get_filenames(t.r, pattern, t.names, t.count, 200, t.r.runner, 0);
+    EXPECT_EQ(t.got(), (Lines{dir + "/a.v2"}));
+    for (const char* mine : {"DIR", "dir_fil", "dir_fil$.1", "Dir_fil$.14x"}) EXPECT_EQ(t.f.disk.content(mine), "mine\n") << mine;
+    EXPECT_TRUE(t.f.disk.content("sysCalls.log").ends_with("dos:[dir /b /on " + pattern + " >" + t.list_file() + "]\n"));
+  }
+}
