@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "diagnostics/mesag.h"
 #include "diagnostics/mesag_to_log.h"
 #include "diagnostics/nerrmsg.h"
 #include "files/console_questions.h"
@@ -14,6 +15,7 @@
 #include "platform/console.h"
 #include "platform/fields.h"
 #include "platform/interpreter.h"
+#include "platform/listable_name.h"
 #include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
@@ -119,6 +121,7 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   const std::string dir(directory_part(pat));
 
   std::int32_t stored = 0;
+  s.passed_over.clear();
   std::string line(kLineLen, ' ');
   for (int i = 1; i <= kMaxLines && stored < maximum; ++i) {
     const int rs = r.files.read_line(s.lu, line);
@@ -134,6 +137,14 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
     // A record file is never one of the run's own work files, which a pattern such as "*" meets
     // in the working directory (the list file among them, made before the listing is written);
     // in another directory they are the work files of a run made there.
+    // A file whose name holds a line end could not be written as one line; its line says so,
+    // and the file is passed over, said, and kept for the run to tell that it was not split.
+    if (is_unlisted_line(line)) {
+      const std::string name = dir + std::string(trimmed(line.substr(1)));
+      mesag(r, passed_over_text(name), kToBoth);
+      s.passed_over.push_back(shown_name(name));
+      continue;
+    }
     if (skipped(line) || is_work_file(line)) continue;
     const std::string name = dir + std::string(trimmed(line));
     names[static_cast<std::size_t>(stored)] = fixed(name, std::max(kNameLen, name.size()));
@@ -142,7 +153,9 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   r.files.close(s.lu);
   count = stored;
 
-  if (count == 0) fatal_error(r, "No files to join, stop");
+  // A listing whose every match was passed over found files: the run goes on to say that it
+  // split none of them, rather than that none matched.
+  if (count == 0 && s.passed_over.empty()) fatal_error(r, "No files to join, stop");
   if (count >= maximum) {
     count = maximum;
     fatal_error(r, "*Too many files match wildcard pattern in get_filenames");

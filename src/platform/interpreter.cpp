@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fields.h"
+#include "platform/listable_name.h"
 #include "platform/text.h"
 
 namespace tessaron {
@@ -127,11 +128,12 @@ void contents(Disk& disk, const std::string& dir, std::vector<Hit>& hits) {
 // A listing entry: name in columns 1-8, extension in 10-12, size right-justified in 14-22, then
 // the date and the 12-hour time. Longer names and extensions are cut to their columns.
 std::string entry_line(const Hit& h) {
-  std::string base = h.name, ext;
-  const auto dot = h.name.rfind('.');
+  const std::string name = shown_name(h.name);  // a line end in a name would break the listing's lines
+  std::string base = name, ext;
+  const auto dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) {
-    base = h.name.substr(0, dot);
-    ext = h.name.substr(dot + 1);
+    base = name.substr(0, dot);
+    ext = name.substr(dot + 1);
   }
   const FileStamp& t = h.info.mtime;
   const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
@@ -231,7 +233,8 @@ int cmd_dir(const DosNames& names, Console& con, const std::vector<Word>& words,
     int n = 0;
     for (const Hit& h : all)
       if (h.info.kind == Kind::Regular) {
-        out.put(h.name);
+        // One name a line: a name that holds a line end is written as a line no name can be.
+        out.put(listable_name(h.name) ? h.name : unlisted_line(h.name));
         ++n;
       }
     if (n == 0) {

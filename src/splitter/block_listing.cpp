@@ -9,6 +9,7 @@
 #include "files/nextlu.h"
 #include "listing/work_files.h"
 #include "platform/fields.h"
+#include "platform/listable_name.h"
 #include "platform/text.h"
 #include "run.h"
 #include "splitter/block_header.h"
@@ -36,12 +37,7 @@ bool has_wild(std::string_view s) { return s.find_first_of("*?") != std::string_
 // Control characters of a file name or a header line are shown as "?": a listing goes to a
 // terminal, where they would move the cursor or change its settings, or to a file of rows,
 // where a line end would break a row in two.
-std::string printable(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-  return out;
-}
+std::string printable(std::string_view s) { return shown_name(s); }
 
 std::string lower(std::string_view s) { return ascii_lowered(s); }
 
@@ -50,9 +46,17 @@ std::string lower(std::string_view s) { return ascii_lowered(s); }
 // files of its directory, in name order as the wildcard listing gives them (letter case aside,
 // then as written), leaving out the files a run makes for its own work, as a split's pattern
 // does; any other word is kept, so that opening it says what is wrong with it.
+// A name that holds a line end is passed over with a message, as a split passes it over: a row
+// could show it only as another name.
 void expand(Run& r, const std::string& word, std::vector<Entry>& out) {
+  const auto take = [&](const std::string& name) {
+    if (listable_name(name))
+      out.push_back(Entry{name, name});
+    else
+      r.con.error_line(passed_over_text(name));
+  };
   if (!has_wild(word) || r.files.exists(word)) {
-    out.push_back(Entry{printable(word), word});
+    take(word);
     return;
   }
   std::string host_dir, last;
@@ -76,7 +80,7 @@ void expand(Run& r, const std::string& word, std::vector<Entry>& out) {
   // The names keep the directory part of the pattern as it was given.
   const std::size_t cut = word.find_last_of("/\\");
   const std::string dir = cut == std::string::npos ? std::string() : word.substr(0, cut + 1);
-  for (const DirEntry& e : entries) out.push_back(Entry{printable(dir + e.name), dir + e.name});
+  for (const DirEntry& e : entries) take(dir + e.name);
 }
 
 std::string why_unreadable(int status) {

@@ -16,6 +16,7 @@
 #include "platform/disk.h"
 #include "platform/dos_names.h"
 #include "platform/fields.h"
+#include "platform/listable_name.h"
 #include "platform/platform.h"
 #include "platform/stop.h"
 #include "platform/text.h"
@@ -59,6 +60,21 @@ void take_directory(Run& r) {
   r.con.line("Another run is working in this directory; waiting for it to end");
   r.con.flush();
   r.os.disk.lock_dir(".", true);
+}
+
+// Counts a record file that was not split as asked; what is said of the first is the run's last
+// line when it stays the only one.
+void fell_short(DriverState& d, std::string what) {
+  if (d.short_files++ == 0) d.first_short = std::move(what);
+}
+
+// A record file whose name holds a line end is passed over, with a message: its name cannot
+// stand in the report's rows and the listings, where it would read as other names. The run
+// then has not split all it was asked, and keeps the marker.
+void pass_over(Run& r, DriverState& d, std::string_view name, bool said) {
+  if (!said) mesag(r, passed_over_text(name), kToBoth);
+  ++d.passed_over;
+  fell_short(d, shown_name(name) + " passed over");
 }
 
 // Whether a command word names a file that can be a record file: the shell's expansion of a
@@ -115,6 +131,10 @@ void choose_channels(Run& r, DriverState& d) {
       // A list of files is split as if a pattern had matched them, and a pattern never stands
       // for the run's own work files: the shell's "*" holds an earlier run's report and marker.
       if (names_work_file(whole(r, k))) continue;
+      if (!listable_name(whole(r, k))) {
+        pass_over(r, d, whole(r, k), false);
+        continue;
+      }
       if (d.name_count >= kMaxNames - 1) fatal_error(r, "*Too many record files named, at most 199; stop");
       d.names[static_cast<std::size_t>(d.name_count++)] = input_name(whole(r, k));
       continue;
@@ -152,7 +172,8 @@ void tidy(Run& r, DriverState& d) {
 // names what was not done, and says that the marker stays for the batch job to see.
 std::string incomplete_line(const DriverState& d) {
   const std::string what = d.short_files == 1 ? d.first_short
-                                              : std::to_string(d.short_files) + " of " + std::to_string(d.name_count) +
+                                              : std::to_string(d.short_files) + " of " +
+                                                    std::to_string(d.name_count + d.passed_over) +
                                                     " input files not split in full";
   return "*Split incomplete, " + std::string(kMarker) + " kept: " + what;
 }
@@ -205,8 +226,12 @@ void run_tessaron(Run& r) {
 
   const std::string first = whole(r, 1);
   d.names.assign(kMaxNames, std::string(kNameLen, ' '));
-  if (first.find_first_of("*?") != std::string::npos) {
+  const bool pattern = first.find_first_of("*?") != std::string::npos;
+  if (pattern) {
     get_filenames(r, first, d.names, d.name_count, kMaxNames, r.runner, d.ktest);
+    for (const std::string& name : r.listing.passed_over) pass_over(r, d, name, true);
+  } else if (!listable_name(first)) {
+    pass_over(r, d, first, false);
   } else {
     d.name_count = 1;
     d.names[0] = input_name(first);
@@ -215,7 +240,7 @@ void run_tessaron(Run& r) {
 
   choose_channels(r, d);
   // So it is for a first word that named a work file, when the list goes on with record files.
-  if (first.find_first_of("*?") == std::string::npos && d.name_count > 1 && names_work_file(d.names[0])) {
+  if (!pattern && listable_name(first) && d.name_count > 1 && names_work_file(d.names[0])) {
     d.names.erase(d.names.begin());
     d.names.emplace_back(kNameLen, ' ');
     --d.name_count;
@@ -226,8 +251,7 @@ void run_tessaron(Run& r) {
   write_report_header(r);
   for (std::int32_t k = 0; k < d.name_count; ++k) {
     const std::string shortfall = splitter.split(r, d.names[static_cast<std::size_t>(k)], d.ktest, k + 1 == d.name_count);
-    if (shortfall.empty()) continue;
-    if (d.short_files++ == 0) d.first_short = shortfall;
+    if (!shortfall.empty()) fell_short(d, shortfall);
   }
 
   // The note is for channel files that keep the date of their writing: it shows only when the

@@ -24,8 +24,9 @@ struct DriverState {
   std::vector<std::string> names;  // input names, whole, blank padded to at least 12 characters
   std::int32_t name_count = 0;
   ChannelChoice choice;            // the channels the command words ask for
-  std::int32_t short_files = 0;  // record files not split as asked
+  std::int32_t short_files = 0;  // record files not split as asked, those passed over included
   std::string first_short;       // what was not done in the first of them
+  std::int32_t passed_over = 0;  // record files not among the names: their names hold a line end
 };
 
 // Runs tessaron on the command words of the run's platform. Every ending but the normal one is a

@@ -26,6 +26,7 @@
 
 using namespace tessaron::testing;
 using tessaron::hardening::expect_clear_end;
+using tessaron::hardening::kIncomplete;
 
 namespace {
 
@@ -449,3 +450,55 @@ TEST(UnixCommandLine, ARunThatWasKilledBlocksNoOther) {
 }
 
 #endif  // TESSARON_BIN
+
+TEST(UnixCommandLine, ANameHoldingALineEndIsPassedOverAndNothingIsSplitInItsPlace) {
+  // "st\nother.v2" would read back from a one-name-a-line listing as "st" and "other.v2", two
+  // other files that lie beside it.
+  const std::string odd = "st\nother.v2";
+  const std::string said = "*Passed over, a control character in the name: st?other.v2";
+  struct Case {
+    std::vector<std::string> words;
+    std::set<std::string> chans;  // the channel files made
+    std::string last;             // the last screen line
+  } cases[] = {
+      {{"st*.v2"}, {"chan004.v2"}, std::string(kIncomplete) + "st?other.v2 passed over"},
+      {{odd, "st1.v2"}, {"chan004.v2"}, std::string(kIncomplete) + "st?other.v2 passed over"},
+      {{"st1.v2", odd, "st\r"}, {"chan004.v2"}, std::string(kIncomplete) + "2 of 3 input files not split in full"},
+      {{"st?other.v2"}, {}, std::string(kIncomplete) + "st?other.v2 passed over"},  // matches only odd
+  };
+  ScratchDir scratch;
+  std::vector<ChildPlan> plans;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const fs::path d = case_dir(scratch.path(), k);
+    record(d / odd, {1});
+    record(d / "st", {2});
+    record(d / "other.v2", {3});
+    record(d / "st1.v2", {4});
+    record(d / "st\r", {5});
+    plans.push_back(tessaron_in(d, cases[k].words));
+  }
+  const std::vector<ChildResult> results = run_children(plans);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const Case& c = cases[k];
+    const fs::path d = case_dir(scratch.path(), k);
+    SCOPED_TRACE(std::to_string(k) + ":\n" + results[k].out);
+    EXPECT_EQ(channel_files_in(d), c.chans);
+    const std::vector<std::string> screen = results[k].lines();
+    EXPECT_TRUE(has_line(screen, said));
+    EXPECT_FALSE(has_line_starting(screen, "Read file st "));
+    EXPECT_FALSE(has_line_starting(screen, "Read file other.v2"));
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.back(), c.last);
+    EXPECT_TRUE(fs::exists(d / "SplitWas.bad"));
+    EXPECT_NE(slurp(d / "Tessaron.log").find(said + "\n"), std::string::npos);
+  }
+
+  // Listing the blocks passes it over in the same words, and lists what it can.
+  const fs::path d = case_dir(scratch.path(), 0);
+  ChildPlan list = tessaron_in(d, {"--list", "st*.v2"});
+  list.err_apart = true;
+  const ChildResult l = run_child(list);
+  EXPECT_EQ(l.err_lines(), (std::vector<std::string>{said}));
+  EXPECT_TRUE(has_line_starting(l.lines(), "st1.v2 ")) << l.out;
+  EXPECT_EQ(l.lines().size(), 2u) << l.out;  // the heading and the one block of st1.v2
+}

@@ -1,0 +1,33 @@
+// Names that can stand in a listing of one name a line. A file name on this system may hold any
+// byte but "/" and NUL, a line end among them; written into a list file, such a name would read
+// back as two names (or, with a CR at its end, as another name), so that files it does not name
+// would be split in its place. Such names are passed over, never read as something else.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tessaron {
+
+// Whether name holds no control character (a byte below 0x20, a line end among them, or DEL):
+// only such a name reads back from a line as it was written.
+bool listable_name(std::string_view name);
+
+// The name as a line of text may show it: each control character as "?", so that it neither
+// breaks the line nor moves a terminal's cursor.
+std::string shown_name(std::string_view name);
+
+// The line a bare directory listing writes for a name that cannot stand on a line of its own:
+// "/" and the name as shown. No bare name holds a "/", so the reader of the listing can tell it
+// from every name and pass it over.
+std::string unlisted_line(std::string_view name);
+
+// Whether a line of a bare directory listing stands for a name that could not be written; the
+// name as shown follows the first character.
+bool is_unlisted_line(std::string_view line);
+
+// The message for a name that is passed over for that reason: it names the file as shown, the
+// "?" marking where the line end or other control character stands.
+std::string passed_over_text(std::string_view name);
+
+}  // namespace tessaron
