@@ -17,7 +17,8 @@ struct LogState {
   std::string name = std::string(40, ' ');
   bool open = false;
   std::int32_t ktest = 0;
-  bool made_file = false;  // the log file was not there before this run first opened it
+  bool made_file = false;    // the log file was not there before this run first opened it
+  bool opened_file = false;  // this run opened the log file, made or found
 };
 
 // kontrol values with a meaning of their own (0 to 2 are the router's where-codes, and values

@@ -162,7 +162,7 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   // that the output would go into a file of the shorter name, a user's file among them.
   const std::string_view bare = trimmed(cmd);
   const std::string line = call_log_line(r, type, bare);
-  if (log_open) r.files.write_line(s.log_lu, line);
+  if (log_open) s.wrote_log = r.files.write_line(s.log_lu, line) == 0 || s.wrote_log;
 
   std::int32_t result = 0;
   if (type == "dos") {

@@ -22,7 +22,8 @@ struct SysCallState {
   std::string log_name = std::string(60, ' ');
   std::string ready_name = std::string(60, ' ');
   std::string busy_name = std::string(60, ' ');
-  bool made_log = false;  // the call log was not there before this run first wrote to it
+  bool made_log = false;   // the call log was not there before this run first wrote to it
+  bool wrote_log = false;  // this run wrote a line into the call log
 };
 
 // Runs cmd as dosType says ("initialize[:shortdate]", "dos" or "dos+").

@@ -7,6 +7,7 @@
 #include "diagnostics/cmd_line.h"
 #include "diagnostics/mesag.h"
 #include "diagnostics/nerrmsg.h"
+#include "files/call_log_lines.h"
 #include "files/console_questions.h"
 #include "files/nextlu.h"
 #include "files/open_file.h"
@@ -157,13 +158,18 @@ void choose_channels(Run& r, DriverState& d) {
 }
 
 // At trace level 0 the work files of the run are removed: the call log, and the log-line
-// writer's file when it stayed empty; each only when this run made it, so that a file of the
-// user's of the same name stays, and a run that made none removes nothing (and so shows no
-// complaint of the interpreter's about a missing file).
+// writer's file when it stayed empty. Each is removed when this run made it, or when this run
+// wrote into it and it holds nothing but the program's own lines: so the work files that a run
+// which stopped or was killed left behind are tidied by the next run that uses them, instead of
+// growing with every run, while a file of the user's of the same name (which holds lines of
+// other kinds) stays, and a run that used none removes nothing (and so shows no complaint of
+// the interpreter's about a missing file).
 void tidy(Run& r, DriverState& d) {
   if (d.ktest != 0) return;
-  if (r.system_call.made_log) r.runner("del syscalls.log");
-  if (r.log.made_file && file_exists(r, fixed("mesg2log.err", kNameLen)) &&
+  const SysCallState& s = r.system_call;
+  if (s.made_log || (s.wrote_log && holds_only_call_log_lines(r, trimmed(s.log_name)))) r.runner("del syscalls.log");
+  // Lines of the log-line writer are messages worth a look, so only an empty file goes.
+  if ((r.log.made_file || r.log.opened_file) && file_exists(r, fixed("mesg2log.err", kNameLen)) &&
       len_file(r, fixed("mesg2log.err", kNameLen), r.runner, d.ktest) == 0)
     r.runner("del mesg2log.err");
 }

@@ -313,6 +313,18 @@ TEST(UnixCommandLine, TheTidyingRemovesOnlyTheWorkFilesTheRunMade) {
       {"a pattern, whose call log and log file are the run's own", {"*.v2"}, {}, {"Tessaron.log"}},
       {"a pattern beside the user's own call log", {"*.v2"}, {{"sysCalls.log", "mine\n"}},
        {"sysCalls.log", "Tessaron.log"}},
+      // Left by runs that stopped or were killed: the program's own lines only, in both forms.
+      {"a pattern beside work files an earlier run left",
+       {"*.v2"},
+       {{"sysCalls.log", "At 09:05:07 03/14/97, dos:[dir /b /on *.v2 >dir_fil$.14]\n09:05:07 03/14, dos+:[echo]\n"},
+        {"mesg2log.err", ""}},
+       {"Tessaron.log"}},
+      {"a pattern beside a call log with a line of the user's among the program's",
+       {"*.v2"},
+       {{"sysCalls.log", "At 09:05:07 03/14/97, dos:[dir /b /on *.v2 >dir_fil$.14]\nmine\n"}},
+       {"sysCalls.log", "Tessaron.log"}},
+      {"a pattern beside a log file that is not empty", {"*.v2"}, {{"mesg2log.err", "a message\n"}},
+       {"mesg2log.err", "Tessaron.log"}},
   };
   ScratchDir scratch;
   std::vector<ChildPlan> plans;
@@ -330,7 +342,10 @@ TEST(UnixCommandLine, TheTidyingRemovesOnlyTheWorkFilesTheRunMade) {
     for (const std::string& f : files_in(d))
       if (f != "a.v2" && f != "b.v2" && f.rfind("chan", 0) != 0) left.insert(f);
     EXPECT_EQ(left, c.after);
-    for (const auto& [name, content] : c.before) EXPECT_EQ(slurp(d / name).substr(0, content.size()), content) << name;
+    for (const auto& [name, content] : c.before)
+      if (c.after.count(name)) {
+        EXPECT_EQ(slurp(d / name).substr(0, content.size()), content) << name;
+      }
     // Nothing went wrong, and the screen says nothing of the kind.
     const std::vector<std::string> screen = results[k].lines();
     EXPECT_FALSE(has_line(screen, "File not found"));
@@ -501,4 +516,19 @@ TEST(UnixCommandLine, ANameHoldingALineEndIsPassedOverAndNothingIsSplitInItsPlac
   EXPECT_EQ(l.err_lines(), (std::vector<std::string>{said}));
   EXPECT_TRUE(has_line_starting(l.lines(), "st1.v2 ")) << l.out;
   EXPECT_EQ(l.lines().size(), 2u) << l.out;  // the heading and the one block of st1.v2
+}
+
+TEST(UnixCommandLine, WorkFilesLeftByARunThatStoppedAreTidiedByTheNextRun) {
+  ScratchDir dir;
+  record("a.v2", {1});
+  for (int k = 0; k < 3; ++k) {
+    const ChildResult stopped = run_child(tessaron_in(dir.path(), {"*.v9"}));
+    ASSERT_TRUE(has_line(stopped.lines(), "No files to join, stop")) << stopped.out;
+  }
+  ASSERT_TRUE(fs::exists("sysCalls.log"));
+  ASSERT_EQ(lines_of(slurp("sysCalls.log")).size(), 3u);
+  const ChildResult r = run_child(tessaron_in(dir.path(), {"*.v2"}));
+  EXPECT_FALSE(fs::exists("sysCalls.log")) << r.out;
+  EXPECT_FALSE(fs::exists("mesg2log.err")) << r.out;
+  EXPECT_FALSE(fs::exists("SplitWas.bad")) << r.out;
 }
