@@ -47,16 +47,35 @@ void write_report_header(Run& r) {
   report(r, {"", title, underline, "", heads});
 }
 
-// Columns: the name from 8 (at most 17 characters, as the date follows at 25; names are at most
-// 12), the date in 25-32, the time in 34-42, the count right-justified in 46-48, then the words.
+namespace {
+
+// The record file's own name: a row names the file, and the directory part, given once on the
+// command line, would push every name of a pattern out of its column alike. Both "\" and "/"
+// end a directory part, and so does the colon of a drive letter.
+std::string_view own_name(std::string_view name) {
+  std::size_t start = name.find_last_of("\\/");
+  start = start == std::string_view::npos ? 0 : start + 1;
+  if (start == 0 && name.size() >= 2 && name[1] == ':') start = 2;
+  return name.substr(start);
+}
+
+}  // namespace
+
+// Columns: the name from 8, the date in 25-32, the time in 34-42, the count right-justified in
+// 46-48, then the words. A name of more than 16 characters, which would reach the date, is
+// written whole and followed by one blank, and the rest of the row moves along with it, so that
+// the row always reads by blanks.
 void write_report_line(Run& r, std::string_view name, std::string_view file_date, std::string_view file_time,
                        std::int32_t count) {
-  std::string line;
-  at(line, 8, fixed(trimmed(name), 17));
-  at(line, 25, fixed(file_date, 8));
-  at(line, 34, fixed(file_time, 9));
-  at(line, 46, right_field(count, 3));
-  at(line, 49, " single-channel files");
+  constexpr std::size_t kNameCols = 17;  // columns 8 to 24
+  const std::string_view own = own_name(trimmed(name));
+  std::string line(7, ' ');
+  line += own.size() < kNameCols ? fixed(own, kNameCols) : std::string(own) + " ";
+  const std::size_t shift = line.size() - (7 + kNameCols);  // how far the rest of the row moves
+  at(line, 25 + shift, fixed(file_date, 8));
+  at(line, 34 + shift, fixed(file_time, 9));
+  at(line, 46 + shift, right_field(count, 3));
+  at(line, 49 + shift, " single-channel files");
   report(r, {line, ""});
 }
 

@@ -33,6 +33,30 @@ TEST(SplitReportTest, HeaderAndFileLinesStandInTheirColumns) {
   EXPECT_TRUE(f.screen().empty());
 }
 
+TEST(SplitReportTest, TheRowNamesTheFileWithoutItsDirectoryAndLongNamesPushTheRestAlong) {
+  const std::string rest = "03/05/93 14:07:08     16 single-channel files";
+  struct Case {
+    std::string name, row;
+  } cases[] = {
+      {"CE89324.V2", "       CE89324.V2       " + rest},
+      {"../data/CE89324.V2", "       CE89324.V2       " + rest},
+      {"c:\\data\\CE89324.V2", "       CE89324.V2       " + rest},
+      {"c:CE89324.V2", "       CE89324.V2       " + rest},
+      {"sixteen_chars.v2", "       sixteen_chars.v2 " + rest},
+      {"seventeen_char.v2", "       seventeen_char.v2 " + rest},
+      {"/a b/a thirty character name.v2", "       a thirty character name.v2 " + rest},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeRun f;
+    tessaron::Run& r = *f;
+    testing::designate_report(r);
+    write_report_line(r, c.name, "03/05/93", "14:07:08 ", 16);
+    r.files.close(20);
+    EXPECT_EQ(f.disk.content("Tessaron.log"), c.row + "\n\n");
+  }
+}
+
 TEST(SplitReportTest, LinesTakeTheRoutersUnitAndFollowItsMessages) {
   FakeRun f;
   tessaron::Run& r = *f;

@@ -55,10 +55,11 @@ std::vector<std::string> free_form(const std::string& text) {
   return out;
 }
 
-// The report's file line: the name cut to its 17 places, the record file's date, the count.
-std::string report_line(const std::string& name, int count) {
-  std::string n = name.substr(0, 17);
-  n.resize(17, ' ');
+// The report's file line: the record file's own name (without its directory) in its 17 places,
+// or whole and one blank when it is longer than 16, the record file's date, the count.
+std::string report_line(const std::string& path, int count) {
+  std::string n = fs::path(path).filename().string();
+  n = n.size() <= 16 ? n + std::string(17 - n.size(), ' ') : n + " ";
   return "       " + n + "03/05/93 14:07:08      " + std::to_string(count) + " single-channel files";
 }
 
