@@ -1,5 +1,6 @@
 #include "run_program.h"
 
+#include "platform/console.h"
 #include "platform/stop.h"
 #include "splitter/splitter.h"
 
@@ -16,7 +17,7 @@ int run_program(Platform& p, const std::function<void(Run&)>& body) {
   try {
     body(r);
   } catch (const Stop& s) {
-    r.con.line(s.text);
+    screen_line(r.con, s.text);  // a stop that names a long path shows it whole
   }
   // A file that cannot be written out now has nowhere left to report to: the run is over.
   r.files.close_all();

@@ -1,6 +1,7 @@
 #include "diagnostics/cmd_line.h"
 
 #include "diagnostics/mesag.h"
+#include "platform/console.h"
 #include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
@@ -35,7 +36,7 @@ void answer_where(Run& r) {
   if (!asks_where(args)) return;
   const std::string path = fixed(args[0], kPathLen);
   r.con.line("");
-  r.con.line("Executable location:  " + (r.os.exe_path.empty() ? std::string(trimmed(path)) : r.os.exe_path));
+  screen_line(r.con, "Executable location:  " + (r.os.exe_path.empty() ? std::string(trimmed(path)) : r.os.exe_path));
   throw Stop();
 }
 

@@ -17,8 +17,6 @@ namespace tessaron {
 namespace {
 
 constexpr const char* kMsgFile = "_error.msg";
-constexpr std::size_t kBufLen = 140;      // the line buffer; a line ends at position 139
-constexpr std::size_t kScreenWidth = 79;  // characters of a line shown on the screen
 constexpr std::size_t kMaxSlashes = 100;  // leading "/" counted at most
 constexpr std::size_t kFileBlankLine = 80;  // blanks in the first line of a file's blank line
 
@@ -98,14 +96,12 @@ void mesag(Run& r, std::string_view text, std::int32_t& iwhere) {
     if (!(m.lu >= 0 && r.files.is_open(m.lu))) open_error_msg_file(r, m.msg_lu, m.ktest);
   }
 
+  // A message is never cut: the line buffer grows to hold it, however long the names and paths
+  // in it (it once held 139 characters, and a longer text lost its end).
   const std::size_t next = static_cast<std::size_t>(m.next);
-  std::size_t n = msg_len(text);
-  std::size_t last = next + n - 1;
-  if (last >= kBufLen) {
-    show(r.con, FreeForm().t("*Mesag: mesag too long: ").t(cols(text, 1, 20)));
-    n = kBufLen - next;
-    last = kBufLen - 1;
-  }
+  const std::size_t n = msg_len(text);
+  const std::size_t last = next + n - 1;
+  if (m.buffer.size() < last + 1) m.buffer.resize(last + 1, ' ');
   const std::string part = cols(text, 1, n);  // blank padded: an all-blank text is one blank
 
   if (!text.empty() && text[0] == '\\') {
@@ -125,7 +121,7 @@ void mesag(Run& r, std::string_view text, std::int32_t& iwhere) {
 
   if (to_screen) {
     if (s > 0) show(r.con, FreeForm().t(std::string(s, ' ')));
-    r.con.line(line.substr(0, std::min(line.size(), kScreenWidth)));
+    screen_line(r.con, line);
   }
 
   if (to_file) {

@@ -17,7 +17,6 @@ namespace tessaron {
 
 namespace {
 
-constexpr std::size_t kMsgMax = 119;      // longest composed error text
 constexpr std::size_t kAppendixMax = 20;  // " (name)" at most
 constexpr std::size_t kNumberField = 10;  // a limit is read from its first 10 characters
 
@@ -125,7 +124,8 @@ std::int32_t nerrmsg(Run& r, std::string_view text, std::int32_t iwhere) {
         mesag(r, " ", kToBoth);
         body.remove_prefix(1);
       }
-      if (body.size() + st.appendix.size() > kMsgMax) body = body.substr(0, kMsgMax - st.appendix.size());
+      // The text is never cut to the 119 characters it once had: a message that names a file or
+      // a path would lose the name's end.
       mesag(r, std::string(body) + st.appendix, kToBoth);
     }
     if (c == st.nPrint) {

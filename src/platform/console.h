@@ -30,6 +30,14 @@ class Console {
 // Shows a free-form line on the screen: its leading blank is the line-control character.
 void show(Console& con, const FreeForm& ff);
 
+// The columns of a screen line.
+inline constexpr std::size_t kScreenColumns = 79;
+
+// Shows a line of any length on the screen without cutting it: a line longer than 79 columns
+// goes on in the next line or lines, so that nothing passes column 79 and nothing is lost (a
+// name or a path in a message is shown whole however long it is).
+void screen_line(Console& con, std::string_view displayed);
+
 // The pause: a prompt that waits for an empty line before the run goes on.
 void pause(Console& con);
 

@@ -202,7 +202,7 @@ int cmd_dir(const DosNames& names, Console& con, const std::vector<Word>& words,
     else if (sw.rfind("/o", 0) == 0)
       ;  // entries are always in name order
     else {
-      con.line("Invalid switch - " + a);
+      screen_line(con, "Invalid switch - " + a);
       return 1;
     }
   }
@@ -365,7 +365,7 @@ int cmd_fd(const DosNames& names, Console& con, const std::vector<Word>& words, 
       (sw[1] == 'd' ? date : time) = v;
       continue;
     }
-    con.line("Invalid switch - " + a);
+    screen_line(con, "Invalid switch - " + a);
     return 1;
   }
   if (files.empty() || (!date && !time)) {
@@ -374,11 +374,11 @@ int cmd_fd(const DosNames& names, Console& con, const std::vector<Word>& words, 
   }
   FileStamp probe;
   if (date && !parse_date(*date, probe)) {
-    con.line("Invalid date - " + *date);
+    screen_line(con, "Invalid date - " + *date);
     return 1;
   }
   if (time && !parse_time(*time, probe)) {
-    con.line("Invalid time - " + *time);
+    screen_line(con, "Invalid time - " + *time);
     return 1;
   }
   Disk& disk = names.disk();
@@ -394,13 +394,13 @@ int cmd_fd(const DosNames& names, Console& con, const std::vector<Word>& words, 
       if (date) parse_date(*date, t);
       if (time) parse_time(*time, t);
       if (disk.set_mtime(h.path, t) != 0) {
-        con.line("Cannot set the date of " + h.name);
+        screen_line(con, "Cannot set the date of " + h.name);
         status = 1;
       }
       ++dated;
     }
     if (dated == 0) {
-      con.line("File not found - " + f);
+      screen_line(con, "File not found - " + f);
       status = 1;
     }
   }
@@ -483,7 +483,7 @@ int Interpreter::run(std::string_view command) {
       // A link, a pipe or a device of the name is refused by the disk (a pipe would keep the
       // command waiting for ever); the words name it, since the command's output goes nowhere.
       if (err == ELOOP || err == ENODEV)
-        con_.line("Not a regular file - " + name);
+        screen_line(con_, "Not a regular file - " + name);
       else
         con_.line(err == EISDIR || err == EACCES ? "Access denied" : "File creation error");
       return 1;

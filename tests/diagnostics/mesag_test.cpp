@@ -165,18 +165,17 @@ TEST(MesagMarkers, SlashesAreNotCountedInWhatALongerLineLeft) {
   EXPECT_EQ(f.report(), Lines({"      ", "x", "   ", ""}));
 }
 
-TEST(MesagLengths, LongTextsAreCutAndTheScreenShows79) {
-  const std::string t139 = std::string(138, 'a') + "z";
+TEST(MesagLengths, NoTextIsCutAndTheScreenGoesOnPastColumn79) {
+  const std::string t79 = std::string(78, 'a') + "z";
   const std::string t140 = std::string(139, 'b') + "z";
-  const std::string t100 = std::string(99, 'c') + "z";
-  const std::string too_long = "*Mesag: mesag too long: " + std::string(20, 'b');
+  const std::string t200 = std::string(199, 'c') + "z";
   struct Case {
     std::string text;
     Lines screen, file;
   } cases[] = {
-      {t139, {t139.substr(0, 79)}, {t139}},
-      {t140, {too_long, t140.substr(0, 79)}, {t140.substr(0, 139)}},
-      {t100, {t100.substr(0, 79)}, {t100}},
+      {t79, {t79}, {t79}},
+      {t140, {t140.substr(0, 79), t140.substr(79)}, {t140}},
+      {t200, {t200.substr(0, 79), t200.substr(79, 79), t200.substr(158)}, {t200}},
       {"   ", {" "}, {" "}},
       {"", {" "}, {" "}},
       {"  lead  ", {"  lead"}, {"  lead"}},
@@ -189,12 +188,12 @@ TEST(MesagLengths, LongTextsAreCutAndTheScreenShows79) {
   }
 }
 
-TEST(MesagLengths, TooLongLineNamesTheTextPaddedTo20) {
+TEST(MesagLengths, AHeldTextAndItsCompletionAreJoinedWhole) {
   Reported f;
   mesag(*f, "\\" + std::string(136, 'h'), 0);
-  mesag(*f, "tail", 1);  // placed at position 137, it loses its last character
-  EXPECT_EQ(f.con.lines, Lines{"*Mesag: mesag too long: tail                "});
-  EXPECT_EQ(f.report(), Lines{std::string(136, 'h') + "tai"});
+  mesag(*f, "tail", 1);
+  EXPECT_EQ(f.con.lines, Lines{});
+  EXPECT_EQ(f.report(), Lines{std::string(136, 'h') + "tail"});
 }
 
 TEST(MesagRequests, GetLuAndSetKtest) {

@@ -159,8 +159,8 @@ TEST(NerrmsgPrinting, CallerNameSlashAndLength) {
     Lines printed;
   } cases[] = {
       {"Reader/till 5/ abort: 9", "*bad value", {"*bad value (Reader)"}},
-      {"Reader/till 5/ abort: 9", t200, {t200.substr(0, 110) + " (Reader)"}},
-      {"/till 5/ abort: 9", t200, {t200.substr(0, 119)}},
+      {"Reader/till 5/ abort: 9", t200, {t200 + " (Reader)"}},
+      {"/till 5/ abort: 9", t200, {t200}},
       {"Reader/till 5/ abort: 9", "/*oops", {" ", "*oops (Reader)"}},
       {"/till 5/ abort: 9", "/*oops", {" ", "*oops"}},
   };
@@ -169,8 +169,10 @@ TEST(NerrmsgPrinting, CallerNameSlashAndLength) {
     nerrmsg(*f, c.init, -1);
     nerrmsg(*f, c.text, 1);
     EXPECT_EQ(f.report(), c.printed) << c.text;
-    Lines screen = c.printed;
-    for (std::string& l : screen) l = l.substr(0, 79);
+    // The screen shows each line whole, in lines of at most 79 columns.
+    Lines screen;
+    for (const std::string& l : c.printed)
+      for (std::size_t at = 0; at == 0 || at < l.size(); at += 79) screen.push_back(l.substr(at, 79));
     EXPECT_EQ(f.con.lines, screen) << c.text;
   }
 }

@@ -253,16 +253,15 @@ TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) 
     SCOPED_TRACE(stop + "\n" + results[k].out);
     const std::vector<std::string> screen = results[k].lines();
     ASSERT_GE(screen.size(), 3u);
-    // A message longer than a screen line is cut to its 79 characters, and the report's copy to
-    // what the message router's line holds.
-    EXPECT_EQ(std::vector<std::string>(screen.end() - 3, screen.end()),
-              (std::vector<std::string>{stop.substr(0, 79), "*Terminating*", " "}));
+    // A message longer than a screen line goes on in the next lines, and the report holds it whole.
+    std::vector<std::string> tail = free_form(stop);
+    tail.insert(tail.end(), {"*Terminating*", " "});
+    ASSERT_GE(screen.size(), tail.size());
+    EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(tail.size()), screen.end()), tail);
     const std::vector<std::string> log = lines_of(slurp(d / "Tessaron.log"));
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log.back(), "*Terminating*");
-    const std::string& reported = log[log.size() - 2];
-    EXPECT_EQ(stop.substr(0, reported.size()), reported);
-    EXPECT_GE(reported.size(), std::min<std::size_t>(stop.size(), 79));
+    EXPECT_EQ(log[log.size() - 2], stop);
     EXPECT_TRUE(channel_files_in(d).empty());
     EXPECT_TRUE(fs::exists(d / "SplitWas.bad"));
   }
