@@ -1,5 +1,7 @@
 #include "diagnostics/cmd_line.h"
 
+#include <algorithm>
+
 #include "diagnostics/mesag.h"
 #include "platform/console.h"
 #include "platform/stop.h"
@@ -10,8 +12,8 @@ namespace tessaron {
 
 namespace {
 
-constexpr std::size_t kWordLen = 35;   // an argument word is taken up to 35 characters
-constexpr std::size_t kPathLen = 150;  // the executable path buffer
+constexpr std::size_t kWordLen = 35;   // the first word is compared with "where?" in this many
+constexpr std::size_t kPathLen = 150;  // the executable path as "where?" shows it without one of its own
 
 // The program name: the part of the path after its last directory separator, up to its last
 // "." when that lies after the separator. On this platform "/" separates directories as "\"
@@ -23,6 +25,50 @@ std::string program_name(std::string_view path) {
   const std::size_t dot = path.rfind('.');
   if (dot != std::string_view::npos && dot >= start) end = dot;
   return std::string(path.substr(start, end - start));
+}
+
+// Whether the shell takes c as it stands in a word: letters, digits, the punctuation that means
+// nothing to it, and the bytes of names beyond ASCII. "*" and "?" are taken as they stand too,
+// though a shell would expand them: a pattern is this program's own word, and it shows in the
+// record as it always did ("tessaron *.v2").
+bool plain(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         std::string_view("_-.,/:=@%+^*?").find(c) != std::string_view::npos;
+}
+
+// A command word as the shell would take it back: as it stands when it holds only plain
+// characters, else between single quotes (a quote in it as '\''), and with $'...' where it holds
+// a line end or another control character, which then shows as an escape, so that the record
+// stays one line.
+std::string shell_word(std::string_view word) {
+  if (std::all_of(word.begin(), word.end(), plain)) return std::string(word);
+  const bool control = std::any_of(word.begin(), word.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+  });
+  std::string out = control ? "$'" : "'";
+  for (const char c : word) {
+    const auto u = static_cast<unsigned char>(c);
+    if (control && (u < 0x20 || u == 0x7f || c == '\\' || c == '\'')) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      if (c == '\n') {
+        out += "\\n";
+      } else if (c == '\t') {
+        out += "\\t";
+      } else if (c == '\r') {
+        out += "\\r";
+      } else if (c == '\\' || c == '\'') {
+        (out += '\\') += c;
+      } else {
+        ((out += "\\x") += kHex[u >> 4]) += kHex[u & 15];
+      }
+    } else if (c == '\'') {
+      out += "'\\''";
+    } else {
+      out += c;
+    }
+  }
+  return out + "'";
 }
 
 }  // namespace
@@ -43,28 +89,22 @@ void answer_where(Run& r) {
 double cmd_line(Run& r, std::int32_t& nargs, std::string& line) {
   const std::vector<std::string>& args = r.os.args;
   nargs = static_cast<std::int32_t>(args.empty() ? 0 : args.size() - 1);
-  line.assign(line.size(), ' ');
 
-  const std::string path = args.empty() ? std::string() : fixed(args[0], kPathLen);
-  if (sig_len(path) == 0) mesag(r, "Err in getarg0 in cmd_line", kToBoth);
-  const std::string name = program_name(trimmed(path));
-  line.replace(0, std::min(name.size(), line.size()), name.substr(0, std::min(name.size(), line.size())));
-  std::size_t next = name.size() + 1;  // 0-based position of the next word: one blank after the name
+  // The program's path and every word are taken whole, and the line is as long as they make it
+  // (at least the caller's length, blank padded): a record of the command that cut a long path
+  // or left out the last files of a shell's list would not name what the run split.
+  const std::string_view path = args.empty() ? std::string_view() : trimmed(args[0]);
+  if (path.empty()) mesag(r, "Err in getarg0 in cmd_line", kToBoth);
+  std::string rebuilt = program_name(path);
 
   for (std::int32_t k = 1; k <= nargs; ++k) {
-    const std::string word_buf = fixed(args[static_cast<std::size_t>(k)], kWordLen);
-    const std::size_t n = sig_len(word_buf);
-    if (n == 0) mesag(r, "Err in getarg in cmd_line", kToBoth);
-    const std::string_view word = std::string_view(word_buf).substr(0, n);
+    const std::string_view word = trimmed(args[static_cast<std::size_t>(k)]);
+    if (word.empty()) mesag(r, "Err in getarg in cmd_line", kToBoth);
     if (k == 1 && word == "where?") answer_where(r);
-    if (next + n > line.size()) {
-      mesag(r, "*Array too short in cmd_line; incomplete recovery*", kToBoth);
-      if (next < line.size()) line.replace(next, line.size() - next, word.substr(0, line.size() - next));
-      return 1.1;
-    }
-    line.replace(next, n, word);
-    next += n + 1;
+    rebuilt += ' ';
+    rebuilt += shell_word(word);
   }
+  line = fixed(rebuilt, std::max(line.size(), rebuilt.size()));
   return 0.1;
 }
 

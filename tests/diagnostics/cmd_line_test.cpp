@@ -49,22 +49,30 @@ TEST(CmdLine, RebuildsTheLineFromTheProgramNameAndWords) {
   }
 }
 
-TEST(CmdLine, LongWordsAreCutAndAFullLineIsReported) {
-  FakeRun f;
-  tessaron::testing::designate_report(*f);
-  const std::string long_word(40, 'a');  // taken to 35 characters
-  Recovered got = recover(f, {"tessaron", long_word, long_word, long_word});
-  EXPECT_EQ(static_cast<int>(got.result), 1);
-  // The name and two cut words fill 80 columns; the third word finds no place left.
-  const std::string want = "tessaron " + std::string(35, 'a') + " " + std::string(35, 'a');
-  EXPECT_EQ(got.line, fixed(want, 80));
-  ASSERT_EQ(f.screen().size(), 1u);
-  EXPECT_EQ(f.screen()[0], "*Array too short in cmd_line; incomplete recovery*");
-
-  FakeRun g;
-  got = recover(g, {"tessaron", "abcdefghij"}, 12);  // the word is cut at the end of the line
-  EXPECT_EQ(got.line, "tessaron abc");
-  EXPECT_EQ(static_cast<int>(got.result), 1);
+TEST(CmdLine, EveryWordIsWholeAndQuotedWhereTheShellWouldTakeIt) {
+  const std::string long_word(40, 'a');
+  const std::string deep = "/archive/" + std::string(120, 'd') + "/ce89146.v2";
+  struct Case {
+    std::vector<std::string> words;
+    std::string line;
+  } cases[] = {
+      {{"tessaron", long_word, long_word, long_word}, "tessaron " + long_word + " " + long_word + " " + long_word},
+      {{"tessaron", deep, "chan001"}, "tessaron " + deep + " chan001"},
+      {{"tessaron", "*.v2", "ktest=1"}, "tessaron *.v2 ktest=1"},  // a pattern shows as it always did
+      {{"tessaron", "../station data/a b.v2"}, "tessaron '../station data/a b.v2'"},
+      {{"tessaron", "my dir/*.v2"}, "tessaron 'my dir/*.v2'"},
+      {{"tessaron", "it's.v2", "a$b;c|d&e.v2"}, "tessaron 'it'\\''s.v2' 'a$b;c|d&e.v2'"},
+      {{"tessaron", "st\nother.v2", "tab\there"}, "tessaron $'st\\nother.v2' $'tab\\there'"},
+      {{"tessaron", "Ñandú.v2"}, "tessaron Ñandú.v2"},
+  };
+  for (const Case& c : cases) {
+    FakeRun f;
+    tessaron::testing::designate_report(*f);
+    Recovered got = recover(f, c.words);
+    EXPECT_EQ(got.line, fixed(c.line, std::max<std::size_t>(80, c.line.size())));
+    EXPECT_EQ(static_cast<int>(got.result), 0);
+    EXPECT_TRUE(f.screen().empty()) << c.line;  // no "Array too short", however long the line
+  }
 }
 
 TEST(CmdLine, MissingWordsAreReportedAndLeaveABlank) {

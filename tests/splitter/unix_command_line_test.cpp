@@ -191,9 +191,12 @@ TEST(UnixCommandLine, PathsPatternsAndListsSplitWhereTheyLie) {
       for (const std::string& s : free_form("Read file " + name)) want.push_back(s);
       log_lines.push_back(report_line(std::string(name.substr(0, name.find_last_not_of(' ') + 1)), count));
     }
-    ASSERT_GE(screen.size(), 2u);
+    // The command line, whole, takes as many screen lines as it needs before the run stamp.
+    std::size_t stamp = 0;
+    while (stamp < screen.size() && screen[stamp].rfind(std::string(56, ' ') + "Run: ", 0) != 0) ++stamp;
+    ASSERT_LT(stamp, screen.size());
     std::vector<std::string> got;
-    for (std::size_t i = 2; i < screen.size(); ++i)
+    for (std::size_t i = stamp + 1; i < screen.size(); ++i)
       if (screen[i].rfind("  File chan", 0) != 0) got.push_back(screen[i]);
     want.push_back("  ");
     want.push_back("");
