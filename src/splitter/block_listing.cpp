@@ -48,12 +48,14 @@ std::string lower(std::string_view s) { return ascii_lowered(s); }
 // does; any other word is kept, so that opening it says what is wrong with it.
 // A name that holds a line end is passed over with a message, as a split passes it over: a row
 // could show it only as another name.
-void expand(Run& r, const std::string& word, std::vector<Entry>& out) {
+void expand(Run& r, const std::string& word, std::vector<Entry>& out, int& status) {
   const auto take = [&](const std::string& name) {
-    if (listable_name(name))
+    if (listable_name(name)) {
       out.push_back(Entry{name, name});
-    else
+    } else {
       r.con.error_line(passed_over_text(name));
+      status = std::max(status, 1);
+    }
   };
   if (!has_wild(word) || r.files.exists(word)) {
     take(word);
@@ -71,6 +73,7 @@ void expand(Run& r, const std::string& word, std::vector<Entry>& out) {
   }
   if (entries.empty()) {
     r.con.error_line("*No file matches " + printable(word));
+    status = 2;
     return;
   }
   std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
@@ -163,13 +166,18 @@ struct UnitCloser {
 };
 
 // Reads one record file as the splitter reads it and lists its blocks. The listing of a file
-// ends where a split of it would end, and says why when that is not the end of a sound file.
-void list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
-  const auto problem = [&](const std::string& text) { r.con.error_line("*" + e.shown + ": " + text); };
+// ends where a split of it would end, and says why when that is not the end of a sound file;
+// false then.
+bool list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
+  bool sound = true;
+  const auto problem = [&](const std::string& text) {
+    r.con.error_line("*" + e.shown + ": " + text);
+    sound = false;
+  };
   const int opened = r.files.open(unit, e.name, OpenStatus::Old, Position::Start, Access::Read);
   if (opened != 0) {
     problem("cannot be read: " + why_unreadable(opened));
-    return;
+    return sound;
   }
   const UnitCloser closer{r, unit};
   std::string hdr[kBlockHeaderLines];
@@ -180,7 +188,7 @@ void list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
     while (got < kBlockHeaderLines && (st = r.files.read_line(unit, hdr[got])) == 0) ++got;
     if (st > 0) {
       problem("read error in the header of block " + std::to_string(block) + ", I/O status " + std::to_string(st));
-      return;
+      return sound;
     }
     if (st < 0) {
       // What follows the last end-of-channel line ends the file; lines there that are not blank
@@ -194,12 +202,12 @@ void list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
         problem(std::to_string(got) + " line" + (got == 1 ? "" : "s") +
                 " after the last channel block, too few for a channel block");
       }
-      return;
+      return sound;
     }
     if (block > kMaxBlocksPerFile) {
       problem("more than " + std::to_string(kMaxBlocksPerFile) +
               " channel blocks, more than a split takes; the rest is not listed");
-      return;
+      return sound;
     }
 
     Row w;
@@ -208,7 +216,7 @@ void list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
     if (w.volume < 0) {
       problem("block " + std::to_string(block) +
               ": header line 1 names no volume (RAW, UNCORRECTED, CORRECTED or RESPONSE), not a record file");
-      return;
+      return sound;
     }
     const int sc_line = station_line(w.volume);
     std::string_view bad;
@@ -216,7 +224,7 @@ void list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
     if (!sta) {
       problem("block " + std::to_string(block) + ", header line " + std::to_string(sc_line) +
               ": station-channel field \"" + printable(bad) + "\" is not a number");
-      return;
+      return sound;
     }
     w.sta_chn = *sta;
     w.first = std::string(trimmed(hdr[0]));
@@ -228,7 +236,7 @@ void list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
       if (st > 0) {
         problem("read error at line " + std::to_string(iline) + " of block " + std::to_string(block) +
                 ", I/O status " + std::to_string(st));
-        return;
+        return sound;
       }
       if (st < 0) {
         ended = true;
@@ -248,23 +256,26 @@ void list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
       problem("block " + std::to_string(block) + " has no end-of-channel line within its first " +
               std::to_string(kMaxBlockLine) + " lines; the rest is not listed");
     }
-    return;
+    return sound;
   }
 }
 
 }  // namespace
 
-void list_blocks(Run& r, const std::vector<std::string>& words, ListingForm form) {
+int list_blocks(Run& r, const std::vector<std::string>& words, ListingForm form) {
   if (words.empty()) {
     r.con.error_line("*tessaron --list: name the record files to list, or give a pattern such as '*.v2'");
-    return;
+    return 2;
   }
+  int status = 0;
   std::vector<Entry> entries;
-  for (const std::string& w : words) expand(r, w, entries);
+  for (const std::string& w : words) expand(r, w, entries, status);
   Printer out(r.con, form, entries);
   out.heading();
   const std::int32_t unit = nextlu(r);
-  for (const Entry& e : entries) list_file(r, unit, e, out);
+  for (const Entry& e : entries)
+    if (!list_file(r, unit, e, out)) status = std::max(status, 1);
+  return status;
 }
 
 }  // namespace tessaron

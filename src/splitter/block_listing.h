@@ -18,6 +18,10 @@ enum class ListingForm { Columns, Csv };
 // there and the first header line. Columns gives a heading and fixed columns, Csv a header row
 // and comma-separated values. A file that cannot be read or is not a record file gets a message
 // among the diagnostics and the listing goes on. Nothing is written to the disk.
-void list_blocks(Run& r, const std::vector<std::string>& words, ListingForm form);
+//
+// Returns the exit status for a script: 0 when every file named or matched was listed in full,
+// 1 when any could not be read, is not a sound record file or was passed over (the others are
+// listed all the same), 2 when no file was named or a pattern matched nothing.
+int list_blocks(Run& r, const std::vector<std::string>& words, ListingForm form);
 
 }  // namespace tessaron

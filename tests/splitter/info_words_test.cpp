@@ -67,6 +67,7 @@ struct Case {
   std::vector<std::string> words;
   std::vector<std::string> out;  // standard output, line by line
   std::vector<std::string> err;  // standard error, line by line
+  int status = 0;                // the exit status, the same with or without TESSARON_EXIT_STATUS
 };
 
 }  // namespace
@@ -106,17 +107,20 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
        {"*in/cut.v1: block 1 ends without its end-of-channel line (\"/&\")",
         "*in/notes.txt: ends within the header of its first channel block, not a record file",
         "*in/tail.v2: 2 lines after the last channel block, too few for a channel block",
-        "*gone.v2: cannot be read: not found"}},
-      {{"--list"}, {}, {"*tessaron --list: name the record files to list, or give a pattern such as '*.v2'"}},
+        "*gone.v2: cannot be read: not found"},
+       1},
+      {{"--list"}, {}, {"*tessaron --list: name the record files to list, or give a pattern such as '*.v2'"}, 2},
       // A pattern never stands for a run's own work files (the report and marker here) nor for a
       // directory.
       {{"--list=csv", "*"},
        {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1"},
-       {"*No file matches *"}},
+       {"*No file matches *"},
+       2},
       {{"--list=csv", "in/notes.txt", "in/*.v9"},
        {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1"},
        {"*No file matches in/*.v9",
-        "*in/notes.txt: ends within the header of its first channel block, not a record file"}},
+        "*in/notes.txt: ends within the header of its first channel block, not a record file"},
+       2},
       // A header that the splitter would stop on ends the file's listing there. The end-of-file
       // mark of DOS after the last block is no cut block.
       {{"--list", "odd/bad.v1", "odd/novol.v2", "odd/dos.v2"},
@@ -125,7 +129,14 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
         "odd/dos.v2        1    2        6  chan006.v2       1  yes  CORRECTED"},
        {"*odd/bad.v1: block 1, header line 7: station-channel field \"x1\" is not a number",
         "*odd/novol.v2: block 2: header line 1 names no volume (RAW, UNCORRECTED, CORRECTED or RESPONSE), not a "
-        "record file"}},
+        "record file"},
+       1},
+      // A first word that looks like an option and names no file is one this program does not
+      // know; it makes nothing.
+      {{"-q", "in/mixed.v2"}, {}, {"tessaron: unknown option -q; tessaron --help shows the words it takes"}, 2},
+      {{"--force"}, {}, {"tessaron: unknown option --force; tessaron --help shows the words it takes"}, 2},
+      {{"-o", "out"}, {}, {"tessaron: unknown option -o; tessaron --help shows the words it takes"}, 2},
+      {{"--list=tsv", "in/mixed.v2"}, {}, {"tessaron: unknown option --list=tsv; tessaron --help shows the words it takes"}, 2},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -147,18 +158,32 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
     const std::set<std::string> before = files_in(dir.path());
     const std::set<std::string> in_before = files_in("in");
 
-    // The exit status that mirrors the marker stays 0: the marker there is not this run's.
-    tessaron::testing::ChildPlan plan = tessaron::testing::tessaron_in(".", c.words);
-    plan.err_apart = true;
-    plan.env = {{"TESSARON_EXIT_STATUS", "1"}};
-    Ran r = tessaron::testing::run_child(plan);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.lines(), c.out);
-    EXPECT_EQ(r.err_lines(), c.err);
-    EXPECT_EQ(files_in(dir.path()), before);
-    EXPECT_EQ(files_in("in"), in_before);
-    EXPECT_EQ(slurp("Tessaron.log"), "an earlier report\n");
+    // The exit status is the answer's own, whether or not the status mirrors the marker: the
+    // marker there is not this run's.
+    for (const char* mirror : {"1", "0"}) {
+      SCOPED_TRACE(mirror);
+      tessaron::testing::ChildPlan plan = tessaron::testing::tessaron_in(".", c.words);
+      plan.err_apart = true;
+      plan.env = {{"TESSARON_EXIT_STATUS", mirror}};
+      Ran r = tessaron::testing::run_child(plan);
+      EXPECT_EQ(r.status, c.status);
+      EXPECT_EQ(r.lines(), c.out);
+      EXPECT_EQ(r.err_lines(), c.err);
+      EXPECT_EQ(files_in(dir.path()), before);
+      EXPECT_EQ(files_in("in"), in_before);
+      EXPECT_EQ(slurp("Tessaron.log"), "an earlier report\n");
+    }
   }
+}
+
+// A record file whose name begins with "-" is split as any other.
+TEST(InfoWords, AFileNamedLikeAnOptionIsARecordFile) {
+  ScratchDir dir;
+  write("-a.v2", tessaron::testing::station({4}));
+  Ran r = tessaron::testing::run_binary_apart(TESSARON_BIN, {"-a.v2"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists("chan004.v2")) << r.out << r.err;
+  EXPECT_FALSE(fs::exists("SplitWas.bad"));
 }
 
 // The listing writes nothing: without a marker beforehand, none is made.
