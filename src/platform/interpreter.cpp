@@ -341,12 +341,16 @@ void fd_help(Sink& out) {
   out.put("  name   the file to date; * and ? may stand in it");
   out.put("  /D:    the date; years 80-99 are 1980-1999, 00-79 are 2000-2079");
   out.put("  /T     the time, 24-hour, or 12-hour with a or p after it");
+  out.put("  /2     the later instant of a time the clock shows twice when it is put back");
   out.put("The file keeps its old date or time when /D or /T is left out.");
 }
 
 int cmd_fd(const DosNames& names, Console& con, const std::vector<Word>& words, Sink& out) {
   std::vector<std::string> files;
   std::optional<std::string> date, time;
+  // Where the clock is put back and shows the local time twice, the earlier instant is meant
+  // unless /2 asks for the later.
+  int fold = 0;
   for (const Word& w : words) {
     const std::string& a = w.text;
     if (!w.is_switch()) {
@@ -357,6 +361,10 @@ int cmd_fd(const DosNames& names, Console& con, const std::vector<Word>& words, 
     if (sw == "/?") {
       fd_help(out);
       return 0;
+    }
+    if (sw == "/2") {
+      fold = 1;
+      continue;
     }
     if (sw[1] == 'd' || sw[1] == 't') {
       // "/D:03/05/93" and "/T14:07:08"; a colon after /T is taken as well.
@@ -393,6 +401,7 @@ int cmd_fd(const DosNames& names, Console& con, const std::vector<Word>& words, 
       FileStamp t = h.info.mtime;
       if (date) parse_date(*date, t);
       if (time) parse_time(*time, t);
+      t.fold = fold;
       if (disk.set_mtime(h.path, t) != 0) {
         screen_line(con, "Cannot set the date of " + h.name);
         status = 1;

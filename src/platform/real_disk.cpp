@@ -1,6 +1,7 @@
 #include "platform/real_disk.h"
 
 #include "platform/dir_names.h"
+#include "platform/local_instants.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -22,17 +23,11 @@ namespace tessaron {
 
 namespace {
 
-FileStamp to_stamp(std::time_t t) {
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return FileStamp{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
-}
-
 FileInfo info_of(const struct stat& st) {
   FileInfo fi;
   fi.kind = S_ISREG(st.st_mode) ? Kind::Regular : S_ISDIR(st.st_mode) ? Kind::Directory : Kind::Other;
   fi.size = static_cast<std::uint64_t>(st.st_size);
-  fi.mtime = to_stamp(st.st_mtime);
+  fi.mtime = local_stamp(st.st_mtime);
   return fi;
 }
 
@@ -331,17 +326,25 @@ bool RealDisk::take_changes(std::vector<DirChange>& out) {
   return complete;
 }
 
+// The stamp's fold picks between the two instants of a local time the clock shows twice. A
+// local time the clock skips names no instant; mktime makes of it what it always has.
 int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
-  std::tm tm{};
-  tm.tm_year = when.year - 1900;
-  tm.tm_mon = when.month - 1;
-  tm.tm_mday = when.day;
-  tm.tm_hour = when.hour;
-  tm.tm_min = when.minute;
-  tm.tm_sec = when.second;
-  tm.tm_isdst = -1;
-  std::time_t t = std::mktime(&tm);
-  if (t == static_cast<std::time_t>(-1)) return EINVAL;
+  const std::vector<std::time_t> instants = instants_of(when);
+  std::time_t t = 0;
+  if (!instants.empty()) {
+    t = when.fold != 0 ? instants.back() : instants.front();
+  } else {
+    std::tm tm{};
+    tm.tm_year = when.year - 1900;
+    tm.tm_mon = when.month - 1;
+    tm.tm_mday = when.day;
+    tm.tm_hour = when.hour;
+    tm.tm_min = when.minute;
+    tm.tm_sec = when.second;
+    tm.tm_isdst = -1;
+    t = std::mktime(&tm);
+    if (t == static_cast<std::time_t>(-1)) return EINVAL;
+  }
   struct timespec ts[2];
   ts[0].tv_sec = t;
   ts[0].tv_nsec = 0;

@@ -40,15 +40,22 @@ bool dating_tool_answers(Run& r) {
 // The first call of a run makes the availability test, whatever its outcome never again; when
 // the tool answered, every channel file is given its record file's date and time. The statuses
 // of the commands are not examined: a file left undated keeps the date of its writing.
-void date_channel_file(Run& r, std::string_view chan_name, std::string_view file_date, std::string_view file_time) {
+//
+// In the hour the clock shows twice when it is put back, the date and time alone cannot name
+// the record file's instant: the tool would take the earlier one. Only for a record file
+// written in the later of the two does the command carry " /2", after the time's field and its
+// blank ("/T01:30:00  /2 >nul"), so that it stays a word of its own; every other command is as
+// it always was.
+void date_channel_file(Run& r, std::string_view chan_name, std::string_view file_date, std::string_view file_time,
+                       int fold) {
   DatingState& d = r.splitter().dating();
   if (d.pending) {
     d.pending = false;
     d.dating = dating_tool_answers(r);
   }
   if (!d.dating) return;
-  const std::string command =
-      "fd " + fixed(chan_name, 10) + " /D:" + fixed(file_date, 8) + " /T" + fixed(file_time, 9) + " >nul";
+  const std::string command = "fd " + fixed(chan_name, 10) + " /D:" + fixed(file_date, 8) + " /T" +
+                              fixed(file_time, 9) + (fold != 0 ? " /2" : "") + " >nul";
   r.runner(trimmed(command));
 }
 

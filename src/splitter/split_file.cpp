@@ -110,9 +110,9 @@ class Split {
  public:
   bool last_file = false;  // the run's last record file
   Split(Run& r, std::string name, std::int32_t chan_unit, std::int32_t ktest,
-        ChannelChoice& choice, std::string file_date, std::string file_time, ReadStream& in)
+        ChannelChoice& choice, std::string file_date, std::string file_time, int fold, ReadStream& in)
       : r_(r), name_(std::move(name)), bare_(trimmed(name_)), chan_unit_(chan_unit), ktest_(ktest),
-        choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), in_(in),
+        choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), fold_(fold), in_(in),
         pool_(workers(r)), windows_(window_count(pool_), window_size(r, pool_)), reader_(in, windows_) {
     // Copies between files pay where they run on workers beside the reader. With one thread
     // the bytes a channel file takes are in the process already, just read and looked at, and
@@ -197,6 +197,7 @@ class Split {
   const std::int32_t chan_unit_, ktest_;
   ChannelChoice& choice_;
   const std::string date_, time_;
+  const int fold_;  // 1: the record file was written in the later of two instants of its local time
   ReadStream& in_;
   bool copies_ = true;
   WorkerPool& pool_;
@@ -382,7 +383,7 @@ std::string Split::run() {
             check_write(r_, job->wait(), chan_unit_, chan);
             check_write(r_, r_.files.close(chan_unit_), chan_unit_, chan);
             --open_ahead_;
-            date_channel_file(r_, chan, date_, time_);
+            date_channel_file(r_, chan, date_, time_, fold_);
             if (choice_.selective()) {
               ++choice_.found;
               if (choice_.found < std::min<std::int32_t>(choice_.n_requested, kMaxRequested))
@@ -423,6 +424,9 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   std::string file_date(8, ' '), file_time(9, ' ');
   std::int16_t date_err = 0;
   fildat(r, name, file_date, file_time, 24, date_err);
+  // The texts cannot say which instant a local time the clock showed twice was: the record
+  // file's fold goes with them to the dating of its channel files.
+  const int fold = date_err == 0 ? r.os.disk.stat(r.files.host(name)).mtime.fold : 0;
 
   ReadStream* in = r.files.stream(in_unit);
   if (!in) {
@@ -430,7 +434,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
     mesag(r, "Err reading input file", kToBoth);
     return std::string(trimmed(name)) + " not read";
   }
-  Split split(r, name, chan_unit, ktest, choice, file_date, file_time, *in);
+  Split split(r, name, chan_unit, ktest, choice, file_date, file_time, fold, *in);
   split.last_file = last_file;
   return split.run();
 }

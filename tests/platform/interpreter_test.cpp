@@ -183,21 +183,25 @@ TEST(InterpreterFd, SetsTheLastWriteTime) {
   struct Case {
     const char* date;
     const char* time;
+    const char* later;  // " /2" where the later instant of a local time shown twice is meant
     FileStamp want;
   } cases[] = {
-      {"03/05/93", "14:07:09 ", {1993, 3, 5, 14, 7, 9}},
-      {"01/01/00", "00:00:00 ", {2000, 1, 1, 0, 0, 0}},
-      {"12/31/79", "23:59:59 ", {2079, 12, 31, 23, 59, 59}},
-      {"02/29/80", "02:07:08p", {1980, 2, 29, 14, 7, 8}},
-      {"07/04/96", "12:15:00a", {1996, 7, 4, 0, 15, 0}},
+      {"03/05/93", "14:07:09 ", "", {1993, 3, 5, 14, 7, 9}},
+      {"01/01/00", "00:00:00 ", "", {2000, 1, 1, 0, 0, 0}},
+      {"12/31/79", "23:59:59 ", "", {2079, 12, 31, 23, 59, 59}},
+      {"02/29/80", "02:07:08p", "", {1980, 2, 29, 14, 7, 8}},
+      {"07/04/96", "12:15:00a", "", {1996, 7, 4, 0, 15, 0}},
+      {"11/05/23", "01:30:08 ", " /2", {2023, 11, 5, 1, 30, 8, 1}},
+      {"11/05/23", "01:30:08 ", "", {2023, 11, 5, 1, 30, 8, 0}},  // the fold is not kept from before
   };
   for (const auto& c : cases) {
     // The dating command as it is built: name (10), date (8) and time (9) in fixed places.
-    const std::string cmd = "fd " + fixed("CHAN033.V2", 10) + " /D:" + c.date + " /T" + c.time + " >nul";
+    const std::string cmd = "fd " + fixed("CHAN033.V2", 10) + " /D:" + c.date + " /T" + c.time + c.later + " >nul";
     EXPECT_EQ(r.runner(trimmed(cmd)), 0) << cmd;
     const FileStamp t = f.disk.stat("chan033.v2").mtime;
-    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
-              (std::vector<int>{c.want.year, c.want.month, c.want.day, c.want.hour, c.want.minute, c.want.second}))
+    EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second, t.fold}),
+              (std::vector<int>{c.want.year, c.want.month, c.want.day, c.want.hour, c.want.minute, c.want.second,
+                                c.want.fold}))
         << cmd;
   }
   EXPECT_TRUE(f.con.lines.empty());

@@ -16,7 +16,8 @@ using testing::FakeRun;
 constexpr FileStamp kWritten{2024, 6, 1, 10, 0, 0};
 
 // With the real interpreter, whose fd answers the help request, the first channel file brings the
-// test, the test file is removed, and every channel file takes the given date and time.
+// test, the test file is removed, and every channel file takes the given date and time, and the
+// record file's fold.
 TEST(DatingTest, ToolAvailableDatesEveryFileAfterOneTest) {
   FakeRun f;
   tessaron::Run& r = *f;
@@ -27,8 +28,11 @@ TEST(DatingTest, ToolAvailableDatesEveryFileAfterOneTest) {
   };
   f.disk.put("chan001.v2", "a\n", kWritten);
   f.disk.put("chan002.v2", "b\n", kWritten);
-  date_channel_file(r, "chan001.v2", "03/05/93", "14:07:08 ");
-  date_channel_file(r, "chan002.v2", "03/05/93", "14:07:08 ");
+  f.disk.put("chan003.v2", "c\n", kWritten);
+  date_channel_file(r, "chan001.v2", "03/05/93", "14:07:08 ", 0);
+  date_channel_file(r, "chan002.v2", "03/05/93", "14:07:08 ", 0);
+  // A record file written in the later of the two instants of a local time the clock shows twice.
+  date_channel_file(r, "chan003.v2", "11/05/23", "01:30:08 ", 1);
 
   EXPECT_TRUE(r.splitter().dating().dating);
   EXPECT_FALSE(f.disk.has("txt_from.fd"));
@@ -37,13 +41,20 @@ TEST(DatingTest, ToolAvailableDatesEveryFileAfterOneTest) {
       "del txt_from.fd",
       "fd chan001.v2 /D:03/05/93 /T14:07:08  >nul",
       "fd chan002.v2 /D:03/05/93 /T14:07:08  >nul",
+      "fd chan003.v2 /D:11/05/23 /T01:30:08  /2 >nul",
   };
   EXPECT_EQ(commands, expected);
-  for (const char* name : {"chan001.v2", "chan002.v2"}) {
-    const FileStamp s = f.disk.stat(name).mtime;
-    EXPECT_EQ((std::vector<int>{s.year, s.month, s.day, s.hour, s.minute, s.second}),
-              (std::vector<int>{1993, 3, 5, 14, 7, 8}))
-        << name;
+  const struct {
+    const char* name;
+    std::vector<int> stamp;  // date, time and fold
+  } dated[] = {
+      {"chan001.v2", {1993, 3, 5, 14, 7, 8, 0}},
+      {"chan002.v2", {1993, 3, 5, 14, 7, 8, 0}},
+      {"chan003.v2", {2023, 11, 5, 1, 30, 8, 1}},
+  };
+  for (const auto& d : dated) {
+    const FileStamp s = f.disk.stat(d.name).mtime;
+    EXPECT_EQ((std::vector<int>{s.year, s.month, s.day, s.hour, s.minute, s.second, s.fold}), d.stamp) << d.name;
   }
 }
 
@@ -70,8 +81,8 @@ TEST(DatingTest, ToolNotAvailable) {
       if (c.test_file && cmd == "fd /? >txt_from.fd") f.disk.put("txt_from.fd", c.test_file);
       return 1;
     };
-    date_channel_file(r, "chan001.v2", "03/05/93", "14:07:08 ");
-    date_channel_file(r, "chan002.v2", "03/05/93", "14:07:08 ");
+    date_channel_file(r, "chan001.v2", "03/05/93", "14:07:08 ", 0);
+    date_channel_file(r, "chan002.v2", "03/05/93", "14:07:08 ", 0);
     EXPECT_FALSE(r.splitter().dating().dating);
     EXPECT_FALSE(r.splitter().dating().pending);
     EXPECT_EQ(commands, std::vector<std::string>{"fd /? >txt_from.fd"});
@@ -89,7 +100,7 @@ TEST(DatingTest, WordAnywhereOnTheFirstLineCounts) {
     if (cmd == "fd /? >txt_from.fd") f.disk.put("txt_from.fd", "File Dater 1.0: sets the Date\r\n");
     return 0;
   };
-  date_channel_file(r, "chan***.v2", "12/31/99", "23:59:58 ");
+  date_channel_file(r, "chan***.v2", "12/31/99", "23:59:58 ", 0);
   EXPECT_TRUE(r.splitter().dating().dating);
   ASSERT_EQ(commands.size(), 3u);
   EXPECT_EQ(commands[2], "fd chan***.v2 /D:12/31/99 /T23:59:58  >nul");

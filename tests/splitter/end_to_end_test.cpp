@@ -18,6 +18,7 @@
 #include "support/record_file.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
+#include "support/time_zone.h"
 #include "support/usage_lines.h"
 
 #ifdef TESSARON_BIN
@@ -88,6 +89,33 @@ TEST(EndToEnd, OneFileSplitWholeIsReportedAndDated) {
   const std::vector<std::string> screen = r.lines();
   EXPECT_TRUE(has_line(screen, "Read file ABC.V2      "));
   EXPECT_TRUE(has_line(screen, "  File chan001.v2 being written."));
+}
+
+// In the hour the clock shows twice, the record file's instant is either of two that its local
+// time stands for; its channel files carry that very instant, to the even second.
+TEST(EndToEnd, ChannelFilesCarryTheRecordFilesInstantInTheHourShownTwice) {
+  struct Case {
+    const char* zone;
+    std::time_t written;     // the record file's last write
+    const char* dated;       // the report's "Dated" columns
+  } cases[] = {
+      {kNewYork, utc(2023, 11, 5, 5, 30, 9), "11/05/23 01:30:08"},  // 01:30:09 EDT
+      {kNewYork, utc(2023, 11, 5, 6, 30, 9), "11/05/23 01:30:08"},  // 01:30:09 EST
+      {kBerlin, utc(2023, 10, 29, 0, 30, 9), "10/29/23 02:30:08"},  // 02:30:09 CEST
+      {kBerlin, utc(2023, 10, 29, 1, 30, 9), "10/29/23 02:30:08"},  // 02:30:09 CET
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " at " + std::to_string(c.written));
+    ScratchDir dir;
+    write("ABC.V2", station({1, 2}, "\n", 2));
+    ASSERT_TRUE(set_instant("ABC.V2", c.written));
+    Ran r = tessaron::testing::run_binary(TESSARON_BIN, {"ABC.V2"}, {{"TZ", c.zone}});
+    EXPECT_EQ(r.status, 0);
+    for (const char* chan : {"chan001.v2", "chan002.v2"}) EXPECT_EQ(instant_of(chan), c.written - 1) << chan;
+    EXPECT_TRUE(has_line(lines_of(slurp("Tessaron.log")),
+                         "       ABC.V2           " + std::string(c.dated) + "      2 single-channel files"))
+        << slurp("Tessaron.log");
+  }
 }
 
 TEST(EndToEnd, ChanWordsChooseChannels) {

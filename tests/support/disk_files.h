@@ -48,6 +48,30 @@ inline std::tm mtime_of(const fs::path& p) {
   return tm;
 }
 
+// The instant (seconds since the epoch) of a moment given in UTC.
+inline std::time_t utc(int y, int mo, int d, int h, int mi, int s) {
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  return timegm(&tm);
+}
+
+// Sets a file's last write to an instant, whatever the time zone; false when it could not be set.
+inline bool set_instant(const fs::path& p, std::time_t t) {
+  const utimbuf ub{t, t};
+  return ::utime(p.c_str(), &ub) == 0;
+}
+
+// The instant of a file's last write, to the second; -1 when it cannot be read.
+inline std::time_t instant_of(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 ? st.st_mtime : -1;
+}
+
 // A fresh directory of its own for case k of a table, below root.
 inline fs::path case_dir(const fs::path& root, std::size_t k) {
   const fs::path d = root / std::to_string(k);
