@@ -1,5 +1,6 @@
 #include "splitter/run_driver.h"
 
+#include <cerrno>
 #include <string>
 
 #include "calendar/clock_reading.h"
@@ -78,6 +79,37 @@ void pass_over(Run& r, DriverState& d, std::string_view name, bool said) {
   fell_short(d, shown_name(name) + " passed over");
 }
 
+// Opens Tessaron.log for the run. A report that cannot be opened (a link, which is never written
+// through, a directory, a file the run may not write) stops the run here, before anything is
+// split, in words that say why: a run that went on would split everything and then have to end
+// on the report it could not write, with no more than a status number to show for it.
+void open_report(Run& r, DriverState& d) {
+  if (open_file(r, d.report_lu, "Tessaron.log", "output", kOverwrite) <= 1) return;
+  // The opener has shown its status; the open is made once more for the reason in words.
+  const int st = r.files.open(d.report_lu, "Tessaron.log", OpenStatus::Unknown, Position::Start, Access::Write);
+  if (st == 0) return;  // it could be opened after all
+  std::string why;
+  switch (st) {
+    case ELOOP:
+      why = "it is a link";
+      break;
+    case EISDIR:
+      why = "it is a directory";
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      why = "no permission to write it";
+      break;
+    case ENODEV:
+      why = "it is a pipe or a device";
+      break;
+    default:
+      why = "I/O status " + std::to_string(st);
+  }
+  throw Stop("*Cannot open report file Tessaron.log: " + why + "; stop");
+}
+
 // Whether a command word names a file that can be a record file: the shell's expansion of a
 // pattern gives the names of existing files, directories among them (which a pattern of this
 // program never lists).
@@ -116,13 +148,18 @@ std::string run_stamp(Run& r) {
 void choose_channels(Run& r, DriverState& d) {
   ChannelChoice& c = d.choice;
   const std::int32_t listed = d.name_count;  // the names the first word gave
+  // A first word that names one of the run's work files is passed over once record files follow
+  // it (as the shell's "*" gives them), so it is no record file to count.
+  const bool pattern = whole(r, 1).find_first_of("*?") != std::string::npos;
+  const std::int32_t passed = !pattern && d.name_count == 1 && names_work_file(d.names[0]) ? 1 : 0;
   // Channel words choose channels of one record file. With several files every channel of each
   // would be split, which is not what was asked: the run stops before anything is split.
   const auto single_file_only = [&] {
-    if (d.name_count <= 1) return;
+    const std::int32_t files = d.name_count - (d.name_count > 1 ? passed : 0);
+    if (files <= 1) return;
     fatal_error(r, "Stop, chan words need a single record file; " +
-                       (d.name_count == listed ? whole(r, 1) + " matches " + std::to_string(d.name_count) + " files"
-                                               : std::to_string(d.name_count) + " record files named"));
+                       (d.name_count == listed ? whole(r, 1) + " matches " + std::to_string(files) + " files"
+                                               : std::to_string(files) + " record files named"));
   };
   for (std::int32_t k = 2; k <= d.nwords; ++k) {
     // A word that names an existing file is a record file to split, as the shell's expansion
@@ -222,7 +259,7 @@ void run_tessaron(Run& r) {
 
   d.report_lu = nextlu(r);
   mesag_designate(r, d.report_lu);
-  open_file(r, d.report_lu, "Tessaron.log", "output", kOverwrite);
+  open_report(r, d);
 
   std::string line(80, ' ');
   std::int32_t nargs = 0;

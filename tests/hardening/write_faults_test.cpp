@@ -347,7 +347,12 @@ TEST(WriteFaults, ReportThatIsNoFile) {
   struct Case {
     std::string what;
     std::string status_line;  // the opener's, after its words
-  } cases[] = {{"a directory", "  with run-time error:    21"}, {"a pipe", "  with run-time error:    19"}};
+    std::string stop;
+  } cases[] = {
+      {"a directory", "  with run-time error:    21", "*Cannot open report file Tessaron.log: it is a directory; stop"},
+      {"a pipe", "  with run-time error:    19", "*Cannot open report file Tessaron.log: it is a pipe or a device; stop"},
+      {"a link", "  with run-time error:    40", "*Cannot open report file Tessaron.log: it is a link; stop"},
+  };
   const std::string record = station({1, 2});
   ScratchDir dir;
   std::vector<ChildPlan> plans;
@@ -356,8 +361,10 @@ TEST(WriteFaults, ReportThatIsNoFile) {
     write(d / "st.v2", record);
     if (k == 0) {
       fs::create_directory(d / "Tessaron.log");
-    } else {
+    } else if (k == 1) {
       ASSERT_EQ(::mkfifo((d / "Tessaron.log").c_str(), 0666), 0);
+    } else {
+      fs::create_symlink(d / "elsewhere.log", d / "Tessaron.log");
     }
     plans.push_back(tessaron_in(d, {"st.v2"}));
     plans.back().time_limit_s = 20;
@@ -371,15 +378,13 @@ TEST(WriteFaults, ReportThatIsNoFile) {
     EXPECT_EQ(results[k].status, 0);
     EXPECT_TRUE(has_line(screen, "*open_file: Err opening to write: Tessaron.log"));
     EXPECT_TRUE(has_line(screen, cases[k].status_line));
+    // The run says why in words and stops before anything is split, keeping the marker.
     ASSERT_FALSE(screen.empty());
-    EXPECT_EQ(screen.back(), "*Err writing report file Tessaron.log, I/O status 9; stop");
+    EXPECT_EQ(screen.back(), cases[k].stop);
+    EXPECT_FALSE(has_line_starting(screen, "Read file"));
     EXPECT_TRUE(fs::exists(d / "SplitWas.bad"));
-    // The channel files are made all the same, and the report's lines are in the message file.
-    EXPECT_EQ(slurp(d / "chan001.v2"), channel_file_of(block_lines(1)));
-    EXPECT_EQ(slurp(d / "chan002.v2"), channel_file_of(block_lines(2)));
-    const std::vector<std::string> msg = lines_of(slurp(d / "_error.msg"));
-    EXPECT_TRUE(has_line(msg, std::string(30, ' ') + "Split Files Report"));
-    EXPECT_TRUE(has_line_starting(msg, "       st.v2 "));
+    EXPECT_FALSE(fs::exists(d / "chan001.v2"));
+    EXPECT_FALSE(fs::exists(d / "elsewhere.log"));
     EXPECT_EQ(slurp(d / "st.v2"), record);
   }
 }

@@ -235,6 +235,8 @@ TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) 
       {{"a.v2", "nothere.v2"}, "Stop, bad arg: nothere.v2"},
       {{"a.v2", "sub"}, "Stop, bad arg: sub"},  // a directory is no record file
       {{"a.v2", "chan001", "b.v2"}, "Stop, chan words need a single record file; 2 record files named"},
+      // The shell's "*" gives the report first; it is passed over, and not counted.
+      {{"Tessaron.log", "a.v2", "b.v2", "chan001"}, "Stop, chan words need a single record file; 2 record files named"},
       {{"*.v2", "chan001"}, "Stop, chan words need a single record file; *.v2 matches 2 files"},
       {{"<root>/" + std::string(90, 'x') + "/a.v2"}, "Stop, file not found: <root>/" + std::string(90, 'x') + "/a.v2"},
   };
@@ -467,8 +469,6 @@ TEST(UnixCommandLine, ARunThatWasKilledBlocksNoOther) {
   EXPECT_FALSE(fs::exists("SplitWas.bad"));
 }
 
-#endif  // TESSARON_BIN
-
 TEST(UnixCommandLine, ANameHoldingALineEndIsPassedOverAndNothingIsSplitInItsPlace) {
   // "st\nother.v2" would read back from a one-name-a-line listing as "st" and "other.v2", two
   // other files that lie beside it.
@@ -535,3 +535,5 @@ TEST(UnixCommandLine, WorkFilesLeftByARunThatStoppedAreTidiedByTheNextRun) {
   EXPECT_FALSE(fs::exists("mesg2log.err")) << r.out;
   EXPECT_FALSE(fs::exists("SplitWas.bad")) << r.out;
 }
+
+#endif  // TESSARON_BIN
