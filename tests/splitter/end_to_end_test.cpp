@@ -149,6 +149,52 @@ TEST(EndToEnd, APatternSplitsEveryMatchingFileInNameOrder) {
   EXPECT_FALSE(fs::exists("chan001.v2"));
 }
 
+// A record file of many windows as the reader takes them (128 KiB on several threads, 1 MiB
+// on one), of long runs of lines that go to the channel files unchanged, with a data line longer
+// than a window and more blocks after it. However it is split (several threads reading ahead
+// and copying between files, one thread writing from memory or copying as asked), the channel
+// files are byte for byte those of the plain path (one thread, no copies) and those their blocks
+// must give.
+TEST(EndToEnd, ARecordFileOfManyWindowsSplitsAlikeOnEveryPath) {
+  std::vector<Block> blocks;
+  for (int c = 1; c <= 6; ++c) blocks.push_back(chan_block(c, 30000));
+  blocks[3].data[2000] = "    4.5" + std::string(80, ' ') + std::string(3 << 19, '6') + "  ";
+  std::string record;
+  for (const Block& b : blocks) record += joined(block_lines(b));
+  ASSERT_GT(record.size(), std::size_t{5} << 20);
+  using Env = std::map<std::string, std::string>;
+  const Env paths[] = {
+      {{"TESSARON_THREADS", "1"}, {"TESSARON_KERNEL_COPY", "0"}},  // the plain path
+      {},                                                          // the default setting
+      {{"TESSARON_THREADS", "4"}},  // several threads, however many cores there are
+      // One thread writes from memory unless asked for copies, as the plain path does.
+      {{"TESSARON_THREADS", "1"}, {"TESSARON_KERNEL_COPY", "1"}},
+  };
+  ScratchDir dir;
+  std::vector<ChildPlan> plans;
+  for (std::size_t k = 0; k < std::size(paths); ++k) {
+    const fs::path d = case_dir(dir.path(), k);
+    write(d / "big.v2", record);
+    plans.push_back(tessaron_in(d, {"big.v2"}));
+    plans.back().env = paths[k];
+  }
+  const std::vector<ChildResult> results = run_children(plans);
+  for (std::size_t k = 0; k < std::size(paths); ++k) {
+    std::string what;
+    for (const auto& [name, value] : paths[k]) what += name + "=" + value + " ";
+    SCOPED_TRACE(what + "\n" + results[k].out);
+    const fs::path d = dir.path() / std::to_string(k);
+    EXPECT_EQ(results[k].status, 0);
+    EXPECT_FALSE(fs::exists(d / "SplitWas.bad"));
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const std::string name = "chan00" + std::to_string(b + 1) + ".v2";
+      const std::string got = slurp(d / name);
+      EXPECT_TRUE(got == slurp(dir.path() / "0" / name)) << name << " differs from the plain path's";
+      EXPECT_TRUE(got == channel_file_of(blocks[b])) << name;
+    }
+  }
+}
+
 TEST(EndToEnd, TraceLevelTwoKeepsTheWorkFiles) {
   ScratchDir dir;
   write("a.v2", station({1}, "\n", 2));
