@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "support/failing_disk.h"
 #include "support/fake_run.h"
+#include "support/holding_disk.h"
 #include "support/lines.h"
 #include "support/record_file.h"
 #include "splitter/splitter.h"
@@ -532,6 +533,33 @@ TEST(SplitFileCopies, OneThreadWritesFromMemoryUnlessCopiesAreAskedFor) {
     EXPECT_EQ(s.split(), "") << c.threads;
     EXPECT_EQ(s.f.disk.content("chan007.v2"), channel_file(b)) << c.threads;
     EXPECT_EQ(s.f.disk.file_copies > 0, c.copied) << c.threads << " " << (c.copies ? c.copies : "unset");
+  }
+}
+
+// Below 64 MB of room on the disk the channel files are written one at a time, so that a full
+// disk fills at the byte it would if they were written one after the other: a channel file is
+// made only once the one before it is complete, even while that one's writes are slow to go
+// through. With room to spare the next files are made while the first is still being written.
+TEST(SplitFileTightRoom, ChannelFilesAreWrittenOneAtATimeOnANearlyFullDisk) {
+  struct Case {
+    std::uint64_t room;
+    bool one_at_a_time;
+  } cases[] = {{std::uint64_t{64} << 20, false}, {(std::uint64_t{64} << 20) - 1, true}, {1 << 20, true}};
+  const std::vector<Block> blocks = {chan(1), chan(2), chan(3)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    SplitRunOn<testing::HoldingDisk> s;
+    s.r.os.env["TESSARON_THREADS"] = "4";  // the channel files are written on workers
+    s.f.disk.room_left = c.room;
+    s.put(file_of(blocks));
+    EXPECT_EQ(s.split(), "");
+    const std::vector<testing::HoldingDisk::Made>& made = s.f.disk.made;
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].path, "chan002.v2");
+    EXPECT_EQ(made[0].held_complete, c.one_at_a_time);
+    EXPECT_EQ(made[1].held_complete, c.one_at_a_time);
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+      EXPECT_EQ(s.f.disk.content("chan00" + std::to_string(k + 1) + ".v2"), channel_file(blocks[k]));
   }
 }
 
