@@ -311,6 +311,10 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
       {{"*.v2"}, {{"a.v2", ""}, {"b.v2", "CORRECTED\n"}}, {"  ", "", kept + "2 of 2 input files not split in full"},
        {"Err reading input file", "Err reading input file", "   ", "", kept + "2 of 2 input files not split in full"},
        {}},
+      {{"*.v2"}, {{"a.v2", ""}, {"b.v2", station({2}, "\n", 2)}, {"c.v2", "CORRECTED\n"}},
+       {"Err reading input file", "  ", "", kept + "2 of 3 input files not split in full"},
+       {file_line("b.v2", 1), "", "Err reading input file", "   ", "", kept + "2 of 3 input files not split in full"},
+       {"chan002.v2"}},
       {{"st.v2"}, {{"st.v2", station({1}, "\n", 2) + "CORRECTED ACCELEROGRAM\nheader line 2\n"}},
        {"*File st.v2 ends in 2 line(s) that make no whole channel block", "  ", "", kept + "st.v2 ends in a cut block"},
        {"*File st.v2 ends in 2 line(s) that make no whole channel block", file_line("st.v2", 1), "", "   ", "",
@@ -405,6 +409,8 @@ TEST(EndToEnd, ExitStatusMirrorsTheMarkerOnlyWhenAskedFor) {
   } cases[] = {
       {{}, {"st.v2", "chan005"}, 0},
       {{{"TESSARON_EXIT_STATUS", "0"}}, {"st.v2", "chan005"}, 0},
+      {{{"TESSARON_EXIT_STATUS", ""}}, {"st.v2", "chan005"}, 0},  // only 1 asks for it
+      {{{"TESSARON_EXIT_STATUS", "yes"}}, {"st.v2", "chan005"}, 0},
       {{{"TESSARON_EXIT_STATUS", "1"}}, {"st.v2", "chan005"}, 1},
       {{{"TESSARON_EXIT_STATUS", "1"}}, {"st.v2", "chan001"}, 0},
       {{{"TESSARON_EXIT_STATUS", "1"}}, {}, 1},  // the usage text keeps the marker
