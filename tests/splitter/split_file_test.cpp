@@ -228,14 +228,22 @@ TEST_F(SplitFileTest, LinesArePaddedCutAndTrimmed) {
   EXPECT_NE(report().find("      1 single-channel files"), std::string::npos);
 }
 
+// The record file's first line decides for every channel file: a later block whose lines end
+// otherwise gives its channel file the same line end as the first.
 TEST_F(SplitFileTest, ChannelFilesEndTheirLinesAsTheRecordFileDoes) {
-  for (const char* eol : {"\r\n", "\n"}) {
-    SCOPED_TRACE(eol[0] == '\r' ? "CRLF" : "LF");
+  struct Case {
+    const char* first;  // the first block's line end
+    const char* later;  // the later blocks'
+  } cases[] = {{"\r\n", "\r\n"}, {"\n", "\n"}, {"\n", "\r\n"}, {"\r\n", "\n"}};
+  const std::vector<Block> later = {chan(2), testing::chan_block(3, 600)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first[0] == '\r' ? "CRLF" : "LF") + " then " + (c.later[0] == '\r' ? "CRLF" : "LF"));
     SplitRun g;
-    g.put(file_of({chan(1), chan(2)}, eol));
-    g.split();
-    EXPECT_EQ(g.f.disk.content("chan001.v2"), channel_file(chan(1), eol));
-    EXPECT_EQ(g.f.disk.content("chan002.v2"), channel_file(chan(2), eol));
+    g.put(file_of({chan(1)}, c.first) + file_of(later, c.later));
+    EXPECT_EQ(g.split(), "");
+    EXPECT_EQ(g.f.disk.content("chan001.v2"), channel_file(chan(1), c.first));
+    EXPECT_EQ(g.f.disk.content("chan002.v2"), channel_file(later[0], c.first));
+    EXPECT_EQ(g.f.disk.content("chan003.v2"), channel_file(later[1], c.first));
   }
 }
 
