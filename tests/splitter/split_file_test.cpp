@@ -247,6 +247,34 @@ TEST_F(SplitFileTest, ChannelFilesEndTheirLinesAsTheRecordFileDoes) {
   }
 }
 
+// "/&" ends a block only at the start of a line: inside a data line it is data, in a block that
+// is written and in one that a run for another channel reads past, whether the line is looked
+// at within a window or across the edge of one.
+TEST_F(SplitFileTest, SlashAmpersandInsideALineEndsNoBlock) {
+  Block inner = chan(1);
+  inner.data.clear();
+  // Before and after lines that the channel file takes changed (trailing blanks).
+  for (int k = 0; k < 40; ++k)
+    inner.data.insert(inner.data.end(), {"    0.0000 /& 0.4978", "x/&", "    0.9904    1.4766   ", "    /& 1.4766",
+                                         "    2.0/&"});
+  const std::vector<Block> blocks = {inner, chan(2)};
+  for (const auto& [all, window] : {std::pair{true, SplitState{}.window}, {false, SplitState{}.window},
+                                    {true, std::size_t{400}}, {false, std::size_t{400}}}) {
+    SCOPED_TRACE(::testing::Message() << (all ? "all channels" : "chan002") << ", windows of " << window);
+    SplitRun g;
+    g.r.splitter().split_state().window = window;
+    g.put(file_of(blocks));
+    ChannelChoice c = all ? all_channels() : selected({2});
+    EXPECT_EQ(g.split(c), "");
+    EXPECT_EQ(g.f.disk.content("chan002.v2"), channel_file(blocks[1]));
+    EXPECT_EQ(g.f.disk.has("chan001.v2"), all);
+    if (all) {
+      EXPECT_EQ(g.f.disk.content("chan001.v2"), channel_file(inner));
+      EXPECT_EQ(g.report(), "       ABC.V2           03/05/93 14:07:08      2 single-channel files\n\n");
+    }
+  }
+}
+
 // Failures that end this file only: the message, no file line, the run goes on.
 TEST_F(SplitFileTest, UnreadableStartEndsTheFileOnly) {
   for (const std::string& content : {std::string(), testing::joined({"CORRECTED", "2", "3", "4", "5"})}) {
