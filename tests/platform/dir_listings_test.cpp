@@ -114,7 +114,8 @@ class UnwatchedDisk : public RealDisk {
 };
 
 // On the real disk, watched or not: files made behind the run's back, within the same instant
-// as one another, are found; a path that comes to name another directory is read afresh.
+// as one another, are found, and files removed or renamed away are gone; a path that comes to
+// name another directory is read afresh.
 TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
   for (const bool watched : {true, false}) {
     SCOPED_TRACE(watched ? "watched" : "not watched");
@@ -136,6 +137,10 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
     EXPECT_EQ(names.host("d/B.TXT"), "d/b.txt");
     std::filesystem::remove("d/b.txt");
     EXPECT_EQ(names.host("d/B.TXT"), "d/B.TXT");
+    touch("d/c.txt");
+    EXPECT_EQ(names.host("d/C.TXT"), "d/c.txt");
+    std::filesystem::rename("d/c.txt", "c.moved");  // renamed out of the directory
+    EXPECT_EQ(names.host("d/C.TXT"), "d/C.TXT");
 
     std::filesystem::rename("d", "d.old");
     std::filesystem::create_directory("d");

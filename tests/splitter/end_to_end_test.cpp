@@ -177,6 +177,52 @@ TEST(EndToEnd, APatternSplitsEveryMatchingFileInNameOrder) {
   EXPECT_FALSE(fs::exists("chan001.v2"));
 }
 
+// A record file of many windows as the reader takes them (128 KiB on several threads, 1 MiB
+// on one), of long runs of lines that go to the channel files unchanged, with a data line longer
+// than a window and more blocks after it. However it is split (several threads reading ahead
+// and copying between files, one thread writing from memory or copying as asked), the channel
+// files are byte for byte those of the plain path (one thread, no copies) and those their blocks
+// must give.
+TEST(EndToEnd, ARecordFileOfManyWindowsSplitsAlikeOnEveryPath) {
+  std::vector<Block> blocks;
+  for (int c = 1; c <= 6; ++c) blocks.push_back(chan_block(c, 30000));
+  blocks[3].data[2000] = "    4.5" + std::string(80, ' ') + std::string(3 << 19, '6') + "  ";
+  std::string record;
+  for (const Block& b : blocks) record += joined(block_lines(b));
+  ASSERT_GT(record.size(), std::size_t{5} << 20);
+  using Env = std::map<std::string, std::string>;
+  const Env paths[] = {
+      {{"TESSARON_THREADS", "1"}, {"TESSARON_KERNEL_COPY", "0"}},  // the plain path
+      {},                                                          // the default setting
+      {{"TESSARON_THREADS", "4"}},  // several threads, however many cores there are
+      // One thread writes from memory unless asked for copies, as the plain path does.
+      {{"TESSARON_THREADS", "1"}, {"TESSARON_KERNEL_COPY", "1"}},
+  };
+  ScratchDir dir;
+  std::vector<ChildPlan> plans;
+  for (std::size_t k = 0; k < std::size(paths); ++k) {
+    const fs::path d = case_dir(dir.path(), k);
+    write(d / "big.v2", record);
+    plans.push_back(tessaron_in(d, {"big.v2"}));
+    plans.back().env = paths[k];
+  }
+  const std::vector<ChildResult> results = run_children(plans);
+  for (std::size_t k = 0; k < std::size(paths); ++k) {
+    std::string what;
+    for (const auto& [name, value] : paths[k]) what += name + "=" + value + " ";
+    SCOPED_TRACE(what + "\n" + results[k].out);
+    const fs::path d = dir.path() / std::to_string(k);
+    EXPECT_EQ(results[k].status, 0);
+    EXPECT_FALSE(fs::exists(d / "SplitWas.bad"));
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const std::string name = "chan00" + std::to_string(b + 1) + ".v2";
+      const std::string got = slurp(d / name);
+      EXPECT_TRUE(got == slurp(dir.path() / "0" / name)) << name << " differs from the plain path's";
+      EXPECT_TRUE(got == channel_file_of(blocks[b])) << name;
+    }
+  }
+}
+
 TEST(EndToEnd, TraceLevelTwoKeepsTheWorkFiles) {
   ScratchDir dir;
   write("a.v2", station({1}, "\n", 2));
@@ -293,6 +339,10 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
       {{"*.v2"}, {{"a.v2", ""}, {"b.v2", "CORRECTED\n"}}, {"  ", "", kept + "2 of 2 input files not split in full"},
        {"Err reading input file", "Err reading input file", "   ", "", kept + "2 of 2 input files not split in full"},
        {}},
+      {{"*.v2"}, {{"a.v2", ""}, {"b.v2", station({2}, "\n", 2)}, {"c.v2", "CORRECTED\n"}},
+       {"Err reading input file", "  ", "", kept + "2 of 3 input files not split in full"},
+       {file_line("b.v2", 1), "", "Err reading input file", "   ", "", kept + "2 of 3 input files not split in full"},
+       {"chan002.v2"}},
       {{"st.v2"}, {{"st.v2", station({1}, "\n", 2) + "CORRECTED ACCELEROGRAM\nheader line 2\n"}},
        {"*File st.v2 ends in 2 line(s) that make no whole channel block", "  ", "", kept + "st.v2 ends in a cut block"},
        {"*File st.v2 ends in 2 line(s) that make no whole channel block", file_line("st.v2", 1), "", "   ", "",
@@ -387,6 +437,8 @@ TEST(EndToEnd, ExitStatusMirrorsTheMarkerOnlyWhenAskedFor) {
   } cases[] = {
       {{}, {"st.v2", "chan005"}, 0},
       {{{"TESSARON_EXIT_STATUS", "0"}}, {"st.v2", "chan005"}, 0},
+      {{{"TESSARON_EXIT_STATUS", ""}}, {"st.v2", "chan005"}, 0},  // only 1 asks for it
+      {{{"TESSARON_EXIT_STATUS", "yes"}}, {"st.v2", "chan005"}, 0},
       {{{"TESSARON_EXIT_STATUS", "1"}}, {"st.v2", "chan005"}, 1},
       {{{"TESSARON_EXIT_STATUS", "1"}}, {"st.v2", "chan001"}, 0},
       {{{"TESSARON_EXIT_STATUS", "1"}}, {}, 1},  // the usage text keeps the marker

@@ -116,6 +116,11 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
        {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1"},
        {"*No file matches *"},
        2},
+      // A comma alone in a field makes it quoted, in a file name as in header line 1.
+      {{"--list=csv", "odd/a,b.v2"},
+       {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1",
+        "\"odd/a,b.v2\",1,2,8,chan008.v2,1,yes,\"CORRECTED,FILTERED\""},
+       {}},
       {{"--list=csv", "in/notes.txt", "in/*.v9"},
        {"file,block,volume,station_channel,channel_file,data_lines,end_line,header_line_1"},
        {"*No file matches in/*.v9",
@@ -152,6 +157,7 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
     write("odd/bad.v1", block(1, "UNCORRECTED", "x1", "   ", 1));
     write("odd/novol.v2", block(2, "CORRECTED", "  ", "  4", 1) + block(2, "VOLUME UNKNOWN", "  ", "  5", 1));
     write("odd/dos.v2", block(2, "CORRECTED", "  ", "  6", 1) + "\x1a");
+    write("odd/a,b.v2", block(2, "CORRECTED,FILTERED", "  ", "  8", 1));
     // An earlier run's report and marker stay exactly as they were.
     write("Tessaron.log", "an earlier report\n");
     write("SplitWas.bad", "Marker file.\n");

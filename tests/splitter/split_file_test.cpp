@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "support/failing_disk.h"
 #include "support/fake_run.h"
+#include "support/holding_disk.h"
 #include "support/lines.h"
 #include "support/record_file.h"
 #include "splitter/splitter.h"
@@ -227,14 +228,50 @@ TEST_F(SplitFileTest, LinesArePaddedCutAndTrimmed) {
   EXPECT_NE(report().find("      1 single-channel files"), std::string::npos);
 }
 
+// The record file's first line decides for every channel file: a later block whose lines end
+// otherwise gives its channel file the same line end as the first.
 TEST_F(SplitFileTest, ChannelFilesEndTheirLinesAsTheRecordFileDoes) {
-  for (const char* eol : {"\r\n", "\n"}) {
-    SCOPED_TRACE(eol[0] == '\r' ? "CRLF" : "LF");
+  struct Case {
+    const char* first;  // the first block's line end
+    const char* later;  // the later blocks'
+  } cases[] = {{"\r\n", "\r\n"}, {"\n", "\n"}, {"\n", "\r\n"}, {"\r\n", "\n"}};
+  const std::vector<Block> later = {chan(2), testing::chan_block(3, 600)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first[0] == '\r' ? "CRLF" : "LF") + " then " + (c.later[0] == '\r' ? "CRLF" : "LF"));
     SplitRun g;
-    g.put(file_of({chan(1), chan(2)}, eol));
-    g.split();
-    EXPECT_EQ(g.f.disk.content("chan001.v2"), channel_file(chan(1), eol));
-    EXPECT_EQ(g.f.disk.content("chan002.v2"), channel_file(chan(2), eol));
+    g.put(file_of({chan(1)}, c.first) + file_of(later, c.later));
+    EXPECT_EQ(g.split(), "");
+    EXPECT_EQ(g.f.disk.content("chan001.v2"), channel_file(chan(1), c.first));
+    EXPECT_EQ(g.f.disk.content("chan002.v2"), channel_file(later[0], c.first));
+    EXPECT_EQ(g.f.disk.content("chan003.v2"), channel_file(later[1], c.first));
+  }
+}
+
+// "/&" ends a block only at the start of a line: inside a data line it is data, in a block that
+// is written and in one that a run for another channel reads past, whether the line is looked
+// at within a window or across the edge of one.
+TEST_F(SplitFileTest, SlashAmpersandInsideALineEndsNoBlock) {
+  Block inner = chan(1);
+  inner.data.clear();
+  // Before and after lines that the channel file takes changed (trailing blanks).
+  for (int k = 0; k < 40; ++k)
+    inner.data.insert(inner.data.end(), {"    0.0000 /& 0.4978", "x/&", "    0.9904    1.4766   ", "    /& 1.4766",
+                                         "    2.0/&"});
+  const std::vector<Block> blocks = {inner, chan(2)};
+  for (const auto& [all, window] : {std::pair{true, SplitState{}.window}, {false, SplitState{}.window},
+                                    {true, std::size_t{400}}, {false, std::size_t{400}}}) {
+    SCOPED_TRACE(::testing::Message() << (all ? "all channels" : "chan002") << ", windows of " << window);
+    SplitRun g;
+    g.r.splitter().split_state().window = window;
+    g.put(file_of(blocks));
+    ChannelChoice c = all ? all_channels() : selected({2});
+    EXPECT_EQ(g.split(c), "");
+    EXPECT_EQ(g.f.disk.content("chan002.v2"), channel_file(blocks[1]));
+    EXPECT_EQ(g.f.disk.has("chan001.v2"), all);
+    if (all) {
+      EXPECT_EQ(g.f.disk.content("chan001.v2"), channel_file(inner));
+      EXPECT_EQ(g.report(), "       ABC.V2           03/05/93 14:07:08      2 single-channel files\n\n");
+    }
   }
 }
 
@@ -532,6 +569,33 @@ TEST(SplitFileCopies, OneThreadWritesFromMemoryUnlessCopiesAreAskedFor) {
     EXPECT_EQ(s.split(), "") << c.threads;
     EXPECT_EQ(s.f.disk.content("chan007.v2"), channel_file(b)) << c.threads;
     EXPECT_EQ(s.f.disk.file_copies > 0, c.copied) << c.threads << " " << (c.copies ? c.copies : "unset");
+  }
+}
+
+// Below 64 MB of room on the disk the channel files are written one at a time, so that a full
+// disk fills at the byte it would if they were written one after the other: a channel file is
+// made only once the one before it is complete, even while that one's writes are slow to go
+// through. With room to spare the next files are made while the first is still being written.
+TEST(SplitFileTightRoom, ChannelFilesAreWrittenOneAtATimeOnANearlyFullDisk) {
+  struct Case {
+    std::uint64_t room;
+    bool one_at_a_time;
+  } cases[] = {{std::uint64_t{64} << 20, false}, {(std::uint64_t{64} << 20) - 1, true}, {1 << 20, true}};
+  const std::vector<Block> blocks = {chan(1), chan(2), chan(3)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    SplitRunOn<testing::HoldingDisk> s;
+    s.r.os.env["TESSARON_THREADS"] = "4";  // the channel files are written on workers
+    s.f.disk.room_left = c.room;
+    s.put(file_of(blocks));
+    EXPECT_EQ(s.split(), "");
+    const std::vector<testing::HoldingDisk::Made>& made = s.f.disk.made;
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0].path, "chan002.v2");
+    EXPECT_EQ(made[0].held_complete, c.one_at_a_time);
+    EXPECT_EQ(made[1].held_complete, c.one_at_a_time);
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+      EXPECT_EQ(s.f.disk.content("chan00" + std::to_string(k + 1) + ".v2"), channel_file(blocks[k]));
   }
 }
 

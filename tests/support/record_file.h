@@ -32,7 +32,18 @@ inline const char* volume_word(int vol) {
   return words[vol];
 }
 
-// The block of station channel chan of a volume: `data` data lines with trailing blanks.
+// Data line k of a block of station channel chan. Most are clean (80 characters or fewer, no
+// trailing blank: a channel file takes them unchanged, long runs of them from file to file);
+// lines 1 and 4 of every 500 are taken changed: the first has trailing blanks, the second is over
+// 80 characters.
+inline std::string data_line(int chan, int k) {
+  std::string l = "    " + std::to_string(chan * 1000 + k) + ".0    -1.5    0.25";
+  if (k % 500 == 1) l += "   ";
+  if (k % 500 == 4) l += "   12.5000   13.2500  -14.0000    0.0001   15.7500   16.0000";
+  return l;
+}
+
+// The block of station channel chan of a volume, with `data` data lines.
 inline Block chan_block(int chan, int data = 3, int vol = 2) {
   Block b;
   b.first = std::string(volume_word(vol)) + " ACCELEROGRAM";
@@ -40,7 +51,7 @@ inline Block chan_block(int chan, int data = 3, int vol = 2) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "%03d", chan);
   b.c2830 = buf;
-  for (int k = 0; k < data; ++k) b.data.push_back("    " + std::to_string(chan * 1000 + k) + ".0    -1.5   ");
+  for (int k = 0; k < data; ++k) b.data.push_back(data_line(chan, k));
   return b;
 }
 

@@ -1,0 +1,95 @@
+// An in-memory disk that says how much room it has left and holds back the writes of one file,
+// for the order in which a split makes and completes its channel files.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/memory_disk.h"
+
+namespace tessaron::testing {
+
+// The writes of the file `held` wait until, once it is made, the run asks how much room is left
+// or makes another file, whichever comes first; so a run that makes a file while the held one is not yet complete
+// cannot fail to show it, and one that waits for it does not wait for ever. For each file made
+// after the held one, `made` says whether the held one was complete (closed) by then.
+class HoldingDisk : public MemoryDisk {
+ public:
+  std::uint64_t room_left = 1 << 20;
+  std::string held = "chan001.v2";
+  struct Made {
+    std::string path;
+    bool held_complete = false;
+  };
+  std::vector<Made> made;  // on the run's thread, as the files are made
+
+  std::uint64_t room(const std::string&) override {
+    if (made_held_) release();
+    return room_left;
+  }
+  // Every file is written through here: the memory disk makes a new file by opening it.
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override {
+    return held_or_not(path, MemoryDisk::open_write(path, append, err));
+  }
+
+ private:
+  class HeldWriter : public WriteStream {
+   public:
+    HeldWriter(std::unique_ptr<WriteStream> in, HoldingDisk& d) : in_(std::move(in)), d_(d) {}
+    int write(const char* buf, std::size_t n) override {
+      d_.wait_released();
+      return in_->write(buf, n);
+    }
+    int copy_from(const ReadStream& src, std::uint64_t at, const char* bytes, std::size_t n) override {
+      d_.wait_released();
+      return in_->copy_from(src, at, bytes, n);
+    }
+    int close() override {
+      const int c = in_->close();
+      const std::lock_guard<std::mutex> lock(d_.mu_);
+      d_.complete_ = true;
+      return c;
+    }
+
+   private:
+    std::unique_ptr<WriteStream> in_;
+    HoldingDisk& d_;
+  };
+
+  std::unique_ptr<WriteStream> held_or_not(const std::string& path, std::unique_ptr<WriteStream> w) {
+    if (!w) return w;
+    if (path == held) {
+      made_held_ = true;
+      return std::make_unique<HeldWriter>(std::move(w), *this);
+    }
+    if (made_held_) {
+      {
+        const std::lock_guard<std::mutex> lock(mu_);
+        made.push_back(Made{path, complete_});
+      }
+      release();
+    }
+    return w;
+  }
+  void release() {
+    {
+      const std::lock_guard<std::mutex> lock(mu_);
+      released_ = true;
+    }
+    cv_.notify_all();
+  }
+  void wait_released() {
+    std::unique_lock<std::mutex> lock(mu_);
+    cv_.wait(lock, [this] { return released_; });
+  }
+
+  std::mutex mu_;
+  std::condition_variable cv_;
+  bool released_ = false, complete_ = false, made_held_ = false;
+};
+
+}  // namespace tessaron::testing
