@@ -51,6 +51,13 @@ void fldat(Run& r, std::string_view name, std::string& fileDate, std::string& fi
   std::string work = fixed(name, std::max(kWorkLen, name.size() + 1));
   if (work.find('\0') == std::string::npos) {
     if (const auto blank = work.find(' '); blank != std::string::npos) work[blank] = '\0';
+  } else {
+    // A name whose end is marked is searched for up to the mark, without the blanks that pad it
+    // to its text's length there (a name with a blank inside is searched for as it stands).
+    const std::size_t end = work.find('\0');
+    std::size_t keep = end;
+    while (keep > 0 && work[keep - 1] == ' ') --keep;
+    work.erase(keep, end - keep);
   }
 
   std::uint16_t date = 0, time = 0;
@@ -105,10 +112,11 @@ void fildat(Run& r, std::string_view name, std::string& fileDate, std::string& f
     return;
   }
 
-  // The name goes on whole, with its end marked, so that a name with a blank in it (a blank in
-  // a directory's name is common on this system) is searched for as it stands.
+  // The name goes on whole, as the caller passed it, with its end marked, so that a name with a
+  // blank in it (a blank in a directory's name is common on this system) is searched for as it
+  // stands, and a failed search shows the name as passed.
   std::string work(14, ' ');
-  fldat(r, std::string(trimmed(name)) + '\0', work, fileTime, err);
+  fldat(r, std::string(name) + '\0', work, fileTime, err);
 
   int mon = 1;
   while (mon <= 12 && cols(work, 4, 3) != kMonths.substr(3 * (mon - 1), 3)) ++mon;

@@ -151,7 +151,7 @@ TEST(FileDatesTest, FildatFailures) {
 
   // A directory exists but is no ordinary file: the search fails and no month is recognised.
   std::string d10(10, '?');
-  fildat(r, "SUBDIR", d10, time, 12, err);
+  fildat(r, "SUBDIR      ", d10, time, 12, err);  // shown as passed, blank padded
   EXPECT_EQ(err, 18);
   EXPECT_EQ(d10, "13/  /    ");
   EXPECT_EQ(time, "  :  :  a");
@@ -161,7 +161,7 @@ TEST(FileDatesTest, FildatFailures) {
       "*fileDate/or fileTime < 8/or 9 chrs in fildat",
       "In fildat, file doesn't exist: NOPE.V2",
       "",
-      "FLDAT$: " + std::string(49, ' ') + "SUBDIR - DOES NOT EXIST",
+      "FLDAT$: " + std::string(43, ' ') + "SUBDIR       - DOES NOT EXIST",
       "  File Not Found In Directory (Error = 18)",
       "*Err in fildat, mon>12*",
   };
