@@ -536,4 +536,94 @@ TEST(UnixCommandLine, WorkFilesLeftByARunThatStoppedAreTidiedByTheNextRun) {
   EXPECT_FALSE(fs::exists("SplitWas.bad")) << r.out;
 }
 
+TEST(UnixCommandLine, WhatTheRunSaysNamesEveryPathWhole) {
+  // Each case's directories lie under its own: "out" is the working directory, "data" beside it.
+  const std::string deep = "archive/" + std::string(70, 'a') + "/ce89146.v2";
+  std::vector<std::string> nineteen;  // eight names of 19 characters
+  for (int k = 1; k <= 8; ++k) nineteen.push_back("station_000" + std::to_string(k) + "_ab.v2");
+  struct Case {
+    std::string what;
+    std::vector<std::pair<std::string, std::vector<int>>> records;  // below the case's directory
+    std::vector<std::string> words;
+    std::string command;                // the report's first line
+    std::vector<std::string> rows;      // the report's file rows, the record file's own name first
+    std::set<std::string> chans;        // the channel files made
+    std::string last;                   // the run's last message, if it is not the normal end
+  };
+  std::vector<Case> cases = {
+      {"a path", {{"data/CE89324.V2", {1, 2}}}, {"../data/CE89324.V2"}, "tessaron ../data/CE89324.V2",
+       {report_line("CE89324.V2", 2)}, {"chan001.v2", "chan002.v2"}, ""},
+      {"a pattern with a directory part",
+       {{"data/CE89146.V1", {1}}, {"data/CE89146.V2", {2}}, {"data/CE89146.V3", {3}}},
+       {"../data/CE89146.*"},
+       "tessaron ../data/CE89146.*",
+       {report_line("CE89146.V1", 1), report_line("CE89146.V2", 1), report_line("CE89146.V3", 1)},
+       {"chan001.v2", "chan002.v2", "chan003.v2"},
+       ""},
+      {"a name of 30 characters", {{"out/a_name_of_thirty_chars_1.v2", {4}}}, {"a_name_of_thirty_chars_1.v2"},
+       "tessaron a_name_of_thirty_chars_1.v2", {report_line("a_name_of_thirty_chars_1.v2", 1)}, {"chan004.v2"}, ""},
+      {"a name of 16 characters", {{"out/sixteen_char.v2", {5}}}, {"sixteen_char.v2"}, "tessaron sixteen_char.v2",
+       {"       sixteen_char.v2  03/05/93 14:07:08      1 single-channel files"}, {"chan005.v2"}, ""},
+      {"eight names of 19 characters", {}, nineteen, "tessaron", {}, {}, ""},
+      {"a selective run of a long path", {{deep, {6, 7}}}, {"../" + deep, "chan007"}, "tessaron ../" + deep + " chan007",
+       {}, {"chan007.v2"}, ""},
+      {"a long message", {{deep, {6}}}, {"../" + deep, "chan005"}, "tessaron ../" + deep + " chan005", {}, {},
+       "*Split incomplete, SplitWas.bad kept: channel 5 not found in ../" + deep},
+  };
+  Case& many = cases[4];
+  for (std::size_t k = 0; k < nineteen.size(); ++k) {
+    many.records.push_back({"out/" + nineteen[k], {static_cast<int>(k) + 10}});
+    many.command += " " + nineteen[k];
+    many.rows.push_back(report_line(nineteen[k], 1));
+    many.chans.insert("chan0" + std::to_string(k + 10) + ".v2");
+  }
+
+  ScratchDir scratch;
+  std::vector<ChildPlan> plans;
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const fs::path d = case_dir(scratch.path(), k);
+    fs::create_directories(d / "out");
+    for (const auto& [name, chans] : cases[k].records) {
+      fs::create_directories((d / name).parent_path());
+      std::string text;
+      for (int c : chans) text += joined(block_lines(c));
+      write(d / name, text);
+      ASSERT_TRUE(set_mtime(d / name, 1993, 3, 5, 14, 7, 9));
+    }
+    plans.push_back(tessaron_in(d / "out", cases[k].words));
+    plans.back().env = {{"TESSARON_EXIT_STATUS", "1"}};
+  }
+  const std::vector<ChildResult> results = run_children(plans);
+  for (std::size_t k = 0; k < cases.size(); ++k) {
+    const Case& c = cases[k];
+    const fs::path out = case_dir(scratch.path(), k) / "out";
+    SCOPED_TRACE(c.what + ":\n" + results[k].out);
+    const std::vector<std::string> screen = results[k].lines();
+    const std::vector<std::string> report = lines_of(slurp(out / "Tessaron.log"));
+    ASSERT_FALSE(report.empty());
+    // The command line, whole, in the report; on the screen in lines of at most 79 columns.
+    EXPECT_EQ(report.front(), c.command);
+    const std::vector<std::string> echo = free_form(c.command);
+    ASSERT_GE(screen.size(), echo.size());
+    EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + static_cast<long>(echo.size())), echo);
+    for (const std::string& l : screen) EXPECT_LE(l.size(), 79u) << l;
+    std::vector<std::string> rows;
+    for (const std::string& l : report)
+      if (l.find("single-channel files") != std::string::npos) rows.push_back(l);
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(channel_files_in(out), c.chans);
+    if (c.last.empty()) {
+      EXPECT_EQ(results[k].status, 0);
+      EXPECT_FALSE(fs::exists(out / "SplitWas.bad"));
+    } else {
+      EXPECT_EQ(results[k].status, 1);
+      EXPECT_TRUE(fs::exists(out / "SplitWas.bad"));
+      EXPECT_EQ(report.back(), c.last);  // whole in the report
+      const std::vector<std::string> shown = free_form(c.last);
+      EXPECT_EQ(tail_of(screen, shown.size()), shown);  // and on the screen, in lines of 79
+    }
+    EXPECT_FALSE(has_line_starting(screen, "*Array too short"));
+  }
+}
+
 #endif  // TESSARON_BIN
