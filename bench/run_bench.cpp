@@ -2,7 +2,10 @@
 // - the split of a 3.6 MB record file of 400 channels in a directory that holds 0, 2,000 or
 //   32,000 other files, whose cost should not grow with the directory;
 // - a wildcard run over one small record file against the same split with the file named,
-//   whose difference is the listing alone, with the processor time the run used.
+//   whose difference is the listing alone, with the processor time the run used;
+// - the split in a directory of 100,000 other files with the kernel's reports of directory
+//   changes taken away (a library preloaded into the program makes them fail as at the
+//   process's limit) against the same run with them.
 // Each prints its ratio. The files are made at start in a scratch directory under the system's
 // temporary directory and removed at the end.
 #include <benchmark/benchmark.h>
@@ -65,14 +68,20 @@ std::string station_of(int channels, int data_lines) {
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
-// Runs the program in the working directory with its screen thrown away; returns its wall time
-// and adds its processor time to cpu.
-double run_program(const std::vector<std::string>& words, double& cpu) {
+// Runs the program in the working directory with its screen thrown away and the settings in env
+// ("NAME=value") added to its environment; returns its wall time and adds its processor time to
+// cpu.
+double run_program(const std::vector<std::string>& words, const std::vector<std::string>& env, double& cpu) {
   std::vector<std::string> args{TESSARON_BIN};
   args.insert(args.end(), words.begin(), words.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  std::vector<std::string> settings(env);
+  for (char** e = environ; *e; ++e) settings.emplace_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : settings) envp.push_back(e.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
@@ -80,7 +89,7 @@ double run_program(const std::vector<std::string>& words, double& cpu) {
   timeval t0{}, t1{};
   ::gettimeofday(&t0, nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, TESSARON_BIN, &fa, nullptr, argv.data(), environ) != 0) fail("cannot start the program");
+  if (posix_spawn(&pid, TESSARON_BIN, &fa, nullptr, argv.data(), envp.data()) != 0) fail("cannot start the program");
   posix_spawn_file_actions_destroy(&fa);
   int status = 0;
   struct rusage ru {};
@@ -107,13 +116,15 @@ void tidy(const char* keep, std::size_t files) {
   for (const fs::path& p : gone) fs::remove(p);
 }
 
-// One case: the words of a run, the directory it runs in, and what it must leave there.
+// One case: the words of a run, the directory it runs in, and what it must leave there; and
+// the settings added to its environment.
 struct Case {
   std::string name;
   fs::path dir;
   std::vector<std::string> words;
   const char* keep;
   std::size_t files;
+  std::vector<std::string> env = {};
 };
 
 // Runs each case once an iteration, one after the other, so that the cases are measured side by
@@ -125,7 +136,7 @@ void side_by_side(benchmark::State& state, const std::vector<Case>& cases) {
     double total = 0;
     for (const Case& c : cases) {
       fs::current_path(c.dir);
-      const double wall = run_program(c.words, cpu[c.name]);
+      const double wall = run_program(c.words, c.env, cpu[c.name]);
       g_wall[c.name].push_back(wall);
       total += wall;
       tidy(c.keep, c.files);
@@ -164,6 +175,14 @@ void BM_OneSmallFile(benchmark::State& state) {
   side_by_side(state, {Case{"named", d, {"small.v2"}, "small", 3}, Case{"wildcard", d, {"*.v2"}, "small", 3}});
 }
 
+// The split in a directory of 100,000 other files, with directory watches and without.
+void BM_LargeDirectoryWithoutWatches(benchmark::State& state) {
+  const fs::path d = directory_with(100000);
+  side_by_side(state, {Case{"watched 100000", d, {"../REC.V2"}, "other", kChannels},
+                       Case{"unwatched 100000", d, {"../REC.V2"}, "other", kChannels, {"LD_PRELOAD=" NO_WATCHES_LIB}}});
+  fs::remove_all(d);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -172,7 +191,7 @@ double median(std::vector<double> v) {
 void print_ratios() {
   std::printf("\nmedian wall time of a run, and the ratios the targets bound:\n");
   for (const auto& [name, times] : g_wall)
-    std::printf("  %-14s %8.1f ms   cpu %6.1f ms\n", name.c_str(), 1000 * median(times), 1000 * g_cpu[name]);
+    std::printf("  %-16s %8.1f ms   cpu %6.1f ms\n", name.c_str(), 1000 * median(times), 1000 * g_cpu[name]);
   // The ratio of each round, whose two runs met the same load of the machine, and their median:
   // steadier on a shared machine than the ratio of the medians, which is shown beside it.
   const auto ratio = [](const char* a, const char* b, const char* bound) {
@@ -187,12 +206,14 @@ void print_ratios() {
   ratio("others 2000", "others 0", "1.2");
   ratio("others 32000", "others 0", "1.2");
   ratio("wildcard", "named", "1.5");
+  ratio("unwatched 100000", "watched 100000", "2");
 }
 
 }  // namespace
 
 BENCHMARK(BM_SplitAmongOthers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 BENCHMARK(BM_OneSmallFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
+BENCHMARK(BM_LargeDirectoryWithoutWatches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -71,17 +71,50 @@ const DirListings::Listing* DirListings::current(const std::string& dir) {
   Listing l;
   l.watch = disk_.watch(dir);
   if (!disk_.dir_version(dir, l.version)) return nullptr;
-  l.settled = disk_.settled(l.version);
+  const Key key{l.version.dev, l.version.ino};
+  const auto left = left_.find(key);
+  l.settled = disk_.settled(l.version) || (left != left_.end() && left->second == l.version);
   TablesSink sink(l.parts);
   if (disk_.names(dir, sink) != 0) return nullptr;
   if (listings_.size() >= kMaxListings) {
     listings_.clear();
     watched_.clear();
   }
-  const Key key{l.version.dev, l.version.ino};
   if (l.watch >= 0) watched_[l.watch] = key;
   auto& kept = listings_[key] = std::move(l);
   return &kept;
+}
+
+DirListings::OwnChange DirListings::before_change(const std::string& path) {
+  OwnChange c;
+  const auto k = path.rfind('/');
+  c.dir = k == std::string::npos ? "." : k == 0 ? "/" : path.substr(0, k);
+  c.name = k == std::string::npos ? path : path.substr(k + 1);
+  c.known = !c.name.empty() && c.name != "." && c.name != ".." && disk_.dir_version(c.dir, c.before);
+  return c;
+}
+
+void DirListings::after_change(const OwnChange& c, bool added) {
+  DirVersion after;
+  if (!c.known || !disk_.dir_version(c.dir, after) || after.dev != c.before.dev || after.ino != c.before.ino) return;
+  const Key key{after.dev, after.ino};
+  // Only a version that moved is the run's: a call that made no change (a file that was there
+  // already, opened again) leaves the version of whatever change came before.
+  if (after != c.before) {
+    if (left_.size() >= kMaxListings) left_.clear();
+    left_[key] = after;
+  }
+  // A listing under a watch hears of the change from the watch; one that was not true just
+  // before it is read afresh at the next answer, and is settled then by the version left here.
+  auto it = listings_.find(key);
+  if (it == listings_.end()) return;
+  Listing& l = it->second;
+  if (l.watch >= 0 || !l.settled || l.version != c.before) return;
+  if (added)
+    l.add(c.name);
+  else
+    l.remove(c.name);
+  l.version = after;
 }
 
 std::vector<std::string> DirListings::variants(const std::string& dir, std::string_view name) {

@@ -9,13 +9,37 @@
 //   exactly the directory; changes that were lost, or a watch that ended, mean a fresh read;
 // - a listing that no watch covers is used only while the directory's version (its number and
 //   its last change, to the nanosecond where the file system keeps that) is the one it was read
-//   at; any other version, the run's own creates and deletes included, means a fresh read.
+//   at, or the one the run's own change left it at (below); any other version means a fresh read.
 //
 // Timestamps are coarse: a change made within the same tick as the change before it can leave
 // the directory's time as it was, so an unchanged version proves nothing while the directory's
 // last change is that recent. Chosen here: a listing read while the directory's last change lay
 // less than one tick back (not yet settled, as the disk judges it) serves the answer it was read
-// for and is read again for the next one; a listing under a watch needs no time at all.
+// for and is read again for the next one, unless that last change was the run's own; a listing
+// under a watch needs no time at all.
+//
+// The run's own changes. Every name the run adds to a directory or removes from it (channel
+// files, work files, the marker, the report) goes through the disk its DOS names hand out
+// (NotingDisk), which tells the listings, reading the directory's version just before the
+// change and right after it. A listing no watch covers that was true just before (settled, and
+// of the version read before) takes the name in and the version read after, and stays settled.
+// A version that moved across the run's call is kept as the run's, so that a listing read
+// afresh at it is settled too. So the files a run makes cost no reading of their directory.
+//
+// What this assumes: the run holds the directory's lock, so no other run of this program
+// changes the directory; another process still may. Its change is taken for the run's own only
+// where the version cannot tell them apart: made between the two readings of the version, or
+// after them within the tick of the run's change, it leaves the version as the run's change
+// left it, and is not seen until a later change gives the directory another version (a kernel
+// that stamps a change anew once the last stamp has been read leaves only the first span).
+// Chosen so because the other way, reading afresh while the run's last change is less than a
+// tick old, reads the directory again for every file the run makes, which a large directory
+// cannot afford; the span is a tick of the kernel's clock (a few milliseconds) where the file
+// system keeps fine times, and its own tick (a second or two) where it keeps coarse ones, and it
+// opens only with a change of the run's own. Any change outside it gives another version than
+// the listing's: before the run's change it fails the test of the version read before, after
+// the tick it moves the version on, and either means a fresh read.
+//
 // A directory is known by its number rather than its path, so a path that comes to name another
 // directory (a parent renamed, the directory made anew) is read afresh.
 #pragma once
@@ -42,11 +66,24 @@ class DirListings {
   // cannot be read.
   bool matching(const std::string& dir, std::string_view pattern, std::vector<std::string>& out);
 
+  // A change of the run's own to the name at path, as the disk it goes through tells it:
+  // before_change just before the change is made, after_change once it has been made, with
+  // what before_change gave and whether the name is now there (added) or gone.
+  struct OwnChange {
+    std::string dir, name;
+    DirVersion before;
+    bool known = false;  // whether the directory's version could be read before the change
+  };
+  OwnChange before_change(const std::string& path);
+  void after_change(const OwnChange& change, bool added);
+
  private:
   using Key = std::pair<std::uint64_t, std::uint64_t>;  // device and directory number
   struct Listing {
     DirVersion version;
-    bool settled = false;  // whether an unchanged version proves the listing still true
+    // Whether an unchanged version proves the listing still true: the directory's last change
+    // lay a tick back when it was read, or was the run's own.
+    bool settled = false;
     int watch = -1;
     // The names, in the parts the disk gave them in (most often one; more for a large directory
     // read on several threads at once, each part made into a table on its own thread).
@@ -69,6 +106,7 @@ class DirListings {
   Disk& disk_;
   std::map<Key, Listing> listings_;
   std::map<int, Key> watched_;  // the listing each watch keeps up to date
+  std::map<Key, DirVersion> left_;  // the version the run's latest change to each directory left
 };
 
 }  // namespace tessaron

@@ -11,17 +11,20 @@
 
 #include "platform/dir_listings.h"
 #include "platform/disk.h"
+#include "platform/noting_disk.h"
 
 namespace tessaron {
 
 class DosNames {
  public:
-  DosNames(Disk& disk, const std::map<std::string, std::string>& env) : disk_(disk), env_(env), listings_(disk) {}
+  DosNames(Disk& disk, const std::map<std::string, std::string>& env)
+      : disk_(disk), env_(env), listings_(disk), noting_(disk, listings_) {}
   // The host path for a DOS name; trailing blanks are not part of the name.
   std::string host(std::string_view dos_name) const;
   // The host path of the directory part of a DOS name ("." for none) and the last component.
   void split(std::string_view dos_name, std::string& host_dir, std::string& last) const;
-  Disk& disk() const { return disk_; }
+  // The disk the run works on; the names it adds and removes through it reach the listings.
+  Disk& disk() const { return noting_; }
   // The kept directory listings through which names are looked up.
   DirListings& listings() const { return listings_; }
 
@@ -32,6 +35,7 @@ class DosNames {
   Disk& disk_;
   const std::map<std::string, std::string>& env_;
   mutable DirListings listings_;
+  mutable NotingDisk noting_;
 };
 
 // True when name matches the DOS wildcard pattern ("*" any run, "?" any one character),

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/dos_names.h"
+#include "platform/file_layer.h"
 #include "platform/file_search.h"
 #include "platform/memory_disk.h"
 #include "platform/real_disk.h"
@@ -33,6 +40,27 @@ struct Names {
 };
 
 void touch(const std::filesystem::path& p) { std::ofstream(p) << "x\n"; }
+
+// A file the run makes itself, through the disk its names hand out.
+void make(Names& n, const std::string& name) {
+  int err = 0;
+  n.names.disk().create_new(name, err)->close();
+}
+
+std::int64_t ns_of(const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+// Waits until a change made now gives the directory another time than its last change has: the
+// kernel stamps a change from a clock that moves in ticks, cut to what the file system keeps
+// (whole seconds when the last change has no finer part). Measured on that clock, not slept.
+void wait_past_last_change(const char* dir) {
+  struct stat st {};
+  ASSERT_EQ(::stat(dir, &st), 0);
+  const std::int64_t last = std::max(ns_of(st.st_mtim), ns_of(st.st_ctim));
+  const std::int64_t step = last % 1'000'000'000 == 0 ? 1'000'000'000 : 1;
+  const std::int64_t next = (last / step + 1) * step;
+  for (timespec now{}; ::clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 && ns_of(now) < next;)
+    std::this_thread::yield();
+}
 
 }  // namespace
 
@@ -107,6 +135,52 @@ TEST(DirListings, ALargeDirectoryIsReadOnce) {
   }
 }
 
+// Without watches, on a disk whose times move in whole seconds: the names the run adds and
+// removes itself are taken into the listing it keeps, and what another process changes is
+// still seen, even behind the run's own change in the same second.
+TEST(DirListings, UnwatchedListingTakesInTheRunsOwnChanges) {
+  Names n;
+  n.disk.watchable = false;
+  n.disk.now = FileStamp{2026, 12, 30, 7, 0, 0};
+  n.disk.put("other.v2", "");
+  struct Step {
+    const char* what;
+    void (*change)(Names&);
+    const char* name;
+    const char* want;
+    bool read;  // whether the directory is read for the answer
+  } steps[] = {
+      {"first lookup, the directory changed this second", nullptr, "OTHER.V2", "other.v2", true},
+      {"another process, same second, then the run a second later", [](Names& t) {
+         t.disk.put("Same.V2", "");
+         t.disk.now.second = 1;
+         make(t, "Own1.v2");
+       }, "SAME.V2", "Same.V2", true},
+      {"the run's own create, same second", [](Names& t) { make(t, "Own2.v2"); }, "OWN2.V2", "Own2.v2", false},
+      {"the run's own remove", [](Names& t) { t.names.disk().remove("Own2.v2"); }, "OWN2.V2", "OWN2.V2", false},
+      {"the run's own create, a later second", [](Names& t) {
+         t.disk.now.second = 2;
+         make(t, "Own3.v2");
+       }, "own3.V2", "Own3.v2", false},
+      {"another process, then the run, a later second", [](Names& t) {
+         t.disk.now.second = 3;
+         t.disk.put("Before.V2", "");
+         make(t, "Own4.v2");
+       }, "BEFORE.V2", "Before.V2", true},
+      {"the run opens a file that is there", [](Names& t) {
+         int err = 0;
+         t.names.disk().open_write("other.v2", true, err)->close();
+       }, "OWN4.V2", "Own4.v2", true},
+      {"another process, same second", [](Names& t) { t.disk.put("Hidden.V2", ""); }, "HIDDEN.V2", "Hidden.V2", true},
+  };
+  for (const Step& s : steps) {
+    if (s.change) s.change(n);
+    const int reads = n.disk.reads;
+    EXPECT_EQ(n.names.host(s.name), s.want) << s.what;
+    EXPECT_EQ(n.disk.reads - reads, s.read ? 1 : 0) << s.what;
+  }
+}
+
 // A real disk that cannot watch: the listings go by the directory's version alone.
 class UnwatchedDisk : public RealDisk {
  public:
@@ -152,6 +226,40 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
     touch("d/AFTER.txt");
     EXPECT_EQ(names.host("d/after.TXT"), "d/AFTER.txt") << "made after the watches ended";
   }
+}
+
+// On a real disk without watches: the files the run makes and removes itself, through its file
+// layer, are taken into the listing, so looking them up under another letter case reads the
+// directory no more; a name another process adds is still found, also when the run makes a file
+// of its own after it.
+TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
+  ScratchDir scratch;
+  std::map<std::string, std::string> env;
+  CountingDisk<UnwatchedDisk> disk;
+  DosNames names(disk, env);
+  FileLayer files(names);
+  const auto make_file = [&](const std::string& name) {
+    EXPECT_EQ(files.open(10, name, OpenStatus::New, Position::Start, Access::Write), 0) << name;
+    files.close(10);
+  };
+  for (int i = 0; i < 500; ++i) touch("other" + std::to_string(i) + ".dat");
+  make_file("Own0.v2");
+  EXPECT_EQ(names.host("OWN0.V2"), "Own0.v2");
+  const int reads = disk.reads;
+  for (int i = 1; i < 40; ++i) {
+    const std::string name = "Own" + std::to_string(i) + ".v2";
+    make_file(name);
+    EXPECT_EQ(names.host("OWN" + std::to_string(i) + ".V2"), name);
+  }
+  EXPECT_EQ(names.disk().remove("Own7.v2"), 0);
+  EXPECT_EQ(names.host("own7.V2"), "own7.V2");
+  EXPECT_EQ(disk.reads, reads) << "read again for the run's own files";
+
+  wait_past_last_change(".");
+  touch("Foreign.v2");
+  make_file("Own40.v2");
+  EXPECT_EQ(names.host("FOREIGN.V2"), "Foreign.v2");
+  EXPECT_EQ(names.host("OWN40.V2"), "Own40.v2");
 }
 
 // A large real directory read on several threads, whose names come in parts: the variants of a

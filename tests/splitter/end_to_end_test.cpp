@@ -6,6 +6,7 @@
 #include <utime.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -473,5 +474,44 @@ TEST(EndToEnd, ARunThatSplitsNothingHasNoDatingNote) {
   // It did not split what it was asked to, so the marker stays.
   EXPECT_TRUE(fs::exists("SplitWas.bad"));
 }
+
+#ifdef NO_WATCHES_LIB
+// A wildcard run in a directory of a few thousand names with the kernel's reports of directory
+// changes taken away: it finds its record files and, at its end, its own work files under
+// another letter case, and says, writes and leaves what the same run with them does, but for
+// the time of the run.
+TEST(EndToEnd, WithoutDirectoryWatchesARunDoesAsWithThem) {
+  ScratchDir dir;
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::vector<ChildPlan> plans;
+  for (const char* d : {"watched", "unwatched"}) {
+    fs::create_directory(d);
+    for (int i = 0; i < 3000; ++i) write(fs::path(d) / ("other" + std::to_string(i) + ".dat"), "x\n");
+    write(fs::path(d) / "st1.v2", station({1, 2, 3}));
+    write(fs::path(d) / "ST2.V2", station({4, 5}));
+    for (const char* f : {"st1.v2", "ST2.V2"}) ASSERT_TRUE(set_mtime(fs::path(d) / f, 1993, 3, 5, 14, 7, 9));
+    ChildPlan p;
+    p.argv = {TESSARON_BIN, "st*.V2"};
+    p.cwd = d;
+    plans.push_back(p);
+  }
+  // The library goes before the sanitizers' own, which they would otherwise refuse.
+  plans[1].env["LD_PRELOAD"] = NO_WATCHES_LIB;
+  plans[1].env["ASAN_OPTIONS"] = std::string(asan ? asan : "") + ":verify_asan_link_order=0";
+  const std::vector<Ran> ran = run_children(plans);
+  const auto without_stamp = [](const std::string& text) {
+    Lines out;
+    for (const std::string& l : lines_of(text))
+      if (l.rfind(std::string(56, ' ') + "Run: ", 0) != 0) out.push_back(l);
+    return out;
+  };
+  EXPECT_EQ(ran[1].status, ran[0].status);
+  EXPECT_EQ(without_stamp(ran[1].out), without_stamp(ran[0].out));
+  EXPECT_TRUE(has_line(ran[1].lines(), "  File chan005.v2 being written.")) << ran[1].out;
+  ASSERT_EQ(files_in("unwatched"), files_in("watched"));
+  for (const std::string& f : files_in("watched"))
+    EXPECT_EQ(without_stamp(slurp(fs::path("unwatched") / f)), without_stamp(slurp(fs::path("watched") / f))) << f;
+}
+#endif  // NO_WATCHES_LIB
 
 #endif  // TESSARON_BIN

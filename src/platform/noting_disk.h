@@ -1,0 +1,43 @@
+// The disk as the run reaches it through its DOS names: every call goes on to the disk beneath,
+// and each name the run itself adds to a directory or removes from it is told to the directory
+// listings, so that a listing no watch keeps true takes the run's own files in without reading
+// the directory again (dir_listings.h). The one way by which the run's changes reach them.
+#pragma once
+
+#include "platform/dir_listings.h"
+#include "platform/disk.h"
+
+namespace tessaron {
+
+class NotingDisk : public Disk {
+ public:
+  NotingDisk(Disk& base, DirListings& listings) : base_(base), listings_(listings) {}
+
+  // The calls that add or remove a name: the listings hear of each one made.
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override;
+  std::unique_ptr<WriteStream> create_new(const std::string& path, int& err) override;
+  int remove(const std::string& path) override;
+
+  // The rest go on unchanged.
+  FileInfo stat(const std::string& path) override { return base_.stat(path); }
+  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+    return base_.open_read(path, err);
+  }
+  std::unique_ptr<WriteStream> open_scratch(int& err) override { return base_.open_scratch(err); }
+  int list(const std::string& dir, std::vector<DirEntry>& out) override { return base_.list(dir, out); }
+  int names(const std::string& dir, NameSink& out) override { return base_.names(dir, out); }
+  int set_mtime(const std::string& path, const FileStamp& when) override { return base_.set_mtime(path, when); }
+  std::uint64_t room(const std::string& dir) override { return base_.room(dir); }
+  DirLock lock_dir(const std::string& dir, bool wait) override { return base_.lock_dir(dir, wait); }
+  bool dir_version(const std::string& dir, DirVersion& out) override { return base_.dir_version(dir, out); }
+  bool settled(const DirVersion& v) override { return base_.settled(v); }
+  int watch(const std::string& dir) override { return base_.watch(dir); }
+  bool take_changes(std::vector<DirChange>& out) override { return base_.take_changes(out); }
+  void end_watches() override { base_.end_watches(); }
+
+ private:
+  Disk& base_;
+  DirListings& listings_;
+};
+
+}  // namespace tessaron
