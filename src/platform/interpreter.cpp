@@ -460,6 +460,18 @@ bool is_nul(std::string_view name) {
 
 }  // namespace
 
+std::vector<std::string> matching_files(const DosNames& names, std::string_view pattern) {
+  std::vector<std::string> out;
+  std::string dir;
+  std::vector<Hit> hits;
+  if (!lookup(names, pattern, dir, hits)) return out;
+  const std::size_t cut = pattern.find_last_of("/\\");
+  const std::string front(cut == std::string_view::npos ? std::string_view() : pattern.substr(0, cut + 1));
+  for (const Hit& h : hits)
+    if (h.info.kind == Kind::Regular) out.push_back(front + h.name);
+  return out;
+}
+
 std::string command_word(std::string_view name) {
   if (name.find_first_of(" \t") == std::string_view::npos && !name.starts_with('/')) return std::string(name);
   return '"' + std::string(name) + '"';

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/dos_names.h"
@@ -22,6 +23,12 @@ class Interpreter {
   DosNames& names_;
   Console& con_;
 };
+
+// The regular files that a DOS name with wildcards stands for, as "dir /b /on" lists them: the
+// matching names of its directory, found in the kept listing, in name order (letter case aside,
+// then as written), each with the directory part of the name as it was given. Empty when the
+// directory cannot be read or nothing matches.
+std::vector<std::string> matching_files(const DosNames& names, std::string_view pattern);
 
 // A file name as one word of a command line for the interpreter: as it stands, or between
 // quotes when it holds a blank or begins with "/" (which would read as a switch), so that every

@@ -9,6 +9,7 @@
 #include "files/nextlu.h"
 #include "listing/work_files.h"
 #include "platform/fields.h"
+#include "platform/interpreter.h"
 #include "platform/listable_name.h"
 #include "platform/text.h"
 #include "run.h"
@@ -39,8 +40,6 @@ bool has_wild(std::string_view s) { return s.find_first_of("*?") != std::string_
 // where a line end would break a row in two.
 std::string printable(std::string_view s) { return shown_name(s); }
 
-std::string lower(std::string_view s) { return ascii_lowered(s); }
-
 // The files a word stands for. A word that names an existing file is that file (a shell may hand
 // on a name that holds "*" or "?"); another word with "*" or "?" is a pattern for the regular
 // files of its directory, in name order as the wildcard listing gives them (letter case aside,
@@ -61,29 +60,19 @@ void expand(Run& r, const std::string& word, std::vector<Entry>& out, int& statu
     take(word);
     return;
   }
-  std::string host_dir, last;
-  r.names.split(word, host_dir, last);
-  std::vector<DirEntry> entries;
-  if (r.names.disk().list(host_dir, entries) == 0) {
-    std::erase_if(entries, [&](const DirEntry& e) {
-      return e.info.kind != Kind::Regular || !wild_match(last, e.name) || is_work_file(e.name);
-    });
-  } else {
-    entries.clear();
-  }
-  if (entries.empty()) {
+  // The files a pattern stands for are those the wildcard listing of a split gives, found in
+  // the same kept listing of the directory and in the same order.
+  std::vector<std::string> found = matching_files(r.names, word);
+  std::erase_if(found, [](const std::string& name) {
+    const std::size_t cut = name.find_last_of("/\\");
+    return is_work_file(cut == std::string::npos ? name : name.substr(cut + 1));
+  });
+  if (found.empty()) {
     r.con.error_line("*No file matches " + printable(word));
     status = 2;
     return;
   }
-  std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) {
-    const std::string la = lower(a.name), lb = lower(b.name);
-    return la != lb ? la < lb : a.name < b.name;
-  });
-  // The names keep the directory part of the pattern as it was given.
-  const std::size_t cut = word.find_last_of("/\\");
-  const std::string dir = cut == std::string::npos ? std::string() : word.substr(0, cut + 1);
-  for (const DirEntry& e : entries) take(dir + e.name);
+  for (const std::string& name : found) take(name);
 }
 
 std::string why_unreadable(int status) {
