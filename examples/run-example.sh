@@ -4,14 +4,23 @@
 # the script ends.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-cmake --preset default -S "$root" >/dev/null
-cmake --build --preset default --target tessaron >/dev/null
+# The build's own output is kept back; it is shown only when the build fails.
+log=$(mktemp)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$log"' EXIT
+echo "building tessaron in $root/build (the first time takes a minute or two)..."
+if ! { cmake --preset default -S "$root" && cmake --build --preset default --target tessaron; } >"$log" 2>&1; then
+  cat "$log"
+  echo "the build failed; see above"
+  exit 1
+fi
+echo "running tessaron on examples/station.v2 in $work"
+echo
 cp "$root/examples/station.v2" "$work/"
 # Give the record file a date of its own, so the channel files show that they carry it.
 touch -t 200102031020.30 "$work/station.v2"
 cd "$work"
+echo "\$ tessaron station.v2"
 "$root/build/tessaron" station.v2
 echo
 echo "--- Tessaron.log ---"
