@@ -23,8 +23,10 @@
 // fast way, with channel files filled on worker threads and unchanged lines copied from file to
 // file; and the fast and the plain way again on a disk that hands the record file out a few
 // bytes at a time, as pipes and network disks do, read through windows small enough that lines
-// cross their edges. All four must leave the same files, screen, commands and stop text.
+// cross their edges. All four must leave the same files, screen, commands and stop text. The
+// worker pool is the one part kept from run to run, and it must be idle after every split.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -45,6 +47,7 @@
 #include "platform/memory_disk.h"
 #include "platform/platform.h"
 #include "platform/stop.h"
+#include "platform/worker_pool.h"
 #include "run.h"
 #include "splitter/split_file.h"
 #include "splitter/split_report.h"
@@ -96,8 +99,21 @@ std::map<std::string, std::string> settings(const Way& way) {
   return env;
 }
 
+// The worker pool of the splits on worker threads, made once for the fuzzing process, so that an
+// input costs what its splits cost and not the start and end of workers for each of them. Only
+// its threads outlive a run; each split must leave it idle, with nothing queued or running.
+std::shared_ptr<WorkerPool> kept_pool(unsigned workers) {
+  static const std::shared_ptr<WorkerPool> pool = std::make_shared<WorkerPool>(pool_workers(settings(kFast)));
+  if (pool->threads() != workers) {
+    std::fputs("split_fuzz: the kept pool has not as many workers as the run's settings ask for\n", stderr);
+    std::abort();
+  }
+  return pool;
+}
+
 // A run on fakes, as a test makes one: an in-memory disk, a captured screen without a keyboard,
-// and a clock that moves on at every reading so that waits on it end.
+// and a clock that moves on at every reading so that waits on it end. A run with workers is
+// handed the kept pool; every other part of it is made afresh.
 template <class DiskT>
 struct FuzzRun {
   DiskT disk;
@@ -107,6 +123,8 @@ struct FuzzRun {
   Run run{platform};
   explicit FuzzRun(const Way& way)
       : platform{disk, con, clock, settings(way), {"tessaron", kRecordName}, "/usr/local/bin/tessaron"} {
+    if (const unsigned workers = pool_workers(platform.env); workers > 0)
+      run.splitter().split_state().pool = kept_pool(workers);
     if (way.window > 0) run.splitter().split_state().window = way.window;
     clock.t = DateTime{1997, 6, 30, 23, 59, 58, 0};
     clock.step_hund = 7;
@@ -237,6 +255,11 @@ Outcome split_once(const Way& way, Choice c, std::string_view record) {
     std::abort();
   }
   r.files.close_all();
+  // Nothing of this split may be left in a pool that the next one is handed.
+  if (const auto& pool = r.splitter().split_state().pool; pool && !pool->wait_idle(std::chrono::seconds(5))) {
+    std::fputs("split_fuzz: work of the split was left in the worker pool after it ended\n", stderr);
+    std::abort();
+  }
   out.files = f.disk.nodes;
   out.screen = f.con.lines;
   out.channels = c.channels;

@@ -184,7 +184,7 @@ int FileLayer::read_into(Unit& u, char* text, std::size_t len, std::size_t& kept
   while (!ended) {
     if (u.rpos == u.rlen) {
       if (u.reof) break;
-      if (u.rbuf.empty()) u.rbuf.resize(kBuf);
+      if (u.rbuf.empty()) u.rbuf.reset(kBuf);
       long long got = u.rd->read(u.rbuf.data(), u.rbuf.size());
       if (got < 0) return static_cast<int>(-got);
       u.rpos = 0;
@@ -251,7 +251,7 @@ bool FileLayer::last_crlf(int unit) const {
 }
 
 int FileLayer::put(Unit& u, const char* data, std::size_t n) {
-  if (u.wbuf.empty()) u.wbuf.resize(kBuf);
+  if (u.wbuf.empty()) u.wbuf.reset(kBuf);
   // The buffer is filled to the brim and written out in whole blocks.
   while (n > 0 && u.err == 0) {
     const std::size_t k = std::min(n, u.wbuf.size() - u.wlen);

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/disk.h"
 #include "platform/dos_names.h"
 
@@ -104,7 +105,7 @@ class FileLayer {
     std::string path;
     std::unique_ptr<ReadStream> rd;
     std::unique_ptr<WriteStream> wr;
-    std::vector<char> rbuf, wbuf;
+    Bytes rbuf, wbuf;
     std::string spill;  // a line that ran past the read buffer, for read_view
     std::size_t rpos = 0, rlen = 0, wlen = 0;
     bool reof = false, crlf = false, last_crlf = false;

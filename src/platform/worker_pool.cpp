@@ -34,17 +34,25 @@ void WorkerPool::post(std::function<void()> task) {
 }
 
 void WorkerPool::work() {
+  std::function<void()> task;
+  std::unique_lock<std::mutex> lock(mu_);
   for (;;) {
-    std::function<void()> task;
-    {
-      std::unique_lock<std::mutex> lock(mu_);
-      cv_.wait(lock, [this] { return ending_ || !queue_.empty(); });
-      if (queue_.empty()) return;  // ending, and nothing left to do
-      task = std::move(queue_.front());
-      queue_.pop_front();
-    }
+    cv_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+    if (queue_.empty()) return;  // ending, and nothing left to do
+    task = std::move(queue_.front());
+    queue_.pop_front();
+    ++busy_;
+    lock.unlock();
     task();
+    task = nullptr;  // what the task holds goes before the worker counts as idle
+    lock.lock();
+    if (--busy_ == 0 && queue_.empty()) idle_.notify_all();
   }
+}
+
+bool WorkerPool::wait_idle(std::chrono::steady_clock::duration most) {
+  std::unique_lock<std::mutex> lock(mu_);
+  return idle_.wait_for(lock, most, [this] { return busy_ == 0 && queue_.empty(); });
 }
 
 unsigned usable_cores() {

@@ -2,6 +2,7 @@
 // as filling files that the run shows and closes in its own order afterwards.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -28,12 +29,18 @@ class WorkerPool {
   // Runs task on a worker (or here, without workers). Tasks must not throw.
   void post(std::function<void()> task);
   unsigned threads() const { return static_cast<unsigned>(workers_.size()); }
+  // Waits until no task is queued and no worker is running one (what a task held let go), at
+  // most for `most`; whether the pool is idle then. For a pool that outlives the work it was
+  // lent to: the next user must find nothing of the last one's left in it.
+  bool wait_idle(std::chrono::steady_clock::duration most);
 
  private:
   void work();
   std::mutex mu_;
   std::condition_variable cv_;
+  std::condition_variable idle_;
   std::deque<std::function<void()>> queue_;
+  unsigned busy_ = 0;  // workers running a task
   bool ending_ = false;
   std::vector<std::thread> workers_;
 };

@@ -35,7 +35,7 @@ Window* WindowPool::take() {
   Window* w = free_.back();
   free_.pop_back();
   // The memory is claimed on first use only, so a small record file costs little.
-  if (w->bytes.size() != size_) w->bytes.resize(size_);
+  if (w->bytes.size() != size_) w->bytes.reset(size_);
   w->users = 1;
   w->len = 0;
   return w;

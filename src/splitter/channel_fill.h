@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/bytes.h"
 #include "platform/disk.h"
 #include "platform/worker_pool.h"
 #include "splitter/block_header.h"
@@ -24,7 +25,7 @@ namespace tessaron {
 // A stretch of the record file read into memory; shared by the reader and the jobs that copy
 // from it, and free again when the last of them is done with it.
 struct Window {
-  std::vector<char> bytes;  // its capacity is the window size
+  Bytes bytes;              // room of the window size, made at first use
   std::size_t len = 0;      // bytes read into it
   std::uint64_t at = 0;     // offset in the record file of bytes[0]
   int users = 0;            // guarded by the pool's lock

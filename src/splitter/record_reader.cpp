@@ -230,7 +230,7 @@ void RecordReader::read_ahead(Window* prev) {
 // through the window (which no piece shares, as no line of it is complete) up to its end.
 int RecordReader::long_line(std::string_view& line) {
   long_.assign(cur_->bytes.data(), kRecordLineLen);
-  char last = cur_->bytes[cur_->len - 1];
+  char last = cur_->bytes.data()[cur_->len - 1];
   std::uint64_t at = cur_->at + cur_->len;
   char* b = cur_->bytes.data();
   for (;;) {

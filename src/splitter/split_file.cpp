@@ -158,7 +158,7 @@ class Split {
   }
   static WorkerPool& workers(Run& r) {
     SplitState& s = r.splitter().split_state();
-    if (!s.pool) s.pool = std::make_unique<WorkerPool>(pool_workers(r.os.env));
+    if (!s.pool) s.pool = std::make_shared<WorkerPool>(pool_workers(r.os.env));
     return *s.pool;
   }
   void later(std::function<void()> act, std::shared_ptr<ChannelJob> job = nullptr) {

@@ -15,9 +15,11 @@ struct Run;
 
 // What the splitter keeps for the whole run: the worker pool that fills channel files, made at
 // the first split, and the size of the windows a record file is read in (a test may make them
-// small, so that lines cross their edges; they never hold less than a few lines).
+// small, so that lines cross their edges; they never hold less than a few lines). Whoever makes
+// the run may hand it a pool beforehand, of as many workers as the settings ask for, to keep
+// across runs (a fuzzing process makes thousands of short ones): no split leaves work in it.
 struct SplitState {
-  std::unique_ptr<WorkerPool> pool;
+  std::shared_ptr<WorkerPool> pool;
   std::size_t window = std::size_t{128} << 10;
 };
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <latch>
+#include <memory>
 #include <thread>
 
 #include "platform/worker_pool.h"
@@ -27,6 +30,30 @@ TEST(WorkerPool, RunsEveryTaskOnWorkersOrAtOnceWithoutThem) {
     }  // the pool runs what is queued before it ends
     EXPECT_EQ(sum, 5050);
     EXPECT_EQ(here, threads == 0 ? 100 : 0);
+  }
+}
+
+TEST(WorkerPool, IdleOnlyWhenNoTaskIsQueuedOrRunningAndNoneHoldsAnything) {
+  using namespace std::chrono_literals;
+  EXPECT_TRUE(WorkerPool(0).wait_idle(0s));
+  WorkerPool pool(2);
+  EXPECT_TRUE(pool.wait_idle(0s));
+  for (int round = 0; round < 2; ++round) {  // a pool that was idle takes work as before
+    SCOPED_TRACE(round);
+    std::latch go(1);
+    std::atomic<int> ran{0};
+    auto held = std::make_shared<int>(0);
+    // Two tasks wait on the latch and two more wait in the queue behind them.
+    for (int k = 0; k < 4; ++k)
+      pool.post([&go, &ran, held] {
+        go.wait();
+        ++ran;
+      });
+    EXPECT_FALSE(pool.wait_idle(20ms));
+    go.count_down();
+    ASSERT_TRUE(pool.wait_idle(60s));
+    EXPECT_EQ(ran, 4);
+    EXPECT_EQ(held.use_count(), 1) << "a task still held what it was given";
   }
 }
 

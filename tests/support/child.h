@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "support/lines.h"
+#include "support/split_path.h"
 
 extern char** environ;
 
@@ -124,12 +125,16 @@ inline Started start(const ChildPlan& s) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The child gets none of the test process's TESSARON_ settings but the way it splits, which
+  // the plan may set otherwise.
   std::vector<std::string> envs;
   for (char** e = environ; e && *e; ++e) {
     std::string kv = *e;
     const std::string key = kv.substr(0, kv.find('='));
     if (kv.rfind("TESSARON_", 0) != 0 && !s.env.count(key)) envs.push_back(kv);
   }
+  for (const auto& [k, v] : split_path())
+    if (!s.env.count(k)) envs.push_back(k + "=" + v);
   for (const auto& [k, v] : s.env) envs.push_back(k + "=" + v);
   std::vector<char*> envp;
   for (auto& e : envs) envp.push_back(e.data());
