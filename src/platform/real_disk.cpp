@@ -275,6 +275,9 @@ bool RealDisk::settled(const DirVersion& v) {
 // by the time take_changes reads it.
 int RealDisk::watch(const std::string& dir) {
   if (watches_ended_) return -1;
+  const std::string d = dir.empty() ? "." : dir;
+  struct stat st {};
+  if (::stat(d.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) < watch_from_) return -1;
   if (notify_fd_ < 0) {
     if (notify_failed_) return -1;
     notify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
@@ -283,7 +286,6 @@ int RealDisk::watch(const std::string& dir) {
       return -1;
     }
   }
-  const std::string d = dir.empty() ? "." : dir;
   if (!local_file_system(d)) return -1;
   const int wd = ::inotify_add_watch(notify_fd_, d.c_str(),
                                      IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR);

@@ -27,7 +27,12 @@ class RealDisk : public Disk {
   DirLock lock_dir(const std::string& dir, bool wait) override;
   bool dir_version(const std::string& dir, DirVersion& out) override;
   bool settled(const DirVersion& v) override;
+  // A watch is begun only on a directory of at least watch_from bytes (64 KiB by default, a few
+  // thousand names): a smaller one is read again at little cost, when its version says that
+  // someone else changed it, and a process that made no change queue does not wait for the
+  // kernel to take one down at its end.
   int watch(const std::string& dir) override;
+  void set_watch_from(std::uint64_t bytes) { watch_from_ = bytes; }
   bool take_changes(std::vector<DirChange>& out) override;
   // Removing the watches a little before the queue is closed spares the process's end a wait of
   // the kernel's (some 15 ms in about half the runs on this machine): the close waits for the
@@ -41,6 +46,7 @@ class RealDisk : public Disk {
   unsigned listing_threads_ = 1;
   std::vector<int> watches_;  // the watches begun and not ended
   bool watches_ended_ = false;
+  std::uint64_t watch_from_ = 64 * 1024;
 };
 
 }  // namespace tessaron

@@ -196,6 +196,7 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
     ScratchDir scratch;
     std::map<std::string, std::string> env;
     RealDisk real;
+    real.set_watch_from(0);  // a watch even on a directory this small
     UnwatchedDisk unwatched;
     Disk& disk = watched ? static_cast<Disk&>(real) : unwatched;
     DosNames names(disk, env);
@@ -265,6 +266,7 @@ TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
 // A large real directory read on several threads, whose names come in parts: the variants of a
 // name are found whichever parts they lie in, and changes reach the part that holds the name.
 TEST(DirListings, LargeRealDirectoryReadInParts) {
+  // Large enough to be watched (a small one is not: see RealDisk::watch), so one read serves.
   ScratchDir scratch;
   std::map<std::string, std::string> env;
   CountingDisk<RealDisk> disk;

@@ -107,3 +107,23 @@ TEST(RealDisk, OpensByWhatTheNameStandsFor) {
     }
   }
 }
+
+// A directory is watched only where it is large enough for the watch to pay: a small one is
+// read again when it changes, at little cost.
+TEST(RealDiskWatch, OnlyALargeDirectoryIsWatched) {
+  tessaron::testing::ScratchDir dir;
+  fs::create_directory("small");
+  fs::create_directory("large");
+  for (int i = 0; i < 4000; ++i) std::ofstream("large/a_file_of_a_station_" + std::to_string(i) + ".v2");
+  RealDisk disk;
+  EXPECT_EQ(disk.watch("small"), -1);
+  struct stat st {};
+  ASSERT_EQ(::stat("large", &st), 0);
+  // On a file system that gives a directory's size by what its names take, as ext4 does.
+  if (st.st_size >= 64 * 1024) {
+    EXPECT_GE(disk.watch("large"), 0);
+  }
+  disk.set_watch_from(0);
+  EXPECT_GE(disk.watch("small"), 0);
+  disk.end_watches();
+}
