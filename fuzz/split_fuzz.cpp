@@ -19,11 +19,10 @@
 //
 // A stop is a normal end of a run, as in run_program. Anything else that leaves the split (an uncaught
 // exception, a crash, a sanitizer report, a hang) is a finding; so is a unit left open. Each
-// input is split four ways: the plain way, on one thread with every line read and written; the
-// fast way, with channel files filled on worker threads and unchanged lines copied from file to
-// file; and the fast and the plain way again on a disk that hands the record file out a few
-// bytes at a time, as pipes and network disks do, read through windows small enough that lines
-// cross their edges. All four must leave the same files, screen, commands and stop text. The
+// input is split four ways: the plain way, on one thread; the threaded way, with channel files
+// filled on worker threads while another reads the record file ahead; and the threaded and the
+// plain way again on a disk that hands the record file out a few bytes at a time, as pipes and
+// network disks do, read through windows small enough that lines cross their edges. All four must leave the same files, screen, commands and stop text. The
 // worker pool is the one part kept from run to run, and it must be idle after every split.
 #include <algorithm>
 #include <chrono>
@@ -85,25 +84,20 @@ class ChoppyDisk : public MemoryDisk {
 // How a run splits.
 struct Way {
   const char* threads;  // TESSARON_THREADS
-  bool copies;          // TESSARON_KERNEL_COPY left on
   std::size_t window;   // bytes of a window of the record file; 0 for the usual size
 };
-constexpr Way kPlain{"1", false, 0};
-constexpr Way kFast{"3", true, 0};
-constexpr Way kFastSmallWindows{"3", true, 330};
-constexpr Way kPlainSmallWindows{"1", false, 330};
+constexpr Way kPlain{"1", 0};
+constexpr Way kThreaded{"3", 0};
+constexpr Way kThreadedSmallWindows{"3", 330};
+constexpr Way kPlainSmallWindows{"1", 330};
 
-std::map<std::string, std::string> settings(const Way& way) {
-  std::map<std::string, std::string> env{{"TESSARON_THREADS", way.threads}};
-  if (!way.copies) env["TESSARON_KERNEL_COPY"] = "0";
-  return env;
-}
+std::map<std::string, std::string> settings(const Way& way) { return {{"TESSARON_THREADS", way.threads}}; }
 
 // The worker pool of the splits on worker threads, made once for the fuzzing process, so that an
 // input costs what its splits cost and not the start and end of workers for each of them. Only
 // its threads outlive a run; each split must leave it idle, with nothing queued or running.
 std::shared_ptr<WorkerPool> kept_pool(unsigned workers) {
-  static const std::shared_ptr<WorkerPool> pool = std::make_shared<WorkerPool>(pool_workers(settings(kFast)));
+  static const std::shared_ptr<WorkerPool> pool = std::make_shared<WorkerPool>(pool_workers(settings(kThreaded)));
   if (pool->threads() != workers) {
     std::fputs("split_fuzz: the kept pool has not as many workers as the run's settings ask for\n", stderr);
     std::abort();
@@ -272,11 +266,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const Choice c = take_choice(data, size);
   const std::string_view record(reinterpret_cast<const char*>(data), size);
   const Outcome plain = split_once<MemoryDisk>(kPlain, c, record);
-  if (!same(plain, split_once<MemoryDisk>(kFast, c, record))) {
-    std::fputs("split_fuzz: the split on worker threads with copies differs from the plain one\n", stderr);
+  if (!same(plain, split_once<MemoryDisk>(kThreaded, c, record))) {
+    std::fputs("split_fuzz: the split on worker threads differs from the plain one\n", stderr);
     std::abort();
   }
-  if (!same(plain, split_once<ChoppyDisk>(kFastSmallWindows, c, record))) {
+  if (!same(plain, split_once<ChoppyDisk>(kThreadedSmallWindows, c, record))) {
     std::fputs("split_fuzz: the split differs when the record file is read in short pieces\n", stderr);
     std::abort();
   }

@@ -68,16 +68,6 @@ class WriteStream {
   virtual ~WriteStream() = default;
   // Writes all n bytes: 0, or an error number (such as 28 for a full disk, 27 for a file too large).
   virtual int write(const char* buf, std::size_t n) = 0;
-  // Writes the n bytes that stand at offset `at` of the file src reads, which the caller has read
-  // from there into bytes. Where the disk can, the bytes go from file to file without passing
-  // through the process; where it cannot (another kind of stream, a file system or kernel that
-  // refuses, a source cut short since it was read), bytes is written instead, so the outcome is
-  // the same either way. May be called from a worker thread, one call at a time per stream.
-  virtual int copy_from(const ReadStream& src, std::uint64_t at, const char* bytes, std::size_t n) {
-    (void)src;
-    (void)at;
-    return write(bytes, n);
-  }
   // Ends the stream: 0, or the error number of the last failure.
   virtual int close() = 0;
 };

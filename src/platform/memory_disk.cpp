@@ -15,7 +15,6 @@ std::string parent_of(const std::string& p) {
 class MemReader : public ReadStream {
  public:
   explicit MemReader(std::string data) : data_(std::move(data)) {}
-  const std::string& data() const { return data_; }
   long long read(char* buf, std::size_t n) override {
     std::size_t k = std::min(n, data_.size() - pos_);
     data_.copy(buf, k, pos_);
@@ -43,14 +42,6 @@ class MemWriter : public WriteStream {
     }
     append(buf, n);
     return 0;
-  }
-  // A copy from a file of this disk takes the bytes from the file as it stands, as the kernel
-  // does; from any other stream, or past the end of the file, from bytes.
-  int copy_from(const ReadStream& src, std::uint64_t at, const char* bytes, std::size_t n) override {
-    const auto* in = dynamic_cast<const MemReader*>(&src);
-    if (!in || at > in->data().size() || n > in->data().size() - at) return write(bytes, n);
-    ++d_.file_copies;
-    return write(in->data().data() + at, n);
   }
   int close() override { return err_; }
 

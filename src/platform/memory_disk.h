@@ -1,11 +1,9 @@
 // A disk held in memory, for tests: files, directories and last-write times, with an optional
 // capacity so that a full disk can be shown. Paths are "/" separated; a relative path is taken
 // from the root, which serves as the working directory. Its streams may be written from worker
-// threads while the run goes on with the disk; copy_from copies between files of the disk as
-// the kernel would, and counts those copies.
+// threads while the run goes on with the disk.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -44,7 +42,6 @@ class MemoryDisk : public Disk {
   bool has(const std::string& path) const;
   long long capacity = -1;  // total bytes the disk holds; -1 for no limit
   FileStamp now;            // the time given to files as they are written
-  std::atomic<std::size_t> file_copies{0};  // copy_from calls served from file to file
   bool watchable = true;    // whether watch() can report changes
   bool lose_changes = false;  // the next take_changes says that changes were lost
 

@@ -35,7 +35,6 @@ class FdReader : public ReadStream {
  public:
   explicit FdReader(int fd) : fd_(fd) {}
   ~FdReader() override { ::close(fd_); }
-  int fd() const { return fd_; }
   long long read(char* buf, std::size_t n) override {
     for (;;) {
       ssize_t got = ::read(fd_, buf, n);
@@ -65,33 +64,6 @@ class FdWriter : public WriteStream {
     }
     return 0;
   }
-  // Copies inside the kernel (copy_file_range) and writes from bytes what the kernel will not
-  // copy. A refusal that depends on the files (another file system, a kind of file the call does
-  // not serve, an old kernel) holds for the stream's life, so the call is not tried again.
-  int copy_from(const ReadStream& src, std::uint64_t at, const char* bytes, std::size_t n) override {
-    if (err_ != 0) return err_;
-    const auto* in = dynamic_cast<const FdReader*>(&src);
-    std::size_t done = 0;
-    if (in && kernel_copies_) {
-      auto off = static_cast<off64_t>(at);
-      while (done < n) {
-        const ssize_t k = ::copy_file_range(in->fd(), &off, fd_, nullptr, n - done, 0);
-        if (k > 0) {
-          done += static_cast<std::size_t>(k);
-          continue;
-        }
-        if (k == 0) break;  // the source was cut short after it was read: the rest from bytes
-        if (errno == EINTR) continue;
-        if (errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS || errno == EBADF ||
-            errno == ETXTBSY || errno == EPERM || errno == ESPIPE) {
-          kernel_copies_ = false;
-          break;
-        }
-        return err_ = errno;
-      }
-    }
-    return done == n ? 0 : write(bytes + done, n - done);
-  }
   int close() override {
     if (fd_ >= 0) {
       if (::close(fd_) != 0 && err_ == 0) err_ = errno;
@@ -103,7 +75,6 @@ class FdWriter : public WriteStream {
  private:
   int fd_;
   int err_ = 0;
-  bool kernel_copies_ = true;
 };
 
 std::int64_t ns(const struct timespec& t) {

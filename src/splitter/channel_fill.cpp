@@ -14,9 +14,6 @@ namespace tessaron {
 
 namespace {
 
-// Unchanged runs shorter than this are written from memory with the lines around them: a copy
-// between files costs a call of its own, which pays only for a run of some length.
-constexpr std::size_t kCopyAtLeast = 8 << 10;
 // Changed lines and short runs are gathered up to this much before they are written.
 constexpr std::size_t kGather = 16 << 10;
 
@@ -127,7 +124,7 @@ void ChannelJob::drain() {
 
 void ChannelJob::write_piece(const Piece& p) {
   if (p.window) {
-    lines(p.window->bytes.data(), p.begin, std::clamp(p.plain, p.begin, p.end), p.end, p.window->at);
+    lines(p.window->bytes.data(), p.begin, std::clamp(p.plain, p.begin, p.end), p.end);
   } else if (p.line) {
     const std::string_view eol = plan_.crlf ? "\r\n" : "\n";
     std::size_t sig = std::min(p.text.size(), kRecordLineLen);
@@ -144,7 +141,7 @@ void ChannelJob::write_piece(const Piece& p) {
 // characters without trailing blanks, and the channel file's line end. A last line without a
 // line end gets one.
 // The lines before plain are known to be taken unchanged and are not looked at again.
-void ChannelJob::lines(const char* base, std::size_t begin, std::size_t plain, std::size_t end, std::uint64_t at) {
+void ChannelJob::lines(const char* base, std::size_t begin, std::size_t plain, std::size_t end) {
   const char* s = base + plain;  // where the next line begins
   const char* const e = base + end;
   const char* run = base + begin;  // the unchanged lines since the last changed one
@@ -157,7 +154,7 @@ void ChannelJob::lines(const char* base, std::size_t begin, std::size_t plain, s
       const bool cr = n > 0 && le[-1] == '\r';
       std::size_t sig = std::min(n - (cr ? 1 : 0), kRecordLineLen);
       while (sig > 0 && s[sig - 1] == ' ') --sig;
-      run_of(run, static_cast<std::size_t>(s - run), at + static_cast<std::uint64_t>(run - base));
+      literal(run, static_cast<std::size_t>(s - run));
       literal(s, sig);
       literal(eol.data(), eol.size());
       run = next;
@@ -177,17 +174,7 @@ void ChannelJob::lines(const char* base, std::size_t begin, std::size_t plain, s
   for (; p < e; ++p)
     if (*p == '\n') line(p, true);
   if (s < e) line(e, false);
-  run_of(run, static_cast<std::size_t>(e - run), at + static_cast<std::uint64_t>(run - base));
-}
-
-void ChannelJob::run_of(const char* from, std::size_t n, std::uint64_t at) {
-  if (n == 0 || err_ != 0) return;
-  if (!plan_.kernel_copies || !plan_.source || n < kCopyAtLeast) {
-    literal(from, n);
-    return;
-  }
-  flush();
-  if (err_ == 0) err_ = plan_.out->copy_from(*plan_.source, at, from, n);
+  literal(run, static_cast<std::size_t>(e - run));
 }
 
 void ChannelJob::literal(const char* s, std::size_t n) {

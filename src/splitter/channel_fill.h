@@ -1,14 +1,15 @@
 // Filling channel files on worker threads: the record file is read in windows shared by the
-// jobs that copy from them, and each channel file is filled by one job, in the order its pieces
+// jobs that write from them, and each channel file is filled by one job, in the order its pieces
 // were handed in. A job decides line by line what the channel file takes unchanged (past the
-// lines that the reader, counting them, already found to be so) and copies runs of such lines
-// from file to file (inside the kernel where the disk can); only the lines that change are
-// written from memory.
+// lines that the reader, counting them, already found to be so) and writes runs of such lines
+// straight from the window they were read into; the lines that change are written as the
+// channel file takes them, gathered with short runs into larger writes. Every byte comes from
+// the windows: the record file is not read a second time, so a channel file holds the lines
+// the reader looked at even where the record file is rewritten during the run.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -22,12 +23,11 @@
 
 namespace tessaron {
 
-// A stretch of the record file read into memory; shared by the reader and the jobs that copy
+// A stretch of the record file read into memory; shared by the reader and the jobs that write
 // from it, and free again when the last of them is done with it.
 struct Window {
   Bytes bytes;              // room of the window size, made at first use
   std::size_t len = 0;      // bytes read into it
-  std::uint64_t at = 0;     // offset in the record file of bytes[0]
   int users = 0;            // guarded by the pool's lock
 };
 
@@ -63,9 +63,7 @@ struct Piece {
 // What a job is told about its channel file.
 struct FillPlan {
   WriteStream* out = nullptr;
-  const ReadStream* source = nullptr;  // the record file the windows were read from
-  bool crlf = false;                   // the channel file ends its lines with CRLF
-  bool kernel_copies = true;           // runs of unchanged lines go from file to file
+  bool crlf = false;  // the channel file ends its lines with CRLF
 };
 
 // Fills one channel file. The pieces are handed in on the run's thread and written on a
@@ -89,8 +87,7 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
  private:
   void drain();
   void write_piece(const Piece& p);
-  void lines(const char* base, std::size_t begin, std::size_t plain, std::size_t end, std::uint64_t at);
-  void run_of(const char* from, std::size_t n, std::uint64_t at);
+  void lines(const char* base, std::size_t begin, std::size_t plain, std::size_t end);
   void literal(const char* s, std::size_t n);
   void flush();
 

@@ -6,12 +6,6 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
-// Where the compiler can build code for AVX2 beside the code for the processor it targets, a
-// processor that has it finds line ends thirty-two bytes at a time.
-#if defined(__x86_64__) && defined(__GNUC__)
-#define TESSARON_X86_AVX2 1
-#include <immintrin.h>
-#endif
 
 namespace tessaron {
 
@@ -82,8 +76,7 @@ LineScan scan_unchecked(const char* b, std::size_t p, std::size_t q) {
 }
 
 // A scan that looks at each line, once its line end is found, by its length, its last bytes
-// and its first two alone. The loops that find the line ends differ by processor; what is done
-// at each line end is this.
+// and its first two alone: what is done at each line end.
 template <bool kCrlf>
 struct CheckedScan {
   const char* b;
@@ -134,36 +127,10 @@ LineScan scan_checked(const char* b, std::size_t p, std::size_t q) {
   return c.finish(i);
 }
 
-#ifdef TESSARON_X86_AVX2
-// One bit for each LF byte of s[0, 64), bit k for s[k], thirty-two bytes at a time.
-[[gnu::target("avx2")]] inline std::uint64_t lf_mask64_avx2(const char* s) {
-  const __m256i lf = _mm256_set1_epi8('\n');
-  const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-  const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + 32));
-  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(lo, lf)))) |
-         static_cast<std::uint64_t>(static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hi, lf)))) << 32;
-}
-
-// The same scan on a processor with AVX2, which finds the line ends in half the steps.
-template <bool kCrlf>
-[[gnu::target("avx2")]] LineScan scan_checked_avx2(const char* b, std::size_t p, std::size_t q) {
-  CheckedScan<kCrlf> c{b, q, p, {}};
-  if (b[p] == '/' && b[p + 1] == '&') return LineScan{p, 0, p};
-  std::size_t i = p;
-  for (; q - i >= 64; i += 64)
-    for (std::uint64_t m = lf_mask64_avx2(b + i); m != 0; m &= m - 1)
-      if (!c.line_end(i + static_cast<std::size_t>(__builtin_ctzll(m)))) return c.r;
-  return c.finish(i);
-}
-#endif
-
 }  // namespace
 
 LineScan scan_lines(const char* b, std::size_t p, std::size_t q, bool crlf, bool check) {
   if (!check) return scan_unchecked(b, p, q);
-#ifdef TESSARON_X86_AVX2
-  if (__builtin_cpu_supports("avx2")) return crlf ? scan_checked_avx2<true>(b, p, q) : scan_checked_avx2<false>(b, p, q);
-#endif
   return crlf ? scan_checked<true>(b, p, q) : scan_checked<false>(b, p, q);
 }
 

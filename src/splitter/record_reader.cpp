@@ -1,7 +1,6 @@
 #include "splitter/record_reader.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <string.h>
 
@@ -148,7 +147,6 @@ void RecordReader::more() {
     const std::size_t rest = cur_->len - pos_;
     std::memcpy(w->bytes.data(), cur_->bytes.data() + pos_, rest);
     w->len = rest;
-    w->at = cur_->at + pos_;
     windows_.release(cur_);
     cur_ = w;
     pos_ = piece_begin_ = piece_end_ = plain_end_ = 0;
@@ -192,7 +190,6 @@ void RecordReader::read_ahead(Window* prev) {
     const std::size_t tail = lf ? static_cast<std::size_t>(lf - b) + 1 : 0;
     std::memcpy(w->bytes.data(), b + tail, prev->len - tail);
     w->len = prev->len - tail;
-    w->at = prev->at + tail;
     windows_.release(prev);
     prev = w;
     bool eof = false;
@@ -231,7 +228,6 @@ void RecordReader::read_ahead(Window* prev) {
 int RecordReader::long_line(std::string_view& line) {
   long_.assign(cur_->bytes.data(), kRecordLineLen);
   char last = cur_->bytes.data()[cur_->len - 1];
-  std::uint64_t at = cur_->at + cur_->len;
   char* b = cur_->bytes.data();
   for (;;) {
     const long long got = in_.read(b, windows_.size());
@@ -240,7 +236,6 @@ int RecordReader::long_line(std::string_view& line) {
       cur_->len = pos_ = 0;
       return err_;
     }
-    cur_->at = at;
     if (got == 0) {
       eof_ = true;
       cur_->len = pos_ = 0;
@@ -256,7 +251,6 @@ int RecordReader::long_line(std::string_view& line) {
       break;
     }
     last = b[n - 1];
-    at += n;
   }
   piece_begin_ = piece_end_ = plain_end_ = pos_;
   if (job_) {

@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <condition_variable>
-#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <functional>

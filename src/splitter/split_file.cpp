@@ -36,7 +36,7 @@ constexpr std::size_t kLineLen = kRecordLineLen;
 
 // What a split holds of the record file at most: 16 windows (of 128 KiB, as the run's split
 // state has them). A window is large enough that reading it costs one call and its lines go to
-// a channel file in a few copies; sixteen of them keep two or three channel files of a megabyte
+// a channel file in a few writes; sixteen of them keep two or three channel files of a megabyte
 // in flight beside the one being read, which is what the workers need to keep up with the
 // reader, while the whole split stays within a few megabytes.
 constexpr std::size_t kWindows = 16;
@@ -112,14 +112,8 @@ class Split {
   Split(Run& r, std::string name, std::int32_t chan_unit, std::int32_t ktest,
         ChannelChoice& choice, std::string file_date, std::string file_time, int fold, ReadStream& in)
       : r_(r), name_(std::move(name)), bare_(trimmed(name_)), chan_unit_(chan_unit), ktest_(ktest),
-        choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), fold_(fold), in_(in),
+        choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), fold_(fold),
         pool_(workers(r)), windows_(window_count(pool_), window_size(r, pool_)), reader_(in, windows_) {
-    // Copies between files pay where they run on workers beside the reader. With one thread
-    // the bytes a channel file takes are in the process already, just read and looked at, and
-    // writing them from there measured faster than a copy between files, which this file system
-    // makes through its splice machinery. TESSARON_KERNEL_COPY=1 asks for the copies anyway.
-    const auto k = r.os.env.find("TESSARON_KERNEL_COPY");
-    copies_ = k == r.os.env.end() ? pool_.threads() >= 2 : k->second != "0";
     reader_.between = [this] { between_windows(); };
     // With a worker to spare, the record file is read ahead on one.
     if (pool_.threads() >= 2) reader_.read_ahead_on(pool_);
@@ -198,8 +192,6 @@ class Split {
   ChannelChoice& choice_;
   const std::string date_, time_;
   const int fold_;  // 1: the record file was written in the later of two instants of its local time
-  ReadStream& in_;
-  bool copies_ = true;
   WorkerPool& pool_;
   WindowPool windows_;
   RecordReader reader_;
@@ -219,7 +211,7 @@ std::shared_ptr<ChannelJob> Split::open_channel(const std::string& chan, bool cr
   int status = 0;
   WriteStream* out = r_.files.open_ahead(chan, status);
   if (!out) return nullptr;
-  auto job = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out, &in_, crlf, copies_});
+  auto job = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out, crlf});
   jobs_.push_back(job);
   ++open_ahead_;
   Piece head;

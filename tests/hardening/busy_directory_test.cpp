@@ -217,7 +217,8 @@ bool read_in_hash_ranges(const fs::path& dir) {
 
 // A data line of a record file: most are taken into a channel file as they stand; unless plain,
 // some have trailing blanks or run past 80 characters, so that the channel file takes them
-// changed. A block of plain lines goes into its channel file in long copies between the files.
+// changed. A block of plain lines goes into its channel file in long writes straight from the
+// windows it was read into.
 std::string data_line(std::mt19937& rng, bool plain) {
   std::uniform_int_distribution<int> pick(0, 99), value(-99999, 99999);
   const int kind = plain ? 0 : pick(rng);
@@ -374,7 +375,7 @@ TEST(BusyDirectory, RunsBesideAnotherProcessChangingTheDirectoryMakeWhatQuietRun
       ASSERT_NO_FATAL_FAILURE(put_record(quiet, f));
     }
     ChildPlan b = tessaron_in(busy, words), q = tessaron_in(quiet, words);
-    q.env = {{"TESSARON_THREADS", "1"}, {"TESSARON_KERNEL_COPY", "0"}};
+    q.env = {{"TESSARON_THREADS", "1"}};
     b.time_limit_s = q.time_limit_s = 60;
     const std::vector<ChildResult> r = run_children({b, q});
     ASSERT_FALSE(r[0].killed || r[1].killed);

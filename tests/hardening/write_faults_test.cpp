@@ -78,8 +78,8 @@ class FaultDisk : public tessaron::RealDisk {
 };
 
 // Room for so many bytes of channel files on the real disk, shared by all of them and taken as
-// they are written, from whichever thread, copied from file to file or not; the disk says how
-// much is left, as a nearly full one does.
+// they are written, from whichever thread; the disk says how much is left, as a nearly full one
+// does.
 class QuotaWriter : public tessaron::WriteStream {
  public:
   QuotaWriter(std::unique_ptr<tessaron::WriteStream> inner, std::atomic<std::size_t>& left)
@@ -87,11 +87,6 @@ class QuotaWriter : public tessaron::WriteStream {
   int write(const char* buf, std::size_t n) override {
     const std::size_t k = take(n);
     if (err_ == 0 && k > 0) err_ = inner_->write(buf, k);
-    return err_ != 0 ? err_ : k < n ? err_ = ENOSPC : 0;
-  }
-  int copy_from(const tessaron::ReadStream& src, std::uint64_t at, const char* bytes, std::size_t n) override {
-    const std::size_t k = take(n);
-    if (err_ == 0 && k > 0) err_ = inner_->copy_from(src, at, bytes, k);
     return err_ != 0 ? err_ : k < n ? err_ = ENOSPC : 0;
   }
   int close() override {
@@ -175,8 +170,8 @@ TEST(WriteFaults, ListingCutShortByAFullDisk) {
 }
 
 TEST(WriteFaults, DiskThatFillsWhileChannelFilesAreWritten) {
-  // Channel files of some size, so that their lines go from file to file in long runs; the
-  // disk fills up in one of them. Whether the files are written on several threads or one, the
+  // Channel files of some size, so that their lines go out in long runs; the disk fills up in
+  // one of them. Whether the files are written on several threads or one, the
   // disk is full at the same byte of the same file as when they are written one after the
   // other: the files before it are whole, it holds what fitted, and no later file is left.
   std::vector<tessaron::testing::Lines> blocks;

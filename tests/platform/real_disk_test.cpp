@@ -108,6 +108,17 @@ TEST(RealDisk, OpensByWhatTheNameStandsFor) {
   }
 }
 
+TEST(RealDisk, RefusesADevice) {
+  // A device cannot be made in a scratch directory without privileges; /dev/null stands for one.
+  RealDisk disk;
+  int err = 0;
+  EXPECT_EQ(disk.open_write("/dev/null", false, err), nullptr);
+  EXPECT_EQ(err, ENODEV);
+  err = 0;
+  EXPECT_EQ(disk.open_read("/dev/null", err), nullptr);
+  EXPECT_EQ(err, ENODEV);
+}
+
 // A directory is watched only where it is large enough for the watch to pay: a small one is
 // read again when it changes, at little cost.
 TEST(RealDiskWatch, OnlyALargeDirectoryIsWatched) {

@@ -1,12 +1,11 @@
 // The record reader and the channel jobs against the file layer's own line reading: every line
 // read the same, and every channel file the same as lines written one by one would make it,
-// whatever the window size, the number of workers, whether runs are copied between files and
-// whether the lines are taken one by one or in runs up to each end line.
+// whatever the window size, the number of workers and whether the lines are taken one by one or
+// in runs up to each end line.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/file_layer.h"
@@ -83,10 +82,9 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
       const Expected e = by_file_layer(in, crlf);
       for (const std::size_t window : {std::size_t{128}, std::size_t{4096}, std::size_t{1} << 18}) {
         for (const unsigned workers : {0u, 3u}) {
-          for (const auto& [copies, by_runs] : {std::pair{true, false}, {false, false}, {true, true}, {false, true}}) {
+          for (const bool by_runs : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "input of " << in.size() << " bytes, crlf " << crlf << ", window "
-                                            << window << ", workers " << workers << ", copies " << copies
-                                            << ", runs " << by_runs);
+                                            << window << ", workers " << workers << ", runs " << by_runs);
             MemoryDisk disk;
             disk.put("in", in);
             int err = 0;
@@ -99,7 +97,7 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
             {
               RecordReader reader(*src, windows);
               if (workers >= 2) reader.read_ahead_on(pool);
-              auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), src.get(), crlf, copies});
+              auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), crlf});
               reader.copy_into(job.get());
               std::string_view v;
               if (by_runs) {
@@ -130,33 +128,11 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
               EXPECT_EQ(ends, e.crlf);
             }
             EXPECT_EQ(disk.content("out"), e.file);
-            if (!copies) {
-              EXPECT_EQ(disk.file_copies, 0u);
-            }
           }
         }
       }
     }
   }
-  // Long runs of unchanged lines go from file to file.
-  MemoryDisk disk;
-  disk.put("in", many(plain, 2000));
-  int err = 0;
-  auto src = disk.open_read("in", err);
-  auto out = disk.open_write("out", false, err);
-  WorkerPool pool(0);
-  WindowPool windows(2, 1 << 16);
-  RecordReader reader(*src, windows);
-  auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), src.get(), false, true});
-  reader.copy_into(job.get());
-  std::string_view v;
-  while (reader.next(v) == 0) {
-  }
-  reader.copy_into(nullptr);
-  job->finish();
-  EXPECT_EQ(job->wait(), 0);
-  EXPECT_EQ(disk.content("out"), many(plain, 2000));
-  EXPECT_GT(disk.file_copies, 0u);
 }
 
 TEST(ChannelFill, RunsOfLinesToTheEndLineAsOneByOne) {
@@ -197,7 +173,7 @@ TEST(ChannelFill, RunsOfLinesToTheEndLineAsOneByOne) {
         WorkerPool pool(0);
         WindowPool windows(3, window);
         RecordReader reader(*src, windows);
-        auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), src.get(), false, true});
+        auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), false});
         reader.copy_into(job.get());
         std::string_view v;
         if (by_runs) {

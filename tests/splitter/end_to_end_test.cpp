@@ -180,10 +180,9 @@ TEST(EndToEnd, APatternSplitsEveryMatchingFileInNameOrder) {
 
 // A record file of many windows as the reader takes them (128 KiB on several threads, 1 MiB
 // on one), of long runs of lines that go to the channel files unchanged, with a data line longer
-// than a window and more blocks after it. However it is split (several threads reading ahead
-// and copying between files, one thread writing from memory or copying as asked), the channel
-// files are byte for byte those of the plain path (one thread, no copies) and those their blocks
-// must give.
+// than a window and more blocks after it. However it is split (the default, or several threads
+// reading ahead and filling channel files side by side), the channel files are byte for byte
+// those of the plain path (one thread) and those their blocks must give.
 TEST(EndToEnd, ARecordFileOfManyWindowsSplitsAlikeOnEveryPath) {
   std::vector<Block> blocks;
   for (int c = 1; c <= 6; ++c) blocks.push_back(chan_block(c, 30000));
@@ -193,11 +192,9 @@ TEST(EndToEnd, ARecordFileOfManyWindowsSplitsAlikeOnEveryPath) {
   ASSERT_GT(record.size(), std::size_t{5} << 20);
   using Env = std::map<std::string, std::string>;
   const Env paths[] = {
-      {{"TESSARON_THREADS", "1"}, {"TESSARON_KERNEL_COPY", "0"}},  // the plain path
-      {},                                                          // the default setting
+      {{"TESSARON_THREADS", "1"}},  // the plain path
+      {},                           // the default setting
       {{"TESSARON_THREADS", "4"}},  // several threads, however many cores there are
-      // One thread writes from memory unless asked for copies, as the plain path does.
-      {{"TESSARON_THREADS", "1"}, {"TESSARON_KERNEL_COPY", "1"}},
   };
   ScratchDir dir;
   std::vector<ChildPlan> plans;

@@ -549,29 +549,6 @@ TEST_F(SplitFileTest, ChannelFilesCarryTheRecordFilesDate) {
 namespace tessaron {
 namespace {
 
-// Copies between files are made where workers run them beside the reader; with one thread the
-// bytes are written from where they were read, unless the copies are asked for by name. The
-// channel files are the same either way.
-TEST(SplitFileCopies, OneThreadWritesFromMemoryUnlessCopiesAreAskedFor) {
-  struct Case {
-    const char* threads;
-    const char* copies;  // TESSARON_KERNEL_COPY, or null for unset
-    bool copied;
-  } cases[] = {{"1", nullptr, false}, {"1", "1", true}, {"1", "0", false}, {"2", nullptr, true}, {"2", "0", false}};
-  Block b = chan(7);
-  b.data.assign(400, std::string(70, '1'));  // runs of unchanged lines long enough to be copied
-  for (const Case& c : cases) {
-    SplitRun s;
-    s.r.os.env["TESSARON_THREADS"] = c.threads;
-    s.r.os.env.erase("TESSARON_KERNEL_COPY");
-    if (c.copies) s.r.os.env["TESSARON_KERNEL_COPY"] = c.copies;
-    s.put(file_of({b, chan(8)}));
-    EXPECT_EQ(s.split(), "") << c.threads;
-    EXPECT_EQ(s.f.disk.content("chan007.v2"), channel_file(b)) << c.threads;
-    EXPECT_EQ(s.f.disk.file_copies > 0, c.copied) << c.threads << " " << (c.copies ? c.copies : "unset");
-  }
-}
-
 // Below 64 MB of room on the disk the channel files are written one at a time, so that a full
 // disk fills at the byte it would if they were written one after the other: a channel file is
 // made only once the one before it is complete, even while that one's writes are slow to go

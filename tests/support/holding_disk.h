@@ -44,10 +44,6 @@ class HoldingDisk : public MemoryDisk {
       d_.wait_released();
       return in_->write(buf, n);
     }
-    int copy_from(const ReadStream& src, std::uint64_t at, const char* bytes, std::size_t n) override {
-      d_.wait_released();
-      return in_->copy_from(src, at, bytes, n);
-    }
     int close() override {
       const int c = in_->close();
       const std::lock_guard<std::mutex> lock(d_.mu_);

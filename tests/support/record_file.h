@@ -33,7 +33,7 @@ inline const char* volume_word(int vol) {
 }
 
 // Data line k of a block of station channel chan. Most are clean (80 characters or fewer, no
-// trailing blank: a channel file takes them unchanged, long runs of them from file to file);
+// trailing blank: a channel file takes them unchanged, long runs of them in one write);
 // lines 1 and 4 of every 500 are taken changed: the first has trailing blanks, the second is over
 // 80 characters.
 inline std::string data_line(int chan, int k) {
