@@ -20,7 +20,8 @@
 // A stop is a normal end of a run, as in run_program. Anything else that leaves the split (an uncaught
 // exception, a crash, a sanitizer report, a hang) is a finding; so is a unit left open. Each
 // input is split four ways: the plain way, on one thread; the threaded way, with channel files
-// filled on worker threads while another reads the record file ahead; and the threaded and the
+// filled on worker threads while another reads the record file ahead (through windows of 4 KiB,
+// as a record file of a single window is split on one thread); and the threaded and the
 // plain way again on a disk that hands the record file out a few bytes at a time, as pipes and
 // network disks do, read through windows small enough that lines cross their edges. All four must leave the same files, screen, commands and stop text. The
 // worker pool is the one part kept from run to run, and it must be idle after every split.
@@ -87,7 +88,9 @@ struct Way {
   std::size_t window;   // bytes of a window of the record file; 0 for the usual size
 };
 constexpr Way kPlain{"1", 0};
-constexpr Way kThreaded{"3", 0};
+// Windows of 4 KiB: a record file that fits in one window is split on the run's own thread, and
+// the inputs are smaller than the usual window, so the threaded way reads through smaller ones.
+constexpr Way kThreaded{"3", 4096};
 constexpr Way kThreadedSmallWindows{"3", 330};
 constexpr Way kPlainSmallWindows{"1", 330};
 

@@ -110,10 +110,11 @@ class Split {
  public:
   bool last_file = false;  // the run's last record file
   Split(Run& r, std::string name, std::int32_t chan_unit, std::int32_t ktest,
-        ChannelChoice& choice, std::string file_date, std::string file_time, int fold, ReadStream& in)
+        ChannelChoice& choice, std::string file_date, std::string file_time, int fold, ReadStream& in,
+        bool small)
       : r_(r), name_(std::move(name)), bare_(trimmed(name_)), chan_unit_(chan_unit), ktest_(ktest),
         choice_(choice), date_(std::move(file_date)), time_(std::move(file_time)), fold_(fold),
-        pool_(workers(r)), windows_(window_count(pool_), window_size(r, pool_)), reader_(in, windows_) {
+        pool_(small ? no_workers_ : workers(r)), windows_(window_count(pool_), window_size(r, pool_)), reader_(in, windows_) {
     reader_.between = [this] { between_windows(); };
     // With a worker to spare, the record file is read ahead on one.
     if (pool_.threads() >= 2) reader_.read_ahead_on(pool_);
@@ -192,6 +193,7 @@ class Split {
   ChannelChoice& choice_;
   const std::string date_, time_;
   const int fold_;  // 1: the record file was written in the later of two instants of its local time
+  WorkerPool no_workers_{0};  // every job done at once on the run's thread, for a small file
   WorkerPool& pool_;
   WindowPool windows_;
   RecordReader reader_;
@@ -418,7 +420,8 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   fildat(r, name, file_date, file_time, 24, date_err);
   // The texts cannot say which instant a local time the clock showed twice was: the record
   // file's fold goes with them to the dating of its channel files.
-  const int fold = date_err == 0 ? r.os.disk.stat(r.files.host(name)).mtime.fold : 0;
+  const FileInfo info = r.os.disk.stat(r.files.host(name));
+  const int fold = date_err == 0 ? info.mtime.fold : 0;
 
   ReadStream* in = r.files.stream(in_unit);
   if (!in) {
@@ -426,7 +429,10 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
     mesag(r, "Err reading input file", kToBoth);
     return std::string(trimmed(name)) + " not read";
   }
-  Split split(r, name, chan_unit, ktest, choice, file_date, file_time, fold, *in);
+  // A record file that fits in one window has nothing for workers to do beside the reader: it
+  // is split on the run's own thread, and a run of such files never starts the worker pool.
+  const bool small = info.kind == Kind::Regular && info.size <= r.splitter().split_state().window;
+  Split split(r, name, chan_unit, ktest, choice, file_date, file_time, fold, *in, small);
   split.last_file = last_file;
   return split.run();
 }

@@ -562,7 +562,8 @@ TEST(SplitFileTightRoom, ChannelFilesAreWrittenOneAtATimeOnANearlyFullDisk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
     SplitRunOn<testing::HoldingDisk> s;
-    s.r.os.env["TESSARON_THREADS"] = "4";  // the channel files are written on workers
+    s.r.os.env["TESSARON_THREADS"] = "4";  // the channel files are written on workers,
+    s.r.splitter().split_state().window = 512;  // as they are for a file of more than a window
     s.f.disk.room_left = c.room;
     s.put(file_of(blocks));
     EXPECT_EQ(s.split(), "");
@@ -570,7 +571,11 @@ TEST(SplitFileTightRoom, ChannelFilesAreWrittenOneAtATimeOnANearlyFullDisk) {
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0].path, "chan002.v2");
     EXPECT_EQ(made[0].held_complete, c.one_at_a_time);
-    EXPECT_EQ(made[1].held_complete, c.one_at_a_time);
+    // (With room to spare the third file may be made before or after the first is complete:
+    // the room asked for between windows lets the held writes go.)
+    if (c.one_at_a_time) {
+      EXPECT_TRUE(made[1].held_complete);
+    }
     for (std::size_t k = 0; k < blocks.size(); ++k)
       EXPECT_EQ(s.f.disk.content("chan00" + std::to_string(k + 1) + ".v2"), channel_file(blocks[k]));
   }
