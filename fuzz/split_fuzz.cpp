@@ -22,8 +22,9 @@
 // input is split four ways: the plain way, on one thread; the threaded way, with channel files
 // filled on worker threads while another reads the record file ahead; and the threaded and the
 // plain way again on a disk that hands the record file out a few bytes at a time, as pipes and
-// network disks do, read through windows small enough that lines cross their edges. All four must leave the same files, screen, commands and stop text. The
-// worker pool is the one part kept from run to run, and it must be idle after every split.
+// network disks do, read through windows small enough that lines cross their edges. All four
+// must leave the same files, screen, commands and stop text. The worker pool is the one part
+// kept from run to run, and it must be idle after every split.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
