@@ -23,8 +23,9 @@
 // filled on worker threads while another reads the record file ahead (through windows of 4 KiB,
 // as a record file of a single window is split on one thread); and the threaded and the
 // plain way again on a disk that hands the record file out a few bytes at a time, as pipes and
-// network disks do, read through windows small enough that lines cross their edges. All four must leave the same files, screen, commands and stop text. The
-// worker pool is the one part kept from run to run, and it must be idle after every split.
+// network disks do, read through windows small enough that lines cross their edges. All four
+// must leave the same files, screen, commands and stop text. The worker pool is the one part
+// kept from run to run, and it must be idle after every split.
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
