@@ -19,12 +19,7 @@ bool same_wall(const FileStamp& a, const FileStamp& b) {
 
 }  // namespace
 
-// Every instant t that shows the local time lies at w - offset(t), w being the local time read
-// as if it were UTC, and offsets are less than a day: t lies within a day of w. The offsets in
-// force a day before w, at w and a day after are every offset that holds there, as long as a
-// zone changes its offset at most once a day; each candidate is kept where its local time is
-// indeed s, so a time the clock skips keeps none.
-std::vector<std::time_t> instants_of(const FileStamp& s) {
+std::tm tm_of(const FileStamp& s) {
   std::tm tm{};
   tm.tm_year = s.year - 1900;
   tm.tm_mon = s.month - 1;
@@ -32,6 +27,17 @@ std::vector<std::time_t> instants_of(const FileStamp& s) {
   tm.tm_hour = s.hour;
   tm.tm_min = s.minute;
   tm.tm_sec = s.second;
+  tm.tm_isdst = -1;
+  return tm;
+}
+
+// Every instant t that shows the local time lies at w - offset(t), w being the local time read
+// as if it were UTC, and offsets are less than a day: t lies within a day of w. The offsets in
+// force a day before w, at w and a day after are every offset that holds there, as long as a
+// zone changes its offset at most once a day; each candidate is kept where its local time is
+// indeed s, so a time the clock skips keeps none.
+std::vector<std::time_t> instants_of(const FileStamp& s) {
+  std::tm tm = tm_of(s);
   const std::time_t w = timegm(&tm);
   std::vector<std::time_t> out;
   for (const std::time_t probe : {w - kDay, w, w + kDay}) {

@@ -11,6 +11,9 @@
 
 namespace tessaron {
 
+// The calendar fields of a local time as the C library takes them (daylight-saving flag unknown).
+std::tm tm_of(const FileStamp& s);
+
 // The instants whose local time is s (its fold aside), earliest first: none, one or two.
 std::vector<std::time_t> instants_of(const FileStamp& s);
 

@@ -307,14 +307,7 @@ int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
   if (!instants.empty()) {
     t = when.fold != 0 ? instants.back() : instants.front();
   } else {
-    std::tm tm{};
-    tm.tm_year = when.year - 1900;
-    tm.tm_mon = when.month - 1;
-    tm.tm_mday = when.day;
-    tm.tm_hour = when.hour;
-    tm.tm_min = when.minute;
-    tm.tm_sec = when.second;
-    tm.tm_isdst = -1;
+    std::tm tm = tm_of(when);
     t = std::mktime(&tm);
     if (t == static_cast<std::time_t>(-1)) return EINVAL;
   }

@@ -25,8 +25,8 @@ inline std::string slurp(const fs::path& p) {
 
 inline void write(const fs::path& p, const std::string& content) { std::ofstream(p, std::ios::binary) << content; }
 
-// Sets a file's last-write time, given in local time; false when it could not be set.
-inline bool set_mtime(const fs::path& p, int y, int mo, int d, int h, int mi, int s) {
+// The calendar fields of a moment, for the C library's conversions.
+inline std::tm fields_of(int y, int mo, int d, int h, int mi, int s) {
   std::tm tm{};
   tm.tm_year = y - 1900;
   tm.tm_mon = mo - 1;
@@ -35,6 +35,12 @@ inline bool set_mtime(const fs::path& p, int y, int mo, int d, int h, int mi, in
   tm.tm_min = mi;
   tm.tm_sec = s;
   tm.tm_isdst = -1;
+  return tm;
+}
+
+// Sets a file's last-write time, given in local time; false when it could not be set.
+inline bool set_mtime(const fs::path& p, int y, int mo, int d, int h, int mi, int s) {
+  std::tm tm = fields_of(y, mo, d, h, mi, s);
   const utimbuf ub{std::mktime(&tm), std::mktime(&tm)};
   return ::utime(p.c_str(), &ub) == 0;
 }
@@ -50,13 +56,7 @@ inline std::tm mtime_of(const fs::path& p) {
 
 // The instant (seconds since the epoch) of a moment given in UTC.
 inline std::time_t utc(int y, int mo, int d, int h, int mi, int s) {
-  std::tm tm{};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
+  std::tm tm = fields_of(y, mo, d, h, mi, s);
   return timegm(&tm);
 }
 
