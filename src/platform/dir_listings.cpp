@@ -67,10 +67,14 @@ const DirListings::Listing* DirListings::current(const std::string& dir) {
   }
 
   // Read afresh. The watch begins before the version is taken and the names are read, so that
-  // no change can fall between the listing and the first change reported after it.
+  // no change can fall between the listing and the first change reported after it; where no
+  // watch begins, the version just read comes before the names as well.
   Listing l;
   l.watch = disk_.watch(dir);
-  if (!disk_.dir_version(dir, l.version)) return nullptr;
+  if (l.watch < 0)
+    l.version = v;
+  else if (!disk_.dir_version(dir, l.version))
+    return nullptr;
   const Key key{l.version.dev, l.version.ino};
   const auto left = left_.find(key);
   l.settled = disk_.settled(l.version) || (left != left_.end() && left->second == l.version);
@@ -81,8 +85,27 @@ const DirListings::Listing* DirListings::current(const std::string& dir) {
     watched_.clear();
   }
   if (l.watch >= 0) watched_[l.watch] = key;
+  if (paths_.size() >= kMaxListings) paths_.clear();
+  paths_[dir] = key;
   auto& kept = listings_[key] = std::move(l);
   return &kept;
+}
+
+DirListings::Holding DirListings::holding(const std::string& dir, std::string_view name,
+                                          std::vector<std::string>& variants) {
+  variants.clear();
+  const auto p = paths_.find(dir);
+  if (p == paths_.end()) return Holding::Unknown;
+  const auto kept = listings_.find(p->second);
+  if (kept == listings_.end()) return Holding::Unknown;
+  bool any = false;
+  kept->second.each_variant(name, [&any](std::string_view) { any = true; });
+  if (any) return Holding::Unknown;
+  const Listing* l = current(dir);
+  if (!l) return Holding::Unknown;
+  l->each_variant(name, [&variants](std::string_view n) { variants.emplace_back(n); });
+  std::sort(variants.begin(), variants.end());
+  return variants.empty() ? Holding::None : Holding::Some;
 }
 
 DirListings::OwnChange DirListings::before_change(const std::string& path) {

@@ -62,6 +62,13 @@ class DirListings {
   // The names in dir that equal name without regard to letter case (ASCII letters only), in
   // name order; none when there are none or the directory cannot be read.
   std::vector<std::string> variants(const std::string& dir, std::string_view name);
+  // What dir holds of name in any letter case, for a lookup that would otherwise ask the disk
+  // for the name and then read the listing. Unknown, without a look at the disk, where no
+  // listing of dir is kept or the kept one holds the name (the name itself is then asked for
+  // first, which costs no more), and where dir cannot be read; otherwise the listing, brought up
+  // to date, tells: None, or Some with the names in name order in variants.
+  enum class Holding { Unknown, None, Some };
+  Holding holding(const std::string& dir, std::string_view name, std::vector<std::string>& variants);
   // The names in dir that match a DOS wildcard pattern, in no order; false when the directory
   // cannot be read.
   bool matching(const std::string& dir, std::string_view pattern, std::vector<std::string>& out);
@@ -107,6 +114,9 @@ class DirListings {
   std::map<Key, Listing> listings_;
   std::map<int, Key> watched_;  // the listing each watch keeps up to date
   std::map<Key, DirVersion> left_;  // the version the run's latest change to each directory left
+  // The directory each path named when it was last looked into: a hint of which listing a path
+  // has, never an answer, since every answer comes from a listing brought up to date.
+  std::map<std::string, Key, std::less<>> paths_;
 };
 
 }  // namespace tessaron
