@@ -57,13 +57,17 @@ void DirListings::take_changes() {
 }
 
 const DirListings::Listing* DirListings::current(const std::string& dir) {
+  forget_check();
   take_changes();
   DirVersion v;
   if (!disk_.dir_version(dir, v)) return nullptr;
   auto it = listings_.find(Key{v.dev, v.ino});
   if (it != listings_.end()) {
     const Listing& l = it->second;
-    if (l.watch >= 0 || (l.settled && l.version == v)) return &l;
+    if (l.watch >= 0 || (l.settled && l.version == v)) {
+      checked_ = Checked{dir, {}, v, true};
+      return &l;
+    }
   }
 
   // Read afresh. The watch begins before the version is taken and the names are read, so that
@@ -87,6 +91,7 @@ const DirListings::Listing* DirListings::current(const std::string& dir) {
   if (l.watch >= 0) watched_[l.watch] = key;
   if (paths_.size() >= kMaxListings) paths_.clear();
   paths_[dir] = key;
+  checked_ = Checked{dir, {}, l.version, true};
   auto& kept = listings_[key] = std::move(l);
   return &kept;
 }
@@ -113,7 +118,14 @@ DirListings::OwnChange DirListings::before_change(const std::string& path) {
   const auto k = path.rfind('/');
   c.dir = k == std::string::npos ? "." : k == 0 ? "/" : path.substr(0, k);
   c.name = k == std::string::npos ? path : path.substr(k + 1);
-  c.known = !c.name.empty() && c.name != "." && c.name != ".." && disk_.dir_version(c.dir, c.before);
+  const bool plain = !c.name.empty() && c.name != "." && c.name != "..";
+  if (plain && checked_.valid && checked_.path == path && checked_.dir == c.dir) {
+    c.before = checked_.version;
+    c.known = true;
+  } else {
+    c.known = plain && disk_.dir_version(c.dir, c.before);
+  }
+  forget_check();
   return c;
 }
 

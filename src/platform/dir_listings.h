@@ -83,6 +83,14 @@ class DirListings {
   };
   OwnChange before_change(const std::string& path);
   void after_change(const OwnChange& change, bool added);
+  // Lets the last look at a directory's version serve as the version just before a change to
+  // path that the caller makes next, with nothing between: a lookup of the name to be made and
+  // the making are then one step. Any other call of the run's that reaches the disk, and any
+  // other look at a listing, ends it (forget_check).
+  void change_next(const std::string& path) {
+    if (checked_.valid) checked_.path = path;
+  }
+  void forget_check() { checked_ = Checked{}; }
 
  private:
   using Key = std::pair<std::uint64_t, std::uint64_t>;  // device and directory number
@@ -114,6 +122,15 @@ class DirListings {
   std::map<Key, Listing> listings_;
   std::map<int, Key> watched_;  // the listing each watch keeps up to date
   std::map<Key, DirVersion> left_;  // the version the run's latest change to each directory left
+  // The version the last answer found its directory at, and the path of the change it may
+  // serve (change_next): that change takes it for the version just before it instead of reading
+  // it again.
+  struct Checked {
+    std::string dir, path;
+    DirVersion version;
+    bool valid = false;
+  };
+  Checked checked_;
   // The directory each path named when it was last looked into: a hint of which listing a path
   // has, never an answer, since every answer comes from a listing brought up to date.
   std::map<std::string, Key, std::less<>> paths_;

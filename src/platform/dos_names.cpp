@@ -63,6 +63,7 @@ std::string DosNames::mapped(std::string_view dos_name) const {
 }
 
 DosNames::Found DosNames::unfold(const std::string& path) const {
+  listings_.forget_check();
   if (path.empty()) return Found{path, FileInfo{}};
   // A name that the kept listing of its directory, brought up to date, holds in no letter case
   // is missing as written and in every other case: one look at the directory tells that, where
@@ -131,6 +132,12 @@ DosNames::Found DosNames::lookup(const std::string& path) const {
 }
 
 DosNames::Found DosNames::find(std::string_view dos_name) const { return unfold(mapped(dos_name)); }
+
+DosNames::Found DosNames::find_to_change(std::string_view dos_name) const {
+  Found f = unfold(mapped(dos_name));
+  listings_.change_next(f.path);
+  return f;
+}
 
 void DosNames::split(std::string_view dos_name, std::string& host_dir, std::string& last) const {
   std::string m = mapped(dos_name);

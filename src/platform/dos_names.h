@@ -28,6 +28,10 @@ class DosNames {
     FileInfo info;
   };
   Found find(std::string_view dos_name) const;
+  // find, for a caller that makes or removes the file at the path found right after, with no
+  // other call to the disk between: the look at the directory that the lookup made serves as
+  // the version just before that change (DirListings::change_next).
+  Found find_to_change(std::string_view dos_name) const;
   // The DOS name as a host path as written, before any letter case is looked for: host gives
   // this path or one that differs from it only in the letter case of its components (and in
   // doubled separators), so a name whose last component differs from every other name's

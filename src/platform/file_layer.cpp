@@ -42,7 +42,7 @@ int FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Positi
     u.wr = disk.open_scratch(err);
     if (!u.wr) return err ? err : EIO;
   } else {
-    DosNames::Found found = names_.find(name);
+    DosNames::Found found = names_.find_to_change(name);
     u.path = std::move(found.path);
     const FileInfo fi = found.info;
     if (u.path.empty()) return ENOENT;
@@ -149,7 +149,7 @@ bool FileLayer::exists(std::string_view name) const {
 }
 
 WriteStream* FileLayer::open_ahead(std::string_view name, int& status) {
-  const std::string path = names_.host(name);
+  const std::string path = names_.find_to_change(name).path;
   Disk& disk = names_.disk();
   status = path.empty() ? ENOENT : 0;
   if (status != 0) return nullptr;

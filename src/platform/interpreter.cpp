@@ -508,7 +508,7 @@ int Interpreter::run(std::string_view command) {
       continue;
     }
     int err = 0;
-    auto w = disk.open_write(names_.host(name), append, err);
+    auto w = disk.open_write(names_.find_to_change(name).path, append, err);
     if (!w) {
       // A link, a pipe or a device of the name is refused by the disk (a pipe would keep the
       // command waiting for ever); the words name it, since the command's output goes nowhere.

@@ -192,8 +192,14 @@ std::unique_ptr<WriteStream> RealDisk::open_write(const std::string& path, bool 
 }
 
 std::unique_ptr<WriteStream> RealDisk::create_new(const std::string& path, int& err) {
-  const int fd = open_regular(path, O_WRONLY | O_CREAT | O_EXCL, err);
-  if (fd < 0) return nullptr;
+  // The open succeeds only by making the file, so what it opens is a new regular file: never a
+  // pipe or a device that would have to be told from one, and nothing that could keep it waiting.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    err = errno;
+    return nullptr;
+  }
+  err = 0;
   return std::make_unique<FdWriter>(fd);
 }
 
@@ -210,11 +216,8 @@ std::unique_ptr<WriteStream> RealDisk::open_scratch(int& err) {
   return std::make_unique<FdWriter>(fd);
 }
 
-int RealDisk::remove(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
-  return ::unlink(path.c_str()) == 0 ? 0 : errno;
-}
+// A directory is never removed: the kernel refuses to unlink one (EISDIR), with no look of ours.
+int RealDisk::remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
 namespace {
 
