@@ -56,8 +56,9 @@ void DirListings::take_changes() {
   }
 }
 
-const DirListings::Listing* DirListings::current(const std::string& dir) {
+const DirListings::Listing* DirListings::current(const std::string& dir, bool* fresh) {
   forget_check();
+  if (fresh) *fresh = false;
   take_changes();
   DirVersion v;
   if (!disk_.dir_version(dir, v)) return nullptr;
@@ -92,6 +93,7 @@ const DirListings::Listing* DirListings::current(const std::string& dir) {
   if (paths_.size() >= kMaxListings) paths_.clear();
   paths_[dir] = key;
   checked_ = Checked{dir, {}, l.version, true};
+  if (fresh) *fresh = true;
   auto& kept = listings_[key] = std::move(l);
   return &kept;
 }
@@ -106,8 +108,10 @@ DirListings::Holding DirListings::holding(const std::string& dir, std::string_vi
   bool any = false;
   kept->second.each_variant(name, [&any](std::string_view) { any = true; });
   if (any) return Holding::Unknown;
-  const Listing* l = current(dir);
-  if (!l) return Holding::Unknown;
+  if (kept->second.watch < 0 && !disk_.settled(kept->second.version)) return Holding::Unknown;
+  bool fresh = false;
+  const Listing* l = current(dir, &fresh);
+  if (!l || !(fresh || l->watch >= 0 || disk_.settled(l->version))) return Holding::Unknown;
   l->each_variant(name, [&variants](std::string_view n) { variants.emplace_back(n); });
   std::sort(variants.begin(), variants.end());
   return variants.empty() ? Holding::None : Holding::Some;

@@ -65,8 +65,13 @@ class DirListings {
   // What dir holds of name in any letter case, for a lookup that would otherwise ask the disk
   // for the name and then read the listing. Unknown, without a look at the disk, where no
   // listing of dir is kept or the kept one holds the name (the name itself is then asked for
-  // first, which costs no more), and where dir cannot be read; otherwise the listing, brought up
-  // to date, tells: None, or Some with the names in name order in variants.
+  // first, which costs no more), or where the kept one may be behind the directory with no
+  // version to show it (below); Unknown too where dir cannot be read. Otherwise the listing,
+  // brought up to date, tells: None, or Some with the names in name order in variants.
+  // A listing true by the run's own change alone does not answer: within the tick of that
+  // change another process's name leaves the version as it was, and a look at the name itself
+  // would see that name where the listing does not. Only a listing under a watch, one whose
+  // directory's last change lies a tick back, or one read just now answers.
   enum class Holding { Unknown, None, Some };
   Holding holding(const std::string& dir, std::string_view name, std::vector<std::string>& variants);
   // The names in dir that match a DOS wildcard pattern, in no order; false when the directory
@@ -115,7 +120,8 @@ class DirListings {
     }
   };
   // The listing of dir, true as of now; null when dir is no directory that can be read.
-  const Listing* current(const std::string& dir);
+  // fresh, when given, tells whether the listing was read just now.
+  const Listing* current(const std::string& dir, bool* fresh = nullptr);
   void take_changes();
 
   Disk& disk_;

@@ -133,6 +133,19 @@ DosNames::Found DosNames::lookup(const std::string& path) const {
 
 DosNames::Found DosNames::find(std::string_view dos_name) const { return unfold(mapped(dos_name)); }
 
+DosNames::Found DosNames::find_to_make(std::string_view dos_name) const {
+  listings_.forget_check();
+  const std::string m = mapped(dos_name);
+  // A name of the working directory that its listing holds in no letter case is made as
+  // written. Where the name as written is there after all, unseen by the listing, host would
+  // give it too, and the making fails on it.
+  if (!m.empty() && m.find('/') == std::string::npos && m != "." && m != ".." && listings_.variants(".", m).empty()) {
+    listings_.change_next(m);
+    return Found{m, FileInfo{}};
+  }
+  return find_to_change(dos_name);
+}
+
 DosNames::Found DosNames::find_to_change(std::string_view dos_name) const {
   Found f = unfold(mapped(dos_name));
   listings_.change_next(f.path);

@@ -32,6 +32,11 @@ class DosNames {
   // other call to the disk between: the look at the directory that the lookup made serves as
   // the version just before that change (DirListings::change_next).
   Found find_to_change(std::string_view dos_name) const;
+  // The host path at which a new file of a DOS name is made, for a caller that makes it next in
+  // one step with the test that nothing of the name exists (Disk::create_new), which tells
+  // whether the name as written is there: only the names under other letter cases are looked
+  // for. The path is the one host gives; info is not filled in.
+  Found find_to_make(std::string_view dos_name) const;
   // The DOS name as a host path as written, before any letter case is looked for: host gives
   // this path or one that differs from it only in the letter case of its components (and in
   // doubled separators), so a name whose last component differs from every other name's

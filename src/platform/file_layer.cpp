@@ -149,7 +149,7 @@ bool FileLayer::exists(std::string_view name) const {
 }
 
 WriteStream* FileLayer::open_ahead(std::string_view name, int& status) {
-  const std::string path = names_.find_to_change(name).path;
+  const std::string path = names_.find_to_make(name).path;
   Disk& disk = names_.disk();
   status = path.empty() ? ENOENT : 0;
   if (status != 0) return nullptr;

@@ -169,7 +169,9 @@ int open_regular(const std::string& path, int flags, int& err) {
     ::close(fd);
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The status flags the descriptor has are the ones it was opened with: of them only O_APPEND
+  // and O_NONBLOCK can be set again, so they need not be read back first.
+  ::fcntl(fd, F_SETFL, flags & O_APPEND);
   err = 0;
   return fd;
 }
