@@ -244,8 +244,15 @@ int RealDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
   return each_name(dir, [&](const char* name) { out.push_back(DirEntry{name, stat(prefix + name)}); });
 }
 
+bool RealDisk::seen_size(const std::string& dir, std::uint64_t& size) const {
+  if (seen_.path != (dir.empty() ? "." : dir)) return false;
+  size = seen_.size;
+  return true;
+}
+
 int RealDisk::names(const std::string& dir, NameSink& out) {
-  return read_dir_names(dir, listing_threads_, out);
+  std::uint64_t size = 0;
+  return read_dir_names(dir, listing_threads_, out, seen_size(dir, size) ? &size : nullptr);
 }
 
 std::uint64_t RealDisk::room(const std::string& dir) {
@@ -257,6 +264,7 @@ std::uint64_t RealDisk::room(const std::string& dir) {
 bool RealDisk::dir_version(const std::string& dir, DirVersion& out) {
   struct stat st {};
   if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  seen_ = SeenDir{dir.empty() ? "." : dir, static_cast<std::uint64_t>(st.st_size)};
   out.dev = static_cast<std::uint64_t>(st.st_dev);
   out.ino = static_cast<std::uint64_t>(st.st_ino);
   out.mtime_ns = ns(st.st_mtim);
@@ -281,8 +289,13 @@ bool RealDisk::settled(const DirVersion& v) {
 int RealDisk::watch(const std::string& dir) {
   if (watches_ended_) return -1;
   const std::string d = dir.empty() ? "." : dir;
-  struct stat st {};
-  if (::stat(d.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) < watch_from_) return -1;
+  std::uint64_t size = 0;
+  if (!seen_size(d, size)) {
+    struct stat st {};
+    if (::stat(d.c_str(), &st) != 0) return -1;
+    size = static_cast<std::uint64_t>(st.st_size);
+  }
+  if (size < watch_from_) return -1;
   if (notify_fd_ < 0) {
     if (notify_failed_) return -1;
     notify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
