@@ -21,7 +21,9 @@
 // The run's own changes. Every name the run adds to a directory or removes from it (channel
 // files, work files, the marker, the report) goes through the disk its DOS names hand out
 // (NotingDisk), which tells the listings, reading the directory's version just before the
-// change and right after it. A listing no watch covers that was true just before (settled, and
+// change and right after it; the version an answer found, just before, serves as the one before
+// where the change follows that answer with no other call to the disk between (change_next). A
+// listing no watch covers that was true just before (settled, and
 // of the version read before) takes the name in and the version read after, and stays settled.
 // A version that moved across the run's call is kept as the run's, so that a listing read
 // afresh at it is settled too. So the files a run makes cost no reading of their directory.
