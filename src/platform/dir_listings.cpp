@@ -101,6 +101,10 @@ const DirListings::Listing* DirListings::current(const std::string& dir, bool* f
 DirListings::Holding DirListings::holding(const std::string& dir, std::string_view name,
                                           std::vector<std::string>& variants) {
   variants.clear();
+  // The changes reported so far come in first: a listing whose watch has ended is gone then,
+  // and the name itself is asked for, as it would be without this look, rather than the
+  // directory read afresh.
+  take_changes();
   const auto p = paths_.find(dir);
   if (p == paths_.end()) return Holding::Unknown;
   const auto kept = listings_.find(p->second);
