@@ -56,21 +56,30 @@ void DirListings::take_changes() {
   }
 }
 
-const DirListings::Listing* DirListings::current(const std::string& dir) {
+const DirListings::Listing* DirListings::current(const std::string& dir, bool* fresh) {
+  forget_check();
+  if (fresh) *fresh = false;
   take_changes();
   DirVersion v;
   if (!disk_.dir_version(dir, v)) return nullptr;
   auto it = listings_.find(Key{v.dev, v.ino});
   if (it != listings_.end()) {
     const Listing& l = it->second;
-    if (l.watch >= 0 || (l.settled && l.version == v)) return &l;
+    if (l.watch >= 0 || (l.settled && l.version == v)) {
+      checked_ = Checked{dir, {}, v, true};
+      return &l;
+    }
   }
 
   // Read afresh. The watch begins before the version is taken and the names are read, so that
-  // no change can fall between the listing and the first change reported after it.
+  // no change can fall between the listing and the first change reported after it; where no
+  // watch begins, the version just read comes before the names as well.
   Listing l;
   l.watch = disk_.watch(dir);
-  if (!disk_.dir_version(dir, l.version)) return nullptr;
+  if (l.watch < 0)
+    l.version = v;
+  else if (!disk_.dir_version(dir, l.version))
+    return nullptr;
   const Key key{l.version.dev, l.version.ino};
   const auto left = left_.find(key);
   l.settled = disk_.settled(l.version) || (left != left_.end() && left->second == l.version);
@@ -81,8 +90,35 @@ const DirListings::Listing* DirListings::current(const std::string& dir) {
     watched_.clear();
   }
   if (l.watch >= 0) watched_[l.watch] = key;
+  if (paths_.size() >= kMaxListings) paths_.clear();
+  paths_[dir] = key;
+  checked_ = Checked{dir, {}, l.version, true};
+  if (fresh) *fresh = true;
   auto& kept = listings_[key] = std::move(l);
   return &kept;
+}
+
+DirListings::Holding DirListings::holding(const std::string& dir, std::string_view name,
+                                          std::vector<std::string>& variants) {
+  variants.clear();
+  // The changes reported so far come in first: a listing whose watch has ended is gone then,
+  // and the name itself is asked for, as it would be without this look, rather than the
+  // directory read afresh.
+  take_changes();
+  const auto p = paths_.find(dir);
+  if (p == paths_.end()) return Holding::Unknown;
+  const auto kept = listings_.find(p->second);
+  if (kept == listings_.end()) return Holding::Unknown;
+  bool any = false;
+  kept->second.each_variant(name, [&any](std::string_view) { any = true; });
+  if (any) return Holding::Unknown;
+  if (kept->second.watch < 0 && !disk_.settled(kept->second.version)) return Holding::Unknown;
+  bool fresh = false;
+  const Listing* l = current(dir, &fresh);
+  if (!l || !(fresh || l->watch >= 0 || disk_.settled(l->version))) return Holding::Unknown;
+  l->each_variant(name, [&variants](std::string_view n) { variants.emplace_back(n); });
+  std::sort(variants.begin(), variants.end());
+  return variants.empty() ? Holding::None : Holding::Some;
 }
 
 DirListings::OwnChange DirListings::before_change(const std::string& path) {
@@ -90,7 +126,14 @@ DirListings::OwnChange DirListings::before_change(const std::string& path) {
   const auto k = path.rfind('/');
   c.dir = k == std::string::npos ? "." : k == 0 ? "/" : path.substr(0, k);
   c.name = k == std::string::npos ? path : path.substr(k + 1);
-  c.known = !c.name.empty() && c.name != "." && c.name != ".." && disk_.dir_version(c.dir, c.before);
+  const bool plain = !c.name.empty() && c.name != "." && c.name != "..";
+  if (plain && checked_.valid && checked_.path == path && checked_.dir == c.dir) {
+    c.before = checked_.version;
+    c.known = true;
+  } else {
+    c.known = plain && disk_.dir_version(c.dir, c.before);
+  }
+  forget_check();
   return c;
 }
 

@@ -21,7 +21,9 @@
 // The run's own changes. Every name the run adds to a directory or removes from it (channel
 // files, work files, the marker, the report) goes through the disk its DOS names hand out
 // (NotingDisk), which tells the listings, reading the directory's version just before the
-// change and right after it. A listing no watch covers that was true just before (settled, and
+// change and right after it; the version an answer found, just before, serves as the one before
+// where the change follows that answer with no other call to the disk between (change_next). A
+// listing no watch covers that was true just before (settled, and
 // of the version read before) takes the name in and the version read after, and stays settled.
 // A version that moved across the run's call is kept as the run's, so that a listing read
 // afresh at it is settled too. So the files a run makes cost no reading of their directory.
@@ -62,6 +64,18 @@ class DirListings {
   // The names in dir that equal name without regard to letter case (ASCII letters only), in
   // name order; none when there are none or the directory cannot be read.
   std::vector<std::string> variants(const std::string& dir, std::string_view name);
+  // What dir holds of name in any letter case, for a lookup that would otherwise ask the disk
+  // for the name and then read the listing. Unknown, without a look at the disk, where no
+  // listing of dir is kept or the kept one holds the name (the name itself is then asked for
+  // first, which costs no more), or where the kept one may be behind the directory with no
+  // version to show it (below); Unknown too where dir cannot be read. Otherwise the listing,
+  // brought up to date, tells: None, or Some with the names in name order in variants.
+  // A listing true by the run's own change alone does not answer: within the tick of that
+  // change another process's name leaves the version as it was, and a look at the name itself
+  // would see that name where the listing does not. Only a listing under a watch, one whose
+  // directory's last change lies a tick back, or one read just now answers.
+  enum class Holding { Unknown, None, Some };
+  Holding holding(const std::string& dir, std::string_view name, std::vector<std::string>& variants);
   // The names in dir that match a DOS wildcard pattern, in no order; false when the directory
   // cannot be read.
   bool matching(const std::string& dir, std::string_view pattern, std::vector<std::string>& out);
@@ -76,6 +90,14 @@ class DirListings {
   };
   OwnChange before_change(const std::string& path);
   void after_change(const OwnChange& change, bool added);
+  // Lets the last look at a directory's version serve as the version just before a change to
+  // path that the caller makes next, with nothing between: a lookup of the name to be made and
+  // the making are then one step. Any other call of the run's that reaches the disk, and any
+  // other look at a listing, ends it (forget_check).
+  void change_next(const std::string& path) {
+    if (checked_.valid) checked_.path = path;
+  }
+  void forget_check() { checked_ = Checked{}; }
 
  private:
   using Key = std::pair<std::uint64_t, std::uint64_t>;  // device and directory number
@@ -100,13 +122,26 @@ class DirListings {
     }
   };
   // The listing of dir, true as of now; null when dir is no directory that can be read.
-  const Listing* current(const std::string& dir);
+  // fresh, when given, tells whether the listing was read just now.
+  const Listing* current(const std::string& dir, bool* fresh = nullptr);
   void take_changes();
 
   Disk& disk_;
   std::map<Key, Listing> listings_;
   std::map<int, Key> watched_;  // the listing each watch keeps up to date
   std::map<Key, DirVersion> left_;  // the version the run's latest change to each directory left
+  // The version the last answer found its directory at, and the path of the change it may
+  // serve (change_next): that change takes it for the version just before it instead of reading
+  // it again.
+  struct Checked {
+    std::string dir, path;
+    DirVersion version;
+    bool valid = false;
+  };
+  Checked checked_;
+  // The directory each path named when it was last looked into: a hint of which listing a path
+  // has, never an answer, since every answer comes from a listing brought up to date.
+  std::map<std::string, Key, std::less<>> paths_;
 };
 
 }  // namespace tessaron

@@ -100,13 +100,17 @@ int read_in_parts(int fd, unsigned parts, std::size_t bytes, NameSink& out) {
 
 }  // namespace
 
-int read_dir_names(const std::string& dir, unsigned threads, NameSink& out) {
+int read_dir_names(const std::string& dir, unsigned threads, NameSink& out, const std::uint64_t* size) {
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};
+  if (size)
+    st.st_size = static_cast<off_t>(*size);
+  else if (::fstat(fd, &st) != 0)
+    st.st_size = 0;
   // A directory's size tells roughly how long its names are together (an entry takes some 20 to
   // 40 bytes of it), so that a large one is not copied again and again as the text grows.
-  const std::size_t bytes = ::fstat(fd, &st) == 0 && st.st_size > 0
+  const std::size_t bytes = st.st_size > 0
                                 ? std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / 2, std::size_t{64} << 20)
                                 : 0;
   const unsigned parts = std::min(threads, kMaxParts);

@@ -2,6 +2,7 @@
 // read in independent parts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/disk.h"
@@ -17,6 +18,8 @@ inline bool is_dot_entry(const char* n) { return n[0] == '.' && (n[1] == 0 || (n
 // since there reading the names costs the kernel as much as all else a run in such a directory
 // does: each part goes to out from the thread that read it. Every other directory is read from
 // start to end, in one part.
-int read_dir_names(const std::string& dir, unsigned threads, NameSink& out);
+// size, when given, is the directory's size as just read by its path, which spares looking at
+// it again once open.
+int read_dir_names(const std::string& dir, unsigned threads, NameSink& out, const std::uint64_t* size = nullptr);
 
 }  // namespace tessaron

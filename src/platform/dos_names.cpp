@@ -62,18 +62,40 @@ std::string DosNames::mapped(std::string_view dos_name) const {
   return name;
 }
 
-std::string DosNames::unfold(const std::string& path) const {
-  if (path.empty() || disk_.stat(path).kind != Kind::Missing) return path;
+DosNames::Found DosNames::unfold(const std::string& path) const {
+  listings_.forget_check();
+  if (path.empty()) return Found{path, FileInfo{}};
+  // A name that the kept listing of its directory, brought up to date, holds in no letter case
+  // is missing as written and in every other case: one look at the directory tells that, where
+  // asking for the name and then for the listing takes two. Most such names are of files the
+  // run is about to make.
+  const auto k = path.rfind('/');
+  const std::string last = k == std::string::npos ? path : path.substr(k + 1);
+  DirListings::Holding held = DirListings::Holding::Unknown;
+  std::vector<std::string> variants;
+  if (!last.empty() && last != "." && last != "..") {
+    const std::string dir = k == std::string::npos ? "." : k == 0 ? "/" : path.substr(0, k);
+    held = listings_.holding(dir, last, variants);
+    if (held == DirListings::Holding::None) return Found{path, FileInfo{}};
+  }
+  const FileInfo fi = disk_.stat(path);
+  if (fi.kind != Kind::Missing) return Found{path, fi};
+  // A name in the working directory that the listing just brought up to date holds under
+  // another letter case: that listing answers, as a fresh one would.
+  if (held == DirListings::Holding::Some && k == std::string::npos)
+    return Found{variants.front(), disk_.stat(variants.front())};
   return lookup(path);
 }
 
-std::string DosNames::lookup(const std::string& path) const {
+DosNames::Found DosNames::lookup(const std::string& path) const {
   // Walk the components; each one that does not exist as written is looked for without regard
   // to letter case in its directory (the first such name in name order wins). Below a component
   // that is not there at all nothing can exist, so the rest is kept as written.
   std::string out = path[0] == '/' ? "/" : "";
   std::size_t i = path[0] == '/' ? 1 : 0;
   bool gone = false, changed = false;
+  FileInfo info;       // what is at out, where the walk learnt it
+  bool known = false;
   while (i <= path.size()) {
     std::size_t j = path.find('/', i);
     if (j == std::string::npos) j = path.size();
@@ -82,25 +104,53 @@ std::string DosNames::lookup(const std::string& path) const {
     if (part.empty()) continue;
     std::string cand = out + part;
     const bool last = j == path.size();
-    // The whole path as written is known to be missing: its last component need not be asked
-    // for again unless an earlier one was found under another letter case.
-    if (!gone && part != "." && part != ".." &&
-        ((last && !changed) || disk_.stat(cand).kind == Kind::Missing)) {
-      const std::vector<std::string> found = listings_.variants(out.empty() ? "." : out, part);
-      if (!found.empty()) {
-        changed = changed || found.front() != part;
-        cand = out + found.front();
-      } else {
-        gone = true;
+    if (!gone && part != "." && part != "..") {
+      // The whole path as written is known to be missing: its last component need not be asked
+      // for again unless an earlier one was found under another letter case.
+      const FileInfo here = last && !changed ? FileInfo{} : disk_.stat(cand);
+      if (here.kind == Kind::Missing) {
+        const std::vector<std::string> found = listings_.variants(out.empty() ? "." : out, part);
+        if (!found.empty()) {
+          changed = changed || found.front() != part;
+          cand = out + found.front();
+        } else {
+          gone = true;
+        }
+      } else if (last) {
+        info = here;
+        known = true;
       }
     }
     out = cand;
     if (!last) out += '/';
   }
-  return out;
+  // Below a component found in no letter case there is nothing; a name found only in the
+  // listing is asked for, since the listing does not tell what kind of file it is.
+  if (gone) return Found{out, FileInfo{}};
+  if (!known) info = disk_.stat(out);
+  return Found{out, info};
 }
 
-std::string DosNames::host(std::string_view dos_name) const { return unfold(mapped(dos_name)); }
+DosNames::Found DosNames::find(std::string_view dos_name) const { return unfold(mapped(dos_name)); }
+
+DosNames::Found DosNames::find_to_make(std::string_view dos_name) const {
+  listings_.forget_check();
+  const std::string m = mapped(dos_name);
+  // A name of the working directory that its listing holds in no letter case is made as
+  // written. Where the name as written is there after all, unseen by the listing, host would
+  // give it too, and the making fails on it.
+  if (!m.empty() && m.find('/') == std::string::npos && m != "." && m != ".." && listings_.variants(".", m).empty()) {
+    listings_.change_next(m);
+    return Found{m, FileInfo{}};
+  }
+  return find_to_change(dos_name);
+}
+
+DosNames::Found DosNames::find_to_change(std::string_view dos_name) const {
+  Found f = unfold(mapped(dos_name));
+  listings_.change_next(f.path);
+  return f;
+}
 
 void DosNames::split(std::string_view dos_name, std::string& host_dir, std::string& last) const {
   std::string m = mapped(dos_name);
@@ -109,7 +159,7 @@ void DosNames::split(std::string_view dos_name, std::string& host_dir, std::stri
     host_dir = ".";
     last = m;
   } else {
-    host_dir = k == 0 ? "/" : unfold(m.substr(0, k));
+    host_dir = k == 0 ? "/" : unfold(m.substr(0, k)).path;
     last = m.substr(k + 1);
   }
 }

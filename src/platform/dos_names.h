@@ -20,7 +20,28 @@ class DosNames {
   DosNames(Disk& disk, const std::map<std::string, std::string>& env)
       : disk_(disk), env_(env), listings_(disk), noting_(disk, listings_) {}
   // The host path for a DOS name; trailing blanks are not part of the name.
-  std::string host(std::string_view dos_name) const;
+  std::string host(std::string_view dos_name) const { return find(dos_name).path; }
+  // A DOS name's host path together with what the disk holds there, learnt in the same looks
+  // that find the path, so that a caller who needs both asks the disk once.
+  struct Found {
+    std::string path;
+    FileInfo info;
+  };
+  Found find(std::string_view dos_name) const;
+  // find, for a caller that makes or removes the file at the path found right after, with no
+  // other call to the disk between: the look at the directory that the lookup made serves as
+  // the version just before that change (DirListings::change_next).
+  Found find_to_change(std::string_view dos_name) const;
+  // The host path at which a new file of a DOS name is made, for a caller that makes it next in
+  // one step with the test that nothing of the name exists (Disk::create_new), which tells
+  // whether the name as written is there: only the names under other letter cases are looked
+  // for. The path is the one host gives; info is not filled in.
+  Found find_to_make(std::string_view dos_name) const;
+  // The DOS name as a host path as written, before any letter case is looked for: host gives
+  // this path or one that differs from it only in the letter case of its components (and in
+  // doubled separators), so a name whose last component differs from every other name's
+  // without regard to case cannot stand for the same file.
+  std::string written(std::string_view dos_name) const { return mapped(dos_name); }
   // The host path of the directory part of a DOS name ("." for none) and the last component.
   void split(std::string_view dos_name, std::string& host_dir, std::string& last) const;
   // The disk the run works on; the names it adds and removes through it reach the listings.
@@ -29,8 +50,8 @@ class DosNames {
   DirListings& listings() const { return listings_; }
 
  private:
-  std::string unfold(const std::string& path) const;
-  std::string lookup(const std::string& path) const;
+  Found unfold(const std::string& path) const;
+  Found lookup(const std::string& path) const;
   std::string mapped(std::string_view dos_name) const;
   Disk& disk_;
   const std::map<std::string, std::string>& env_;

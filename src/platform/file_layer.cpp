@@ -12,6 +12,12 @@ std::string plain(std::string p) {
   while (p.size() > 2 && p.compare(0, 2, "./") == 0) p.erase(0, 2);
   return p;
 }
+
+// What follows the last separator of a host path: the file's own name.
+std::string_view last_component(std::string_view p) {
+  const auto k = p.rfind('/');
+  return k == std::string_view::npos ? p : p.substr(k + 1);
+}
 }  // namespace
 
 FileLayer::~FileLayer() {
@@ -36,8 +42,9 @@ int FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Positi
     u.wr = disk.open_scratch(err);
     if (!u.wr) return err ? err : EIO;
   } else {
-    u.path = names_.host(name);
-    const FileInfo fi = u.path.empty() ? FileInfo{} : disk.stat(u.path);
+    DosNames::Found found = names_.find_to_change(name);
+    u.path = std::move(found.path);
+    const FileInfo fi = found.info;
     if (u.path.empty()) return ENOENT;
     const auto early = access == Access::Write && pos == Position::Start ? ahead_.find(u.path) : ahead_.end();
     if (status == OpenStatus::Old && fi.kind == Kind::Missing) return kIoMissing;
@@ -124,6 +131,12 @@ int FileLayer::close_all() {
 bool FileLayer::is_open(int unit) const { return find(unit) != nullptr; }
 
 bool FileLayer::is_open_name(std::string_view name) const {
+  // Only a unit whose file has the name's last component, in any letter case, can hold it: the
+  // name is looked up on the disk only then.
+  const std::string last(last_component(names_.written(name)));
+  bool near = false;
+  for (const auto& [n, u] : units_) near = near || (!u.path.empty() && same_name(last_component(u.path), last));
+  if (!near) return false;
   const std::string p = plain(names_.host(name));
   for (const auto& [n, u] : units_)
     if (!u.path.empty() && plain(u.path) == p) return true;
@@ -131,22 +144,23 @@ bool FileLayer::is_open_name(std::string_view name) const {
 }
 
 bool FileLayer::exists(std::string_view name) const {
-  const std::string p = names_.host(name);
-  return !p.empty() && !ahead_.count(p) && names_.disk().stat(p).kind != Kind::Missing;
+  const DosNames::Found f = names_.find(name);
+  return !f.path.empty() && !ahead_.count(f.path) && f.info.kind != Kind::Missing;
 }
 
 WriteStream* FileLayer::open_ahead(std::string_view name, int& status) {
-  const std::string path = names_.host(name);
+  const std::string path = names_.find_to_make(name).path;
   Disk& disk = names_.disk();
-  const FileInfo fi = path.empty() ? FileInfo{} : disk.stat(path);
-  status = path.empty() ? ENOENT : fi.kind == Kind::Directory ? EISDIR : fi.kind == Kind::Other ? ENODEV : 0;
+  status = path.empty() ? ENOENT : 0;
   if (status != 0) return nullptr;
   int err = 0;
   // A file written ahead is a new one: a file of the name that exists in any form is never
-  // emptied or written through.
+  // emptied or written through. What stands in the way is looked at only when there is one, so
+  // that a directory or a device of the name is told as such.
   std::unique_ptr<WriteStream> w = disk.create_new(path, err);
   if (!w) {
-    status = err ? err : EIO;
+    const Kind k = err == EEXIST ? disk.stat(path).kind : Kind::Missing;
+    status = k == Kind::Directory ? EISDIR : k == Kind::Other ? ENODEV : err ? err : EIO;
     return nullptr;
   }
   const auto kept = ahead_.insert_or_assign(path, std::move(w)).first;
@@ -154,6 +168,10 @@ WriteStream* FileLayer::open_ahead(std::string_view name, int& status) {
 }
 
 bool FileLayer::is_ahead(std::string_view name) const {
+  const std::string last(last_component(names_.written(name)));
+  bool near = false;
+  for (const auto& [p, w] : ahead_) near = near || same_name(last_component(p), last);
+  if (!near) return false;
   const std::string p = names_.host(name);
   return !p.empty() && ahead_.count(p) > 0;
 }

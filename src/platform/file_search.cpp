@@ -19,11 +19,11 @@ int find_first(const DosNames& names, std::string_view name, std::uint16_t& date
   std::string dir, last;
   names.split(name, dir, last);
   Disk& disk = names.disk();
-  if (disk.stat(dir).kind != Kind::Directory) return kSearchBadPath;
   const auto path = [&dir](const std::string& n) { return dir == "." ? n : dir + "/" + n; };
   // The exact name wins over one that differs only in letter case; otherwise the first match in
   // name order that is an ordinary file. Only the matching names are looked at, from the kept
-  // listing of the directory.
+  // listing of the directory. A file found proves its directory there, which is asked for only
+  // when the exact name is no file.
   if (!last.empty()) {
     const FileInfo exact = disk.stat(path(last));
     if (exact.kind == Kind::Regular) {
@@ -31,6 +31,7 @@ int find_first(const DosNames& names, std::string_view name, std::uint16_t& date
       return 0;
     }
   }
+  if (disk.stat(dir).kind != Kind::Directory) return kSearchBadPath;
   std::vector<std::string> found;
   if (!names.listings().matching(dir, last, found)) return kSearchBadPath;
   std::sort(found.begin(), found.end());

@@ -93,13 +93,22 @@ bool lookup(const DosNames& names, std::string_view dos_name, std::string& host_
   std::string last;
   names.split(dos_name, host_dir, last);
   Disk& disk = names.disk();
+  // A file found proves its directory there; the directory is asked for only when no file is.
+  if (!has_wild(last)) {
+    const DosNames::Found f = names.find(dos_name);
+    if (f.info.kind != Kind::Missing && !last.empty()) {
+      const auto k = f.path.rfind('/');
+      hits.push_back(Hit{f.path, k == std::string::npos ? f.path : f.path.substr(k + 1), f.info});
+      return true;
+    }
+    return disk.stat(host_dir).kind == Kind::Directory;
+  }
   if (disk.stat(host_dir).kind != Kind::Directory) return false;
-  if (!has_wild(last) || disk.stat(join(host_dir, last)).kind == Kind::Regular) {
-    const std::string path = names.host(dos_name);
-    const FileInfo fi = disk.stat(path);
-    if (fi.kind != Kind::Missing && !last.empty()) {
-      const auto k = path.rfind('/');
-      hits.push_back(Hit{path, k == std::string::npos ? path : path.substr(k + 1), fi});
+  if (disk.stat(join(host_dir, last)).kind == Kind::Regular) {
+    const DosNames::Found f = names.find(dos_name);
+    if (f.info.kind != Kind::Missing) {
+      const auto k = f.path.rfind('/');
+      hits.push_back(Hit{f.path, k == std::string::npos ? f.path : f.path.substr(k + 1), f.info});
     }
     return true;
   }
@@ -499,7 +508,7 @@ int Interpreter::run(std::string_view command) {
       continue;
     }
     int err = 0;
-    auto w = disk.open_write(names_.host(name), append, err);
+    auto w = disk.open_write(names_.find_to_change(name).path, append, err);
     if (!w) {
       // A link, a pipe or a device of the name is refused by the disk (a pipe would keep the
       // command waiting for ever); the words name it, since the command's output goes nowhere.

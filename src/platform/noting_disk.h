@@ -18,24 +18,29 @@ class NotingDisk : public Disk {
   std::unique_ptr<WriteStream> create_new(const std::string& path, int& err) override;
   int remove(const std::string& path) override;
 
-  // The rest go on unchanged.
-  FileInfo stat(const std::string& path) override { return base_.stat(path); }
+  // The rest go on unchanged. Each ends what the last look at a directory's version may serve
+  // (DirListings::forget_check): only a change right after a lookup takes that version over.
+  FileInfo stat(const std::string& path) override { return quiet().stat(path); }
   std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
-    return base_.open_read(path, err);
+    return quiet().open_read(path, err);
   }
-  std::unique_ptr<WriteStream> open_scratch(int& err) override { return base_.open_scratch(err); }
-  int list(const std::string& dir, std::vector<DirEntry>& out) override { return base_.list(dir, out); }
-  int names(const std::string& dir, NameSink& out) override { return base_.names(dir, out); }
-  int set_mtime(const std::string& path, const FileStamp& when) override { return base_.set_mtime(path, when); }
-  std::uint64_t room(const std::string& dir) override { return base_.room(dir); }
-  DirLock lock_dir(const std::string& dir, bool wait) override { return base_.lock_dir(dir, wait); }
-  bool dir_version(const std::string& dir, DirVersion& out) override { return base_.dir_version(dir, out); }
-  bool settled(const DirVersion& v) override { return base_.settled(v); }
-  int watch(const std::string& dir) override { return base_.watch(dir); }
-  bool take_changes(std::vector<DirChange>& out) override { return base_.take_changes(out); }
-  void end_watches() override { base_.end_watches(); }
+  std::unique_ptr<WriteStream> open_scratch(int& err) override { return quiet().open_scratch(err); }
+  int list(const std::string& dir, std::vector<DirEntry>& out) override { return quiet().list(dir, out); }
+  int names(const std::string& dir, NameSink& out) override { return quiet().names(dir, out); }
+  int set_mtime(const std::string& path, const FileStamp& when) override { return quiet().set_mtime(path, when); }
+  std::uint64_t room(const std::string& dir) override { return quiet().room(dir); }
+  DirLock lock_dir(const std::string& dir, bool wait) override { return quiet().lock_dir(dir, wait); }
+  bool dir_version(const std::string& dir, DirVersion& out) override { return quiet().dir_version(dir, out); }
+  bool settled(const DirVersion& v) override { return quiet().settled(v); }
+  int watch(const std::string& dir) override { return quiet().watch(dir); }
+  bool take_changes(std::vector<DirChange>& out) override { return quiet().take_changes(out); }
+  void end_watches() override { quiet().end_watches(); }
 
  private:
+  Disk& quiet() {
+    listings_.forget_check();
+    return base_;
+  }
   Disk& base_;
   DirListings& listings_;
 };

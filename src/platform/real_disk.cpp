@@ -140,7 +140,9 @@ int open_regular(const std::string& path, int flags, int& err) {
     ::close(fd);
     return -1;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // The status flags the descriptor has are the ones it was opened with: of them only O_APPEND
+  // and O_NONBLOCK can be set again, so they need not be read back first.
+  ::fcntl(fd, F_SETFL, flags & O_APPEND);
   err = 0;
   return fd;
 }
@@ -163,8 +165,14 @@ std::unique_ptr<WriteStream> RealDisk::open_write(const std::string& path, bool 
 }
 
 std::unique_ptr<WriteStream> RealDisk::create_new(const std::string& path, int& err) {
-  const int fd = open_regular(path, O_WRONLY | O_CREAT | O_EXCL, err);
-  if (fd < 0) return nullptr;
+  // The open succeeds only by making the file, so what it opens is a new regular file: never a
+  // pipe or a device that would have to be told from one, and nothing that could keep it waiting.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    err = errno;
+    return nullptr;
+  }
+  err = 0;
   return std::make_unique<FdWriter>(fd);
 }
 
@@ -181,11 +189,8 @@ std::unique_ptr<WriteStream> RealDisk::open_scratch(int& err) {
   return std::make_unique<FdWriter>(fd);
 }
 
-int RealDisk::remove(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return EISDIR;
-  return ::unlink(path.c_str()) == 0 ? 0 : errno;
-}
+// A directory is never removed: the kernel refuses to unlink one (EISDIR), with no look of ours.
+int RealDisk::remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
 namespace {
 
@@ -210,8 +215,15 @@ int RealDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
   return each_name(dir, [&](const char* name) { out.push_back(DirEntry{name, stat(prefix + name)}); });
 }
 
+bool RealDisk::seen_size(const std::string& dir, std::uint64_t& size) const {
+  if (seen_.path != (dir.empty() ? "." : dir)) return false;
+  size = seen_.size;
+  return true;
+}
+
 int RealDisk::names(const std::string& dir, NameSink& out) {
-  return read_dir_names(dir, listing_threads_, out);
+  std::uint64_t size = 0;
+  return read_dir_names(dir, listing_threads_, out, seen_size(dir, size) ? &size : nullptr);
 }
 
 std::uint64_t RealDisk::room(const std::string& dir) {
@@ -223,6 +235,7 @@ std::uint64_t RealDisk::room(const std::string& dir) {
 bool RealDisk::dir_version(const std::string& dir, DirVersion& out) {
   struct stat st {};
   if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  seen_ = SeenDir{dir.empty() ? "." : dir, static_cast<std::uint64_t>(st.st_size)};
   out.dev = static_cast<std::uint64_t>(st.st_dev);
   out.ino = static_cast<std::uint64_t>(st.st_ino);
   out.mtime_ns = ns(st.st_mtim);
@@ -247,8 +260,13 @@ bool RealDisk::settled(const DirVersion& v) {
 int RealDisk::watch(const std::string& dir) {
   if (watches_ended_) return -1;
   const std::string d = dir.empty() ? "." : dir;
-  struct stat st {};
-  if (::stat(d.c_str(), &st) != 0 || static_cast<std::uint64_t>(st.st_size) < watch_from_) return -1;
+  std::uint64_t size = 0;
+  if (!seen_size(d, size)) {
+    struct stat st {};
+    if (::stat(d.c_str(), &st) != 0) return -1;
+    size = static_cast<std::uint64_t>(st.st_size);
+  }
+  if (size < watch_from_) return -1;
   if (notify_fd_ < 0) {
     if (notify_failed_) return -1;
     notify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -40,6 +40,15 @@ class RealDisk : public Disk {
   void end_watches() override;
 
  private:
+  // The size of the directory whose version was read last, by its path: whether a directory is
+  // large enough to watch, and how much room its names take, are judged by it without another
+  // look. A hint of cost only; what is read or watched does not depend on it.
+  struct SeenDir {
+    std::string path;
+    std::uint64_t size = 0;
+  };
+  bool seen_size(const std::string& dir, std::uint64_t& size) const;
+  SeenDir seen_;
   int lock_fd_ = -1;
   int notify_fd_ = -1;  // the kernel's change queue for the watched directories
   bool notify_failed_ = false;

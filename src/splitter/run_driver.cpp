@@ -114,7 +114,7 @@ void open_report(Run& r, DriverState& d) {
 // pattern gives the names of existing files, directories among them (which a pattern of this
 // program never lists).
 bool names_a_file(Run& r, std::string_view name) {
-  const Kind k = r.os.disk.stat(r.files.host(name)).kind;
+  const Kind k = r.files.names().find(name).info.kind;
   return k != Kind::Missing && k != Kind::Directory;
 }
 
@@ -253,8 +253,8 @@ void run_tessaron(Run& r) {
   // made, a failure would look like a normal end, so nothing is done there at all. So it is where
   // a directory has the marker's name: the end of a run could not delete it, and the batch job
   // would take every run for a failed one.
-  if (!file_exists(r, fixed(kMarker, kNameLen)) || r.os.disk.stat(r.files.host(kMarker)).kind == Kind::Directory)
-    throw Stop("*Cannot create marker file SplitWas.bad; stop");
+  const Kind marker = r.files.names().find(kMarker).info.kind;
+  if (marker == Kind::Missing || marker == Kind::Directory) throw Stop("*Cannot create marker file SplitWas.bad; stop");
   read_trace_word(r, d);
 
   d.report_lu = nextlu(r);

@@ -126,6 +126,13 @@ TEST(DirListings, ALargeDirectoryIsReadOnce) {
       }
     }
     EXPECT_EQ(n.disk.reads, 1);
+    if (watchable) {
+      // The last file's report is still queued when the watches end: the file is there, and
+      // is found so without the directory read again.
+      n.disk.end_watches();
+      EXPECT_EQ(n.names.find("chan399.v2").info.kind, Kind::Regular);
+      EXPECT_EQ(n.disk.reads, 1) << "read again for a file that is there";
+    }
     if (!watchable) {
       int err = 0;
       n.disk.open_write("made.v2", false, err)->close();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "platform/file_layer.h"
 #include "platform/text.h"
@@ -304,4 +305,53 @@ TEST(FileLayerAhead, FileOpenedAheadIsUnseenUntilItsOpenTakesItOver) {
   EXPECT_EQ(st, EISDIR);
   EXPECT_EQ(files.open_ahead("nodir/chan001.v2", st), nullptr);
   EXPECT_GT(st, 0);
+}
+
+// On the real disk, what stands in the way of a file opened ahead is told as an open would tell
+// it, and a file under another letter case counts as the name's: nothing is made beside it.
+TEST(FileLayerAhead, WhatStandsInTheWayOnTheRealDisk) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    void (*make)();
+    int want;
+  } cases[] = {
+      {"a file of the name", [] { std::ofstream("chan001.v2") << "x\n"; }, EEXIST},
+      {"a file under another case", [] { std::ofstream("CHAN001.V2") << "x\n"; }, EEXIST},
+      {"a directory", [] { fs::create_directory("chan001.v2"); }, EISDIR},
+      {"a pipe", [] { ASSERT_EQ(::mkfifo("chan001.v2", 0600), 0); }, ENODEV},
+      {"a link that leads nowhere", [] { fs::create_symlink("nowhere", "chan001.v2"); }, EEXIST},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir scratch;
+    DiskRun r;
+    EXPECT_FALSE(r->files.exists("chan001.v2"));  // the listing is read before the file comes
+    c.make();
+    int st = 0;
+    EXPECT_EQ(r->files.open_ahead("chan001.v2", st), nullptr);
+    EXPECT_EQ(st, c.want);
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++entries;
+    EXPECT_EQ(entries, 1u) << "nothing made beside it";
+  }
+}
+
+// Another process makes a file right after one of the run's own, within the same second of a
+// disk whose times move in whole seconds: the directory's version cannot show it, yet looked for
+// as written it is found, and a file opened ahead under its name is refused.
+TEST(FileLayerAhead, FileMadeByAnotherRightAfterTheRunsOwnIsSeen) {
+  FakeRun r;
+  r.disk.watchable = false;
+  r.disk.now = FileStamp{2026, 12, 30, 7, 0, 0};
+  r.disk.put("station.v2", "");
+  r.disk.now.second = 5;  // the directory's last change lies a tick back
+  EXPECT_FALSE(r->files.exists("chan002.v2"));  // the listing is read
+  int st = -1;
+  ASSERT_NE(r->files.open_ahead("chan001.v2", st), nullptr);
+  r.disk.put("chan002.v2", "theirs\n");
+  EXPECT_TRUE(r->files.exists("chan002.v2"));
+  EXPECT_EQ(r->files.open_ahead("chan002.v2", st), nullptr);
+  EXPECT_EQ(st, EEXIST);
+  EXPECT_EQ(r.disk.content("chan002.v2"), "theirs\n") << "theirs is left as it was";
 }
