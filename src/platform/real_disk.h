@@ -27,10 +27,12 @@ class RealDisk : public Disk {
   DirLock lock_dir(const std::string& dir, bool wait) override;
   bool dir_version(const std::string& dir, DirVersion& out) override;
   bool settled(const DirVersion& v) override;
-  // A watch is begun only on a directory of at least watch_from bytes (64 KiB by default, a few
-  // thousand names): a smaller one is read again at little cost, when its version says that
-  // someone else changed it, and a process that made no change queue does not wait for the
-  // kernel to take one down at its end.
+  // A watch is begun only on a directory of at least watch_from bytes: by default one that takes
+  // more than a block of 4 KiB, a hundred names or more. A smaller one (a station's few record
+  // files) is read again at little cost when its version says that someone else changed it, and
+  // a process that made no change queue does not wait for the kernel to take one down at its end;
+  // a larger one, read again for each name looked up while its last change is recent, would cost
+  // the run a read of all its names for every channel file.
   int watch(const std::string& dir) override;
   void set_watch_from(std::uint64_t bytes) { watch_from_ = bytes; }
   bool take_changes(std::vector<DirChange>& out) override;
@@ -55,7 +57,7 @@ class RealDisk : public Disk {
   unsigned listing_threads_ = 1;
   std::vector<int> watches_;  // the watches begun and not ended
   bool watches_ended_ = false;
-  std::uint64_t watch_from_ = 64 * 1024;
+  std::uint64_t watch_from_ = 4096 + 1;  // more than one block of names
 };
 
 }  // namespace tessaron

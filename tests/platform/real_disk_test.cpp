@@ -131,7 +131,7 @@ TEST(RealDiskWatch, OnlyALargeDirectoryIsWatched) {
   struct stat st {};
   ASSERT_EQ(::stat("large", &st), 0);
   // On a file system that gives a directory's size by what its names take, as ext4 does.
-  if (st.st_size >= 64 * 1024) {
+  if (st.st_size > 4096) {
     EXPECT_GE(disk.watch("large"), 0);
   }
   disk.set_watch_from(0);
