@@ -35,10 +35,6 @@ struct Row {
 
 bool has_wild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
 
-// Control characters of a file name or a header line are shown as "?": a listing goes to a
-// terminal, where they would move the cursor or change its settings, or to a file of rows,
-// where a line end would break a row in two.
-std::string printable(std::string_view s) { return shown_name(s); }
 
 // The files a word stands for. A word that names an existing file is that file (a shell may hand
 // on a name that holds "*" or "?"); another word with "*" or "?" is a pattern for the regular
@@ -68,7 +64,7 @@ void expand(Run& r, const std::string& word, std::vector<Entry>& out, int& statu
     return is_work_file(cut == std::string::npos ? name : name.substr(cut + 1));
   });
   if (found.empty()) {
-    r.con.error_line("*No file matches " + printable(word));
+    r.con.error_line("*No file matches " + shown_name(word));
     status = 2;
     return;
   }
@@ -129,7 +125,9 @@ class Printer {
   }
   void row(const Entry& e, const Row& w) {
     const std::string chan = channel_file_name(w.sta_chn, w.volume);
-    const std::string first = printable(w.first);
+    // Control characters of a header line are shown as "?", as in names: they would move a
+    // terminal's cursor, and a line end would break a row in two.
+    const std::string first = shown_name(w.first);
     if (form_ == ListingForm::Csv) {
       con_.line(csv_field(e.shown) + "," + std::to_string(w.block) + "," + std::to_string(w.volume) + "," +
                 std::to_string(w.sta_chn) + "," + chan + "," + std::to_string(w.data_lines) + "," +
@@ -212,7 +210,7 @@ bool list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
     const auto sta = station_channel(hdr[sc_line - 1], bad);
     if (!sta) {
       problem("block " + std::to_string(block) + ", header line " + std::to_string(sc_line) +
-              ": station-channel field \"" + printable(bad) + "\" is not a number");
+              ": station-channel field \"" + shown_name(bad) + "\" is not a number");
       return sound;
     }
     w.sta_chn = *sta;

@@ -150,8 +150,7 @@ void choose_channels(Run& r, DriverState& d) {
   const std::int32_t listed = d.name_count;  // the names the first word gave
   // A first word that names one of the run's work files is passed over once record files follow
   // it (as the shell's "*" gives them), so it is no record file to count.
-  const bool pattern = whole(r, 1).find_first_of("*?") != std::string::npos;
-  const std::int32_t passed = !pattern && d.name_count == 1 && names_work_file(d.names[0]) ? 1 : 0;
+  const std::int32_t passed = d.first_work_file ? 1 : 0;
   // Channel words choose channels of one record file. With several files every channel of each
   // would be split, which is not what was asked: the run stops before anything is split.
   const auto single_file_only = [&] {
@@ -279,11 +278,12 @@ void run_tessaron(Run& r) {
     d.name_count = 1;
     d.names[0] = input_name(first);
     if (!file_exists(r, d.names[0])) fatal_error(r, "Stop, file not found: " + d.names[0]);
+    d.first_work_file = names_work_file(d.names[0]);
   }
 
   choose_channels(r, d);
   // So it is for a first word that named a work file, when the list goes on with record files.
-  if (!pattern && listable_name(first) && d.name_count > 1 && names_work_file(d.names[0])) {
+  if (d.first_work_file && d.name_count > 1) {
     d.names.erase(d.names.begin());
     d.names.emplace_back(kNameLen, ' ');
     --d.name_count;

@@ -27,6 +27,7 @@ struct DriverState {
   std::int32_t short_files = 0;  // record files not split as asked, those passed over included
   std::string first_short;       // what was not done in the first of them
   std::int32_t passed_over = 0;  // record files not among the names: their names hold a line end
+  bool first_work_file = false;  // the first word named one of the run's work files
 };
 
 // Runs tessaron on the command words of the run's platform. Every ending but the normal one is a
