@@ -36,7 +36,7 @@ struct UnitCloser {
 // way to the screen, the report, the opener or a stop, so they come in block order.
 class SplitPlan {
  public:
-  SplitPlan(BlockScanner& scan, SplitFill& fill, SplitSteps& steps, ChannelChoice cursor, bool trace)
+  SplitPlan(BlockScanner& scan, SplitFill& fill, SplitSteps& steps, const ChannelChoice& cursor, bool trace)
       : scan_(scan), fill_(fill), steps_(steps), cursor_(cursor), trace_(trace) {}
 
   // Queues the steps of every block, up to where the split ends.
