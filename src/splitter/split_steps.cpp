@@ -63,7 +63,7 @@ void SplitSteps::catch_up_to(int n) {
 void SplitSteps::step() {
   SplitStep s = std::move(steps_.front());
   steps_.pop_front();
-  std::visit([this](auto& x) { act(x); }, s);
+  std::visit([this](const auto& x) { act(x); }, s);
 }
 
 void SplitSteps::act(const step::ReadFailed&) {
@@ -112,7 +112,7 @@ void SplitSteps::act(const step::Line41& l) { show(r_.con, FreeForm().t(l.text))
 
 void SplitSteps::act(const step::Exists& e) { fatal_error(r_, "File " + e.chan + " already exists, stop"); }
 
-void SplitSteps::act(step::Open& o) {
+void SplitSteps::act(const step::Open& o) {
   const std::int32_t unit = s_.chan_unit;
   if (o.file) {
     // The file made ahead for the block becomes the unit's, with what was written into it.

@@ -104,7 +104,7 @@ class SplitSteps {
   void act(const step::Trace&);
   void act(const step::Line41&);
   void act(const step::Exists&);
-  void act(step::Open&);
+  void act(const step::Open&);
   void act(const step::Close&);
   void act(const step::BlockStop&);
 
