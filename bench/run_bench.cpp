@@ -260,7 +260,8 @@ void BM_ManyStations(benchmark::State& state) {
     write_file(stations / (std::string("s") + n) / (std::string("st") + n + ".v2"), station_of(kStationChannels, 60));
   }
   // The recipe finds the program on PATH.
-  const std::string path = "PATH=" + fs::path(TESSARON_BIN).parent_path().string() + ":" + std::getenv("PATH");
+  const char* was = std::getenv("PATH");
+  const std::string path = "PATH=" + fs::path(TESSARON_BIN).parent_path().string() + ":" + (was ? was : "/usr/bin:/bin");
   side_by_side(state, {Case{"300 stations", d, {"-c", stations_recipe("tessaron \"*.v2\"")}, "", 0, {path}, "sh",
                             [&stations] { tidy_stations(stations, false); }},
                        Case{"300 stations cp", d, {"-c", stations_recipe("cp *.v2 copy.out")}, "", 0, {path}, "sh",
