@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
