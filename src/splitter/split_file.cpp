@@ -397,7 +397,7 @@ std::string Split::run() {
   // After the run's last record file, the rest of the run looks up no name that it would need a
   // kept listing for: the watches end now, and the steps still to come give the kernel time to
   // be done with them before the process ends, which would otherwise wait for it.
-  if (last_file) r_.os.disk.end_watches();
+  if (last_file) r_.os.dirs.end_watches();
   catch_up(true);
   return shortfall_;
 }

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/memory_disk.h"
 #include "platform/platform.h"
+#include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
 #include "platform/stop.h"
 #include "diagnostics/mesag.h"
@@ -18,13 +19,19 @@
 
 namespace tessaron::testing {
 
+// The watcher of a disk's directories: the memory disk keeps its own; the real disk's are the
+// real watcher's.
+inline DirWatcher& watcher_of(MemoryDisk& disk, RealDirWatcher&) { return disk; }
+inline DirWatcher& watcher_of(RealDisk&, RealDirWatcher& real) { return real; }
+
 // A run on the given disk with a captured screen, a scripted keyboard and a set clock.
 template <class TheDisk>
 struct RunOn {
   TheDisk disk;
+  RealDirWatcher real_dirs;  // watches nothing on the memory disk
   FakeConsole con;
   FakeClock clock;
-  Platform platform{disk, con, clock, split_path(), {"tessaron"}, "/usr/local/bin/tessaron"};
+  Platform platform{disk, watcher_of(disk, real_dirs), con, clock, split_path(), {"tessaron"}, "/usr/local/bin/tessaron"};
   Run run{platform};
   Run& operator*() { return run; }
   Run* operator->() { return &run; }
