@@ -3,7 +3,6 @@
 #include "platform/dir_names.h"
 #include "platform/local_instants.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -13,9 +12,6 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-
-#include <array>
-#include <cstring>
 
 namespace tessaron {
 

@@ -31,7 +31,8 @@ struct RunOn {
   RealDirWatcher real_dirs;  // watches nothing on the memory disk
   FakeConsole con;
   FakeClock clock;
-  Platform platform{disk, watcher_of(disk, real_dirs), con, clock, split_path(), {"tessaron"}, "/usr/local/bin/tessaron"};
+  Platform platform{disk, watcher_of(disk, real_dirs), con, clock, split_path(), {"tessaron"},
+                    "/usr/local/bin/tessaron"};
   Run run{platform};
   Run& operator*() { return run; }
   Run* operator->() { return &run; }
