@@ -29,7 +29,9 @@ class MemoryDisk : public Disk, public DirWatcher {
   int set_mtime(const std::string& path, const FileStamp& when) override;
   std::uint64_t room(const std::string& dir) override;
 
-  // The directory watcher's side.
+  // Its own directory watcher: every change made to it, by the run or by a test's set-up, is
+  // seen, as the kernel sees every change on a local disk.
+  //
   // A directory's version holds its number and its last change to the second, as a file system
   // with coarse timestamps keeps it: a change within the same second of `now` leaves it alone.
   bool dir_version(const std::string& dir, DirVersion& out) override;

@@ -189,6 +189,24 @@ TEST(DirListings, UnwatchedListingTakesInTheRunsOwnChanges) {
   }
 }
 
+// The memory disk is its own watcher: the files the run makes and removes through the disk its
+// names hand out are reported like anyone else's, so one read of the directory serves while its
+// time stays within one second.
+TEST(DirListings, MemoryWatcherReportsTheRunsOwnFiles) {
+  Names n;
+  n.disk.now = FileStamp{2026, 12, 30, 7, 0, 0};
+  n.disk.put("other.v2", "");
+  EXPECT_EQ(n.names.host("OTHER.V2"), "other.v2");
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "Own" + std::to_string(i) + ".v2";
+    make(n, name);
+    EXPECT_EQ(n.names.host("OWN" + std::to_string(i) + ".V2"), name);
+  }
+  EXPECT_EQ(n.names.disk().remove("Own7.v2"), 0);
+  EXPECT_EQ(n.names.host("own7.V2"), "own7.V2");
+  EXPECT_EQ(n.disk.reads, 1);
+}
+
 // A real watcher that cannot watch: the listings go by the directory's version alone.
 class UnwatchedDirs : public RealDirWatcher {
  public:
