@@ -2,6 +2,8 @@
 // clock that tests set. Every test makes its own, so every test starts from program start.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -12,7 +14,6 @@
 #include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
 #include "platform/stop.h"
-#include "diagnostics/mesag.h"
 #include "run.h"
 #include "support/split_path.h"
 #include "support/lines.h"
@@ -48,12 +49,9 @@ using FakeRun = RunOn<MemoryDisk>;
 // On the real disk, in the working directory (such as a ScratchDir).
 using DiskRun = RunOn<RealDisk>;
 
-// Makes a report file the router's output file, as the run driver does at start-up.
-inline void designate_report(Run& r, std::int32_t unit = 20, const char* name = "Tessaron.log") {
-  std::int32_t w = -unit;
-  mesag(r, "Initialize", w);
-  r.files.open(unit, name, OpenStatus::Unknown, Position::Start, Access::Write);
-}
+// Makes a report file the router's output file, as the run driver does at start-up. Defined
+// beside (fake_run.cpp), so that a test that does not route messages does not depend on the router.
+void designate_report(Run& r, std::int32_t unit = 20, const char* name = "Tessaron.log");
 
 // Runs f and returns the stop text it ended with; fails the test when it returns instead.
 template <class F>
