@@ -171,9 +171,10 @@ fs::path fresh_dir(const char* name) {
 // report designated and opened, the units taken from nextlu, fd dating through the interpreter.
 void split_all(const fs::path& record) {
   RealDisk disk;
+  RealDirWatcher dirs;
   SilentConsole con;
   SystemClock clock;
-  Platform platform{disk, con, clock, {}, {"tessaron"}, ""};
+  Platform platform{disk, dirs, con, clock, {}, {"tessaron"}, ""};
   Run r{platform};
   std::int32_t lu = nextlu(r);
   std::int32_t w = -lu;

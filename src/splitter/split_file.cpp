@@ -156,7 +156,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
     // After the run's last record file, the rest of the run looks up no name that it would need
     // a kept listing for: the watches end now, and the steps still to come give the kernel time
     // to be done with them before the process ends, which would otherwise wait for it.
-    if (last_file) r.os.disk.end_watches();
+    if (last_file) r.os.dirs.end_watches();
     steps.catch_up(true);
   }
   return steps.shortfall();

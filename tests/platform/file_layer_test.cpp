@@ -172,8 +172,8 @@ TEST(FileLayerRead, GigabyteLineIsReadInBoundedMemory) {
   disk.put("huge.txt", "");
   FakeConsole con;
   FakeClock clock;
-  Platform p{disk, con, clock, {}, {"tessaron"}, ""};
-  DosNames names(disk, p.env);
+  Platform p{disk, disk, con, clock, {}, {"tessaron"}, ""};
+  DosNames names(disk, disk, p.env);
   FileLayer files(names);
   const long before = max_rss_kb();
   ASSERT_EQ(files.open(20, "huge.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
