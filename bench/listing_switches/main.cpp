@@ -9,19 +9,20 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/real_disk.h"
+#include "platform/real_dir_watcher.h"
 #include "platform/real_platform.h"
 #include "platform/worker_pool.h"
 #include "splitter/process_run.h"
 
 namespace {
 
-// The real disk, whose listings are never watched nor taken for settled when keep is false.
-class SwitchedDisk : public tessaron::RealDisk {
+// The real directory watcher, whose listings are never watched nor taken for settled when keep
+// is false.
+class SwitchedDirs : public tessaron::RealDirWatcher {
  public:
-  explicit SwitchedDisk(bool keep) : keep_(keep) {}
-  int watch(const std::string& dir) override { return keep_ ? RealDisk::watch(dir) : -1; }
-  bool settled(const tessaron::DirVersion& v) override { return keep_ && RealDisk::settled(v); }
+  explicit SwitchedDirs(bool keep) : keep_(keep) {}
+  int watch(const std::string& dir) override { return keep_ ? RealDirWatcher::watch(dir) : -1; }
+  bool settled(const tessaron::DirVersion& v) override { return keep_ && RealDirWatcher::settled(v); }
 
  private:
   bool keep_;
@@ -36,9 +37,9 @@ bool setting_is(const char* name, const char* value) {
 
 int main(int argc, char** argv) {
   tessaron::RealPlatform os(argc, argv);
-  SwitchedDisk disk(!setting_is("BENCH_KEEP_LISTINGS", "0"));
-  disk.set_listing_threads(setting_is("BENCH_LISTING_THREADS", "1") ? 1u
+  SwitchedDirs dirs(!setting_is("BENCH_KEEP_LISTINGS", "0"));
+  dirs.set_listing_threads(setting_is("BENCH_LISTING_THREADS", "1") ? 1u
                                                                      : std::max(1u, tessaron::pool_workers(os.platform.env)));
-  tessaron::Platform p{disk, os.console, os.clock, os.platform.env, os.platform.args, os.platform.exe_path};
+  tessaron::Platform p{os.platform.disk, dirs, os.console, os.clock, os.platform.env, os.platform.args, os.platform.exe_path};
   return tessaron::run_process(p);
 }
