@@ -111,7 +111,7 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   if (!file_exists(r, list_name)) fatal_error(r, "Dir file not created in get_filenames; stop");
 
   const std::int32_t e = open_file(r, s.lu, list_name, "input", kOpenOrReturn);
-  if (e != 0) {
+  if (e != kOpenOk) {
     log_and_stop(r, std::string("In get_filenames, Stop: Err opening DIR file for \"") + std::string(pat) + "\":" +
                         right_field(e, 4));
   }

@@ -65,7 +65,7 @@ std::int32_t len_file(Run& r, std::string_view file, CommandRunner& runner, std:
   std::int32_t ierr = 0;
   std::int32_t e = 0;
   opnfil(r, s.lu, list_name, "input", kOpenOrReturn, e);
-  if (e != 0) {
+  if (e != kOpenOk) {
     mesag_to_log(r, "In len_file, err opening DIR file", " ", kToBoth);
     ierr = -10;
   } else {

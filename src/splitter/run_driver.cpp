@@ -84,7 +84,7 @@ void pass_over(Run& r, DriverState& d, std::string_view name, bool said) {
 // split, in words that say why: a run that went on would split everything and then have to end
 // on the report it could not write, with no more than a status number to show for it.
 void open_report(Run& r, DriverState& d) {
-  if (open_file(r, d.report_lu, "Tessaron.log", "output", kOverwrite) <= 1) return;
+  if (open_file(r, d.report_lu, "Tessaron.log", "output", kOverwrite) <= kOpenAppendNew) return;
   // The opener has shown its status; the open is made once more for the reason in words.
   const int st = r.files.open(d.report_lu, "Tessaron.log", OpenStatus::Unknown, Position::Start, Access::Write);
   if (st == 0) return;  // it could be opened after all
