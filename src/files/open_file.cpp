@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diagnostics/case_folding.h"
+#include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "files/console_questions.h"
 #include "platform/fields.h"
@@ -100,7 +101,7 @@ class OpenCall {
     }
     // The open file belongs to someone else, so nothing is closed here.
     if (ierr != kOpenOk) {
-      if (action_ == 1) throw Stop(d_.stop_after_checks);
+      if (action_ == 1) end_run(r_, d_.stop_after_checks, Reach::Screen);
       return ierr;
     }
 
@@ -118,11 +119,11 @@ class OpenCall {
       ierr = scratch();
     } else {
       say(r_, d_.bad_mode + word);
-      if (action_ == 1) throw Stop("Terminating");
+      if (action_ == 1) end_run(r_, "Terminating", Reach::Screen);
       ierr = kOpenFailed;
     }
 
-    if (ierr > kOpenOk && action_ == 1) throw Stop(d_.stop_at_exit);
+    if (ierr > kOpenOk && action_ == 1) end_run(r_, d_.stop_at_exit, Reach::Screen);
     if (ktest_ >= 2) leaving_trace(ierr);
     return ierr;
   }
@@ -171,7 +172,7 @@ class OpenCall {
     if (!file_exists(r_, filename_)) {
       if (action_ == 1) {
         say(r_, d_.append_missing + name_);
-        throw Stop("Terminating");
+        end_run(r_, "Terminating", Reach::Screen);
       }
       ierr = kOpenAppendNew;
     }
@@ -195,7 +196,7 @@ class OpenCall {
         // user's file on a question that no one has seen.
         if (!ask_yes(r_, question, false)) {
           ierr = kOpenNotWritten;
-          if (action_ == 1) throw Stop("Aborting.");
+          if (action_ == 1) end_run(r_, "Aborting.", Reach::Screen);
           if (action_ == 2) {
             at_once_ = true;
             return kOpenNotWritten;
@@ -208,7 +209,7 @@ class OpenCall {
       if (ierr == kOpenNotWritten) {
         if (d_.stops_on_refusal) {
           say(r_, "*Stop: Output file " + std::string(trimmed(name_)) + " already exists, overwrite not requested.");
-          throw Stop(" ");
+          end_run(r_, " ", Reach::Screen);
         }
         say(r_, d_.refused + name_);
         return kOpenNotWritten;
