@@ -104,12 +104,14 @@ RealPlatform::RealPlatform(int argc, char** argv) : platform{disk, console, cloc
   std::signal(SIGPIPE, SIG_IGN);
   for (int i = 0; i < argc; ++i) platform.args.emplace_back(argv[i]);
   platform.exe_path = exe_location();
+  std::map<std::string, std::string> env;
   for (char** e = environ; e && *e; ++e) {
     std::string kv = *e;
     if (kv.rfind("TESSARON_", 0) != 0) continue;
     auto eq = kv.find('=');
-    if (eq != std::string::npos) platform.env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
   }
+  platform.env = read_settings(env);
   // A large directory is read on as many threads as the split may use (one with
   // TESSARON_THREADS=1).
   disk.set_listing_threads(std::max(1u, pool_workers(platform.env)));

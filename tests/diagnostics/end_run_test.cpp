@@ -25,8 +25,9 @@ Ended end_with(Reach reach, bool report) {
   FakeConsole con;
   FakeClock clock;
   clock.t = {1991, 3, 7, 4, 5, 9, 0};
-  Platform platform{disk, con, clock, {}, {"tessaron"}, ""};
-  platform.env["TESSARON_DRIVE_C"] = "/tz";
+  Settings settings;
+  settings.drives['C'] = "/tz";
+  Platform platform{disk, con, clock, settings, {"tessaron"}, ""};
   disk.put("/tz/TimeZone.PC", "PC clock time zone:GMT\nStd -08 00  P\n");
   bool went_on = false;
   EXPECT_EQ(run_program(platform,

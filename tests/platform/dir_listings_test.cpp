@@ -34,9 +34,9 @@ class CountingDisk : public Base {
 };
 
 struct Names {
-  std::map<std::string, std::string> env;
+  Drives drives;
   CountingDisk<MemoryDisk> disk;
-  DosNames names{disk, env};
+  DosNames names{disk, drives};
 };
 
 void touch(const std::filesystem::path& p) { std::ofstream(p) << "x\n"; }
@@ -201,12 +201,12 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
   for (const bool watched : {true, false}) {
     SCOPED_TRACE(watched ? "watched" : "not watched");
     ScratchDir scratch;
-    std::map<std::string, std::string> env;
+    Drives drives;
     RealDisk real;
     real.set_watch_from(0);  // a watch even on a directory this small
     UnwatchedDisk unwatched;
     Disk& disk = watched ? static_cast<Disk&>(real) : unwatched;
-    DosNames names(disk, env);
+    DosNames names(disk, drives);
     std::filesystem::create_directory("d");
     touch("d/a.txt");
     EXPECT_EQ(names.host("d/B.TXT"), "d/B.TXT");
@@ -242,9 +242,9 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
 // of its own after it.
 TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
   ScratchDir scratch;
-  std::map<std::string, std::string> env;
+  Drives drives;
   CountingDisk<UnwatchedDisk> disk;
-  DosNames names(disk, env);
+  DosNames names(disk, drives);
   FileLayer files(names);
   const auto make_file = [&](const std::string& name) {
     EXPECT_EQ(files.open(10, name, OpenStatus::New, Position::Start, Access::Write), 0) << name;
@@ -275,10 +275,10 @@ TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
 TEST(DirListings, LargeRealDirectoryReadInParts) {
   // Large enough to be watched (a small one is not: see RealDisk::watch), so one read serves.
   ScratchDir scratch;
-  std::map<std::string, std::string> env;
+  Drives drives;
   CountingDisk<RealDisk> disk;
   disk.set_listing_threads(4);
-  DosNames names(disk, env);
+  DosNames names(disk, drives);
   for (int i = 0; i < 6000; ++i) touch("other" + std::to_string(i) + ".dat");
   for (const char* n : {"Chan5.V2", "CHAN5.v2", "chan5.V2"}) touch(n);
   EXPECT_EQ(names.listings().variants(".", "chan5.v2"), (std::vector<std::string>{"CHAN5.v2", "Chan5.V2", "chan5.V2"}));

@@ -24,7 +24,7 @@ struct RunOn {
   TheDisk disk;
   FakeConsole con;
   FakeClock clock;
-  Platform platform{disk, con, clock, split_path(), {"tessaron"}, "/usr/local/bin/tessaron"};
+  Platform platform{disk, con, clock, split_settings(), {"tessaron"}, "/usr/local/bin/tessaron"};
   Run run{platform};
   Run& operator*() { return run; }
   Run* operator->() { return &run; }
