@@ -5,8 +5,8 @@
 //   reach             screen                              report                 log file
 //   Screen            the text                            -                      -
 //   ScreenAndReport   the text                            the text               -
-//   Error             the text as the error counter       the same lines         -
-//                     shows it, "*Terminating*", " "      but the " "
+//   Error             the text with the counter's caller  the same lines but     -
+//                     name, "*Terminating*", " "          the " "
 //   Log, TimedLog     the log line, "Stopping..",         the log line,          opened (made when
 //                     "Stop - Program terminated."        "Stopping.."           missing)
 //

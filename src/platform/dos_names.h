@@ -1,8 +1,8 @@
 // DOS file names on this platform, in one place for every file operation:
-// "\" and "/" both separate directories; a drive prefix "c:" stands for the directory named by
-// TESSARON_DRIVE_C in the settings (the root of the file system by default); letter case does not matter, so a
-// name that does not exist as written finds the file whose name differs only in case (the exact
-// name wins), and a new file is created under the name as written.
+// "\" and "/" both separate directories; a drive prefix "c:" stands for the directory that the
+// settings give drive C (TESSARON_DRIVE_C; the root of the file system by default); letter case
+// does not matter, so a name that does not exist as written finds the file whose name differs
+// only in case (the exact name wins), and a new file is created under the name as written.
 #pragma once
 
 #include <string>
@@ -18,7 +18,8 @@ namespace tessaron {
 class DosNames {
  public:
   // The drive letters stand for the directories in drives, which must outlive the names.
-  DosNames(Disk& disk, const Drives& drives) : disk_(disk), drives_(drives), listings_(disk), noting_(disk, listings_) {}
+  DosNames(Disk& disk, const Drives& drives)
+      : disk_(disk), drives_(drives), listings_(disk), noting_(disk, listings_) {}
   DosNames(Disk& disk, Drives&& drives) = delete;
   // The host path for a DOS name; trailing blanks are not part of the name.
   std::string host(std::string_view dos_name) const { return find(dos_name).path; }
