@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
+#include <map>
+#include <string>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
