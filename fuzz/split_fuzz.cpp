@@ -85,17 +85,21 @@ class ChoppyDisk : public MemoryDisk {
 
 // How a run splits.
 struct Way {
-  const char* threads;  // TESSARON_THREADS
+  unsigned threads;     // TESSARON_THREADS
   std::size_t window;   // bytes of a window of the record file; 0 for the usual size
 };
-constexpr Way kPlain{"1", 0};
+constexpr Way kPlain{1, 0};
 // Windows of 4 KiB: a record file that fits in one window is split on the run's own thread, and
 // the inputs are smaller than the usual window, so the threaded way reads through smaller ones.
-constexpr Way kThreaded{"3", 4096};
-constexpr Way kThreadedSmallWindows{"3", 330};
-constexpr Way kPlainSmallWindows{"1", 330};
+constexpr Way kThreaded{3, 4096};
+constexpr Way kThreadedSmallWindows{3, 330};
+constexpr Way kPlainSmallWindows{1, 330};
 
-std::map<std::string, std::string> settings(const Way& way) { return {{"TESSARON_THREADS", way.threads}}; }
+Settings settings(const Way& way) {
+  Settings s;
+  s.threads = way.threads;
+  return s;
+}
 
 // The worker pool of the splits on worker threads, made once for the fuzzing process, so that an
 // input costs what its splits cost and not the start and end of workers for each of them. Only

@@ -36,6 +36,7 @@ struct Run {
   Run& operator=(const Run&) = delete;
 
   Platform& os;
+  const Settings& settings;  // read from the environment at start
   Console& con;
   Clock& clock;
   DosNames names;

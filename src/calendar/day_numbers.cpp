@@ -1,7 +1,7 @@
 #include "calendar/day_numbers.h"
 
+#include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
-#include "diagnostics/nerrmsg.h"
 #include "platform/console.h"
 #include "platform/date_time.h"
 #include "platform/free_form.h"
@@ -53,7 +53,7 @@ std::int32_t invRataDie(Run& r, std::int32_t RataDie, std::int32_t& day, std::in
   // The error counter ends the run on each of these reports; the returns only make sure that
   // nothing after a failed check could ever run.
   if (RataDie <= 0) {
-    fatal_error(r, "*invRataDie: Input RataDie value <= 0; stop");
+    end_run(r, "*invRataDie: Input RataDie value <= 0; stop", Reach::Error);
     return 0;
   }
 
@@ -69,7 +69,7 @@ std::int32_t invRataDie(Run& r, std::int32_t RataDie, std::int32_t& day, std::in
     d1 = j;
   }
   if (ended == 0) {
-    fatal_error(r, "*invRataDie: Error in determining year; stop");
+    end_run(r, "*invRataDie: Error in determining year; stop", Reach::Error);
     return 0;
   }
   yr = ended - 1;
@@ -87,7 +87,7 @@ std::int32_t invRataDie(Run& r, std::int32_t RataDie, std::int32_t& day, std::in
     dm = f;
   }
   if (m_ended == 0) {
-    fatal_error(r, "*invRataDie: Error in determining month; stop");
+    end_run(r, "*invRataDie: Error in determining month; stop", Reach::Error);
     return 0;
   }
   mon = m_ended - 1;
@@ -95,7 +95,7 @@ std::int32_t invRataDie(Run& r, std::int32_t RataDie, std::int32_t& day, std::in
 
   const std::int32_t v = nRataDie(r, day, mon, yr, nDyofWk, DayofWk);
   if (v != RataDie) {
-    fatal_error(r, "*invRataDie: Errin final recalculation; stop");
+    end_run(r, "*invRataDie: Errin final recalculation; stop", Reach::Error);
     return 0;
   }
   return 0;

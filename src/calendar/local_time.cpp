@@ -71,7 +71,7 @@ void read_zone_file(Run& r, LocalTimeState& s) {
   missing_file_values(s);
   if (!file_exists(r, kZoneFile)) return;
   const std::int32_t lu = nextlu(r);
-  if (open_file(r, lu, kZoneFile, "input", kOpenOrReturn) != 0) {
+  if (open_file(r, lu, kZoneFile, "input", kOpenOrReturn) != kOpenOk) {
     log(r, "*In local_time: Err opening c:\\timeZone.pc");
   } else if (!read_zone_lines(r, lu, s)) {
     log(r, "*In local_time, c:\\timeZone..pc read err; assume local time");

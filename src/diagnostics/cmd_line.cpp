@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "platform/console.h"
-#include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
 
@@ -83,7 +83,7 @@ void answer_where(Run& r) {
   const std::string path = fixed(args[0], kPathLen);
   r.con.line("");
   screen_line(r.con, "Executable location:  " + (r.os.exe_path.empty() ? std::string(trimmed(path)) : r.os.exe_path));
-  throw Stop();
+  end_run(r, kDefaultStopText, Reach::Screen);
 }
 
 double cmd_line(Run& r, std::int32_t& nargs, std::string& line) {

@@ -1,6 +1,7 @@
 #include "diagnostics/mesag_to_log.h"
 
 #include "calendar/clock_reading.h"
+#include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "files/console_questions.h"
 #include "files/nextlu.h"
@@ -8,7 +9,6 @@
 #include "platform/console.h"
 #include "platform/fields.h"
 #include "platform/free_form.h"
-#include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
 
@@ -40,8 +40,8 @@ void ensure_open(Run& r, LogState& s) {
     // Whether the log file is this run's own, so that the run's tidying removes only a file it made.
     s.made_file = s.made_file || !file_exists(r, s.name);
     const std::int32_t e = open_file(r, s.lu, trimmed(s.name), "append", kOverwrite);
-    s.opened_file = s.opened_file || e == 0 || e == 1;
-    if (s.ktest >= 1 || e >= 2) show(r.con, FreeForm().t("On open of logFile, ier=").i(e));
+    s.opened_file = s.opened_file || e == kOpenOk || e == kOpenAppendNew;
+    if (s.ktest >= 1 || e > kOpenAppendNew) show(r.con, FreeForm().t("On open of logFile, ier=").i(e));
   }
 }
 
@@ -130,17 +130,12 @@ std::int32_t mesag_to_log(Run& r, std::string_view text, std::string_view opt, s
   if (kontrol == kLogAndStop) {
     send(r, "Stopping..", kToBoth);
     // No stop text of its own: the run ends with the default one.
-    throw Stop();
+    end_run(r, kDefaultStopText, Reach::Screen);
   }
   if (s.close_after) r.files.close(s.lu);
   s.open = r.files.is_open(s.lu);
   if (s.ktest >= 1) show(r.con, FreeForm().t("<< Leaving mesag_to_log;lu Opn:").l(s.open));
   return 0;
-}
-
-void log_and_stop(Run& r, std::string_view text, std::string_view opt) {
-  mesag_to_log(r, text, opt, kLogAndStop);
-  throw Stop();  // not reached: the line has ended the run
 }
 
 }  // namespace tessaron

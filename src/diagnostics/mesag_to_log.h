@@ -18,7 +18,4 @@ inline constexpr std::int32_t kLogControl = 10;  // a control call: "open" or "c
 // (kontrol 10: "open", "close"). kontrol 4 ends the run after the line. Returns 0.
 std::int32_t mesag_to_log(Run& r, std::string_view text, std::string_view opt, std::int32_t kontrol);
 
-// Writes a log line with kLogAndStop: the line, "Stopping..", and the end of the run.
-[[noreturn]] void log_and_stop(Run& r, std::string_view text, std::string_view opt = " ");
-
 }  // namespace tessaron

@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 
+#include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "platform/console.h"
 #include "platform/fields.h"
 #include "platform/free_form.h"
-#include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
 
@@ -99,10 +99,6 @@ std::int32_t initialise(Run& r, std::string_view text, std::int32_t iwhere) {
   return 0;
 }
 
-// Ends the run after the last messages. The stop text is a single blank, which run_program shows
-// as the line holding one blank before it closes the files and the run ends.
-[[noreturn]] void end_run() { throw Stop(" "); }
-
 }  // namespace
 
 // Initialises, queries or counts errors by where-code; see the header. Printed errors always go
@@ -135,7 +131,7 @@ std::int32_t nerrmsg(Run& r, std::string_view text, std::int32_t iwhere) {
   }
   if (st.abort_on && c >= st.nAbort) {
     mesag(r, "*nerrmsg: Max number errs exceeded; Terminate", kToBoth);
-    end_run();
+    end_run(r, " ", Reach::Screen);
   }
   st.count = c + 1;
   const std::string_view head = text.substr(0, std::min<std::size_t>(text.size(), 3));
@@ -143,14 +139,11 @@ std::int32_t nerrmsg(Run& r, std::string_view text, std::int32_t iwhere) {
   if (head.find('#') != std::string_view::npos) ++st.hashes;
   if (iwhere == kErrFatal) {
     mesag(r, "*Terminating*", kToBoth);
-    end_run();
+    end_run(r, " ", Reach::Screen);
   }
   return st.count;
 }
 
-void fatal_error(Run& r, std::string_view text) {
-  nerrmsg(r, text, kErrFatal);
-  end_run();  // not reached: a fatal error ends the run inside the counter
-}
+void fatal_error(Run& r, std::string_view text) { end_run(r, text, Reach::Error); }
 
 }  // namespace tessaron

@@ -1,7 +1,7 @@
 #include "files/nextlu.h"
 
+#include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
-#include "platform/stop.h"
 #include "run.h"
 
 namespace tessaron {
@@ -25,7 +25,7 @@ std::int32_t nextlu(Run& r) {
   }
   st.failing = true;
   mesag(r, "Fatal err in nextlu(), no unit available", kToBoth);
-  throw Stop();
+  end_run(r, kDefaultStopText, Reach::Screen);
 }
 
 }  // namespace tessaron

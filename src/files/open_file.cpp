@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diagnostics/case_folding.h"
+#include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "files/console_questions.h"
 #include "platform/fields.h"
@@ -89,18 +90,18 @@ class OpenCall {
     if (ktest_ >= 2) entry_trace();
     const std::string word = folded_mode();
 
-    std::int32_t ierr = 0;
+    std::int32_t ierr = kOpenOk;
     if (r_.files.is_open_name(filename_)) {
-      ierr = 4;
+      ierr = kOpenAlreadyOpen;
       say(r_, d_.already_open + name_);
     }
     if (r_.files.is_open(lu_)) {
-      ierr += 6;
+      ierr += kOpenUnitInUse;
       say(r_, d_.unit_in_use + name_);
     }
     // The open file belongs to someone else, so nothing is closed here.
-    if (ierr != 0) {
-      if (action_ == 1) throw Stop(d_.stop_after_checks);
+    if (ierr != kOpenOk) {
+      if (action_ == 1) end_run(r_, d_.stop_after_checks, Reach::Screen);
       return ierr;
     }
 
@@ -118,11 +119,11 @@ class OpenCall {
       ierr = scratch();
     } else {
       say(r_, d_.bad_mode + word);
-      if (action_ == 1) throw Stop("Terminating");
-      ierr = 8;
+      if (action_ == 1) end_run(r_, "Terminating", Reach::Screen);
+      ierr = kOpenFailed;
     }
 
-    if (ierr > 0 && action_ == 1) throw Stop(d_.stop_at_exit);
+    if (ierr > kOpenOk && action_ == 1) end_run(r_, d_.stop_at_exit, Reach::Screen);
     if (ktest_ >= 2) leaving_trace(ierr);
     return ierr;
   }
@@ -149,83 +150,83 @@ class OpenCall {
   std::int32_t input() {
     status_ = r_.files.open(lu_, filename_, OpenStatus::Old, Position::Start, Access::Read);
     if (ktest_ >= 2 && !d_.older) show(r_.con, FreeForm().t("Open (input) iochek=").i(status_));
-    if (status_ == 0) return 0;
+    if (status_ == 0) return kOpenOk;
     if (status_ == kIoMissing) {
       say(r_, d_.input_not_found + name_);
       r_.files.close(lu_);
-      return 2;
+      return kOpenNotFound;
     }
     failed(d_.input_failed + name_);
-    return 8;
+    return kOpenFailed;
   }
 
   std::int32_t in_out() {
     status_ = r_.files.open(lu_, filename_, OpenStatus::Unknown, Position::Start, Access::ReadWrite);
-    if (status_ == 0) return 0;
+    if (status_ == 0) return kOpenOk;
     failed(d_.inout_failed + name_);
-    return 8;
+    return kOpenFailed;
   }
 
   std::int32_t append() {
-    std::int32_t ierr = 0;
+    std::int32_t ierr = kOpenOk;
     if (!file_exists(r_, filename_)) {
       if (action_ == 1) {
         say(r_, d_.append_missing + name_);
-        throw Stop("Terminating");
+        end_run(r_, "Terminating", Reach::Screen);
       }
-      ierr = 1;
+      ierr = kOpenAppendNew;
     }
     status_ = r_.files.open(lu_, filename_, OpenStatus::Unknown, Position::Append, Access::Write);
     if (status_ == 0) return ierr;
     failed(d_.append_failed + name_);
-    return 8;
+    return kOpenFailed;
   }
 
   // An existing file is refused, asked about or overwritten as the overwrite option says. The
   // file layer empties it only when the open for writing succeeds, so a failed open keeps it.
   std::int32_t output() {
     if (file_exists(r_, filename_)) {
-      std::int32_t ierr = 0;
+      std::int32_t ierr = kOpenOk;
       if (overwrite_ <= 1) {
-        ierr = 3;
+        ierr = kOpenNotWritten;
       } else if (overwrite_ == 2) {
         const std::string question =
             "Output file " + quoted(trimmed(name_)) + " already exists." + "  Overwrite it?";
         // With nobody there to answer, the file is kept: a library routine never empties a
         // user's file on a question that no one has seen.
         if (!ask_yes(r_, question, false)) {
-          ierr = 3;
-          if (action_ == 1) throw Stop("Aborting.");
+          ierr = kOpenNotWritten;
+          if (action_ == 1) end_run(r_, "Aborting.", Reach::Screen);
           if (action_ == 2) {
             at_once_ = true;
-            return 3;
+            return kOpenNotWritten;
           }
         }
       } else if (overwrite_ != 4) {
         say(r_, d_.invalid_overwrite);
-        return 8;
+        return kOpenFailed;
       }
-      if (ierr == 3) {
+      if (ierr == kOpenNotWritten) {
         if (d_.stops_on_refusal) {
           say(r_, "*Stop: Output file " + std::string(trimmed(name_)) + " already exists, overwrite not requested.");
-          throw Stop(" ");
+          end_run(r_, " ", Reach::Screen);
         }
         say(r_, d_.refused + name_);
-        return 3;
+        return kOpenNotWritten;
       }
     }
     status_ = r_.files.open(lu_, filename_, OpenStatus::Unknown, Position::Start, Access::Write);
-    if (status_ == 0) return 0;
+    if (status_ == 0) return kOpenOk;
     failed(d_.write_failed + name_);
-    return 3;
+    return kOpenNotWritten;
   }
 
   // A nameless file; the file name served only the checks.
   std::int32_t scratch() {
     status_ = r_.files.open(lu_, "", OpenStatus::Scratch, Position::Start, Access::ReadWrite);
-    if (status_ == 0) return 0;
+    if (status_ == 0) return kOpenOk;
     failed("*open_file for scratch-file failed");
-    return 8;
+    return kOpenFailed;
   }
 
   void entry_trace() {
@@ -265,7 +266,7 @@ class OpenCall {
 std::int32_t open_file(Run& r, std::int32_t lu, std::string_view filename, std::string_view mode, std::int32_t kontrl) {
   if (text_eq(filename, "Set ktest")) {
     r.open_file_state.ktest = kontrl;
-    return 0;
+    return kOpenOk;
   }
   return OpenCall(r, kOpenFile, r.open_file_state.ktest, lu, filename, mode, kontrl).run();
 }

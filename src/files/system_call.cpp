@@ -3,6 +3,7 @@
 #include <string>
 
 #include "calendar/clock_reading.h"
+#include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "diagnostics/mesag_to_log.h"
 #include "files/console_questions.h"
@@ -10,7 +11,6 @@
 #include "files/open_file.h"
 #include "platform/fields.h"
 #include "platform/free_form.h"
-#include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
 
@@ -85,14 +85,14 @@ std::int32_t handshake(Run& r, std::string_view command, CommandRunner& runner, 
   if (ktest >= 3) {
     const std::string q = std::string("  dosCMD=\"") + std::string(command) + "\" Ok?";
     const std::string reply = ask_reply(r, q, 40);
-    if (!reply.empty() && reply[0] == 'n') throw Stop();
+    if (!reply.empty() && reply[0] == 'n') end_run(r, kDefaultStopText, Reach::Screen);
   }
 
   if (file_exists(r, s.busy_name)) {
     int n = 0;
     const bool gone = wait_gone(r, s.busy_name, n);
     mesag_to_log(r, "*Err - in system_call, sysCallr.bsy not deleted after prior call", "w/time", kToBoth);
-    if (!gone) log_and_stop(r, "*sysCallr.Bsy file not deleted after10 s; stop", " ");
+    if (!gone) end_run(r, "*sysCallr.Bsy file not deleted after10 s; stop", Reach::Log);
   }
 
   // The batch file must be complete and closed before the ready marker tells the batch runner
@@ -117,11 +117,11 @@ std::int32_t handshake(Run& r, std::string_view command, CommandRunner& runner, 
     // The command is withdrawn before the run ends: a batch runner started later must not find
     // the ready marker and run a command of a run that is over.
     if (file_exists(r, s.ready_name)) runner("del " + std::string(trimmed(s.ready_name)) + " ");
-    log_and_stop(r, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", "w/time");
+    end_run(r, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", Reach::TimedLog);
   }
 
   if (!wait_gone(r, s.busy_name, n))
-    log_and_stop(r, "*In system_call, sysCallr.bat still running cmd batfile after 10s; stop", "w/time");
+    end_run(r, "*In system_call, sysCallr.bat still running cmd batfile after 10s; stop", Reach::TimedLog);
   if (ktest >= 2) r.con.line(waited("sysCallr.Bsy", n));
   return 0;
 }
@@ -148,7 +148,7 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
 
   if (s.log_lu == -1) {
     mesag_to_log(r, "Err - system_call not initialized", " ", kToBoth);
-    throw Stop(" ");
+    end_run(r, " ", Reach::Screen);
   }
 
   // A call log that cannot be opened only costs its line; the opener has said why. The unit
@@ -173,7 +173,7 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   } else if (type == "dos+") {
     result = handshake(r, bare, runner, ktest);
   } else {
-    log_and_stop(r, "**dosType bad in system_call; stop", "w/time");
+    end_run(r, "**dosType bad in system_call; stop", Reach::TimedLog);
   }
 
   if (ktest >= 2) show(r.con, FreeForm().t("  <<Leaving system_call"));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "diagnostics/mesag_to_log.h"
 #include "diagnostics/nerrmsg.h"
@@ -77,10 +78,11 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   // The pattern goes into a command line, where these characters would redirect or pipe the
   // listing (and so replace or feed a file of the user's). No file name holds them.
   if (pat.find_first_of("<>|") != std::string_view::npos)
-    fatal_error(r, "ERROR in get_filenames: < > or | in filename pattern; stop");
+    end_run(r, "ERROR in get_filenames: < > or | in filename pattern; stop", Reach::Error);
   // A pattern is one word of the command, quoted when it holds a blank or begins with "/"; a
   // double quote would end that word early. No file name holds one.
-  if (pat.find('"') != std::string_view::npos) fatal_error(r, "ERROR in get_filenames: \" in filename pattern; stop");
+  if (pat.find('"') != std::string_view::npos)
+    end_run(r, "ERROR in get_filenames: \" in filename pattern; stop", Reach::Error);
 
   const std::string list_name = fixed("dir_fil$." + zero_field(s.lu, 2), kNameLen);
   // The command is never cut: a cut command would send the listing into a file of another
@@ -95,7 +97,8 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   // Should the command then fail to write the list, no list file is there to be read in its
   // place; one that cannot be removed stops the run here.
   if (!clear_list_file(r, list_name, runner))
-    fatal_error(r, "In get_filenames, Stop: old DIR file " + std::string(trimmed(list_name)) + " cannot be replaced");
+    end_run(r, "In get_filenames, Stop: old DIR file " + std::string(trimmed(list_name)) + " cannot be replaced",
+            Reach::Error);
 
   const std::int32_t st = system_call(r, command, "dos", runner, ktest);
   if (st != 0) {
@@ -108,12 +111,13 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   // reach the disk only made every wildcard run 2 seconds longer.
   if (ktest >= 2) log(r, "DIR cmd ran, to file");
 
-  if (!file_exists(r, list_name)) fatal_error(r, "Dir file not created in get_filenames; stop");
+  if (!file_exists(r, list_name)) end_run(r, "Dir file not created in get_filenames; stop", Reach::Error);
 
   const std::int32_t e = open_file(r, s.lu, list_name, "input", kOpenOrReturn);
-  if (e != 0) {
-    log_and_stop(r, std::string("In get_filenames, Stop: Err opening DIR file for \"") + std::string(pat) + "\":" +
-                        right_field(e, 4));
+  if (e != kOpenOk) {
+    end_run(r, std::string("In get_filenames, Stop: Err opening DIR file for \"") + std::string(pat) + "\":" +
+                   right_field(e, 4),
+            Reach::Log);
   }
 
   if (names.size() < static_cast<std::size_t>(std::max<std::int32_t>(maximum, 0)))
@@ -131,7 +135,7 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
       // look like one that found nothing to do: the run ends here, and the list file stays for
       // a look.
       count = 0;
-      log_and_stop(r, "In get_filenames, DIR file read err");
+      end_run(r, "In get_filenames, DIR file read err", Reach::Log);
     }
     if (ktest >= 3) r.con.line(right_field(i, 4) + "th Line: " + fixed(line, std::max(kShownLen, sig_len(line))));
     // A record file is never one of the run's own work files, which a pattern such as "*" meets
@@ -155,15 +159,15 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
 
   // A listing whose every match was passed over found files: the run goes on to say that it
   // split none of them, rather than that none matched.
-  if (count == 0 && s.passed_over.empty()) fatal_error(r, "No files to join, stop");
+  if (count == 0 && s.passed_over.empty()) end_run(r, "No files to join, stop", Reach::Error);
   if (count >= maximum) {
     count = maximum;
-    fatal_error(r, "*Too many files match wildcard pattern in get_filenames");
+    end_run(r, "*Too many files match wildcard pattern in get_filenames", Reach::Error);
   }
 
   if (ktest <= 1) {
     const int ds = runner("del " + std::string(trimmed(list_name)));
-    if (ds != 0) fatal_error(r, "In get_filenames, Stop: Dir file deleting err=" + right_field(ds, 3));
+    if (ds != 0) end_run(r, "In get_filenames, Stop: Dir file deleting err=" + right_field(ds, 3), Reach::Error);
   }
 
   if (ktest >= 1) log(r, " <Lv get_filenames, nfiles=" + right_field(count, 2));

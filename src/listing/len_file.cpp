@@ -3,6 +3,7 @@
 #include <string>
 
 #include "diagnostics/case_folding.h"
+#include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "diagnostics/mesag_to_log.h"
 #include "files/console_questions.h"
@@ -55,17 +56,18 @@ std::int32_t len_file(Run& r, std::string_view file, CommandRunner& runner, std:
   // file left behind is removed before it, and the command must have made a new one.
   const std::string_view bare = trimmed(file);
   if (!clear_list_file(r, list_name, runner))
-    log_and_stop(r, "In len_file, Stop: old DIR file " + std::string(trimmed(list_name)) + " cannot be replaced");
+    end_run(r, "In len_file, Stop: old DIR file " + std::string(trimmed(list_name)) + " cannot be replaced",
+            Reach::Log);
   const std::string command = "dir  " + std::string(bare) + " >" + list_name;
   runner(std::string(trimmed(command)) + " ");
   if (!file_exists(r, list_name))
-    log_and_stop(r, "In len_file, Stop: DIR file " + std::string(trimmed(list_name)) + " not written");
+    end_run(r, "In len_file, Stop: DIR file " + std::string(trimmed(list_name)) + " not written", Reach::Log);
 
   std::int32_t result = kNone;
   std::int32_t ierr = 0;
   std::int32_t e = 0;
   opnfil(r, s.lu, list_name, "input", kOpenOrReturn, e);
-  if (e != 0) {
+  if (e != kOpenOk) {
     mesag_to_log(r, "In len_file, err opening DIR file", " ", kToBoth);
     ierr = -10;
   } else {

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <atomic>
-#include <map>
 #include <string>
 
 #include "platform/console.h"
@@ -24,8 +23,8 @@ struct BatchRunnerOptions {
 class BatchRunner {
  public:
   // Works in the working directory: the marker files and the commands' own files lie there.
-  BatchRunner(Disk& disk, DirWatcher& dirs, Console& con, const std::map<std::string, std::string>& env,
-              BatchRunnerOptions opt = {});
+  // The drive letters of the commands' names stand for the directories in drives.
+  BatchRunner(Disk& disk, DirWatcher& dirs, Console& con, const Drives& drives, BatchRunnerOptions opt = {});
   // One look at the directory: when the ready marker is there, runs the batch file and returns
   // true once the busy marker is gone again; false when there was nothing to do (or the
   // command could not be taken). Stops holding early when stop is set.

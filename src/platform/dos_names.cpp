@@ -50,10 +50,8 @@ std::string DosNames::mapped(std::string_view dos_name) const {
   if (auto nul = name.find('\0'); nul != std::string::npos) name.resize(nul);
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
-    std::string var = "TESSARON_DRIVE_";
-    var += static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
-    auto it = env_.find(var);
-    std::string root = it != env_.end() && !it->second.empty() ? it->second : "/";
+    auto it = drives_.find(static_cast<char>(std::toupper(static_cast<unsigned char>(name[0]))));
+    std::string root = it != drives_.end() && !it->second.empty() ? it->second : "/";
     std::string rest = name.substr(2);
     if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
     if (root.back() != '/') root += '/';

@@ -1,11 +1,10 @@
 // DOS file names on this platform, in one place for every file operation:
-// "\" and "/" both separate directories; a drive prefix "c:" stands for the directory named by
-// TESSARON_DRIVE_C (the root of the file system by default); letter case does not matter, so a
-// name that does not exist as written finds the file whose name differs only in case (the exact
-// name wins), and a new file is created under the name as written.
+// "\" and "/" both separate directories; a drive prefix "c:" stands for the directory that the
+// settings give drive C (TESSARON_DRIVE_C; the root of the file system by default); letter case
+// does not matter, so a name that does not exist as written finds the file whose name differs
+// only in case (the exact name wins), and a new file is created under the name as written.
 #pragma once
 
-#include <map>
 #include <string>
 #include <string_view>
 
@@ -13,14 +12,17 @@
 #include "platform/dir_watcher.h"
 #include "platform/disk.h"
 #include "platform/noting_disk.h"
+#include "platform/settings.h"
 
 namespace tessaron {
 
 class DosNames {
  public:
-  // Files are looked for on disk; the listings of their directories are kept through dirs.
-  DosNames(Disk& disk, DirWatcher& dirs, const std::map<std::string, std::string>& env)
-      : disk_(disk), env_(env), listings_(dirs), noting_(disk, listings_) {}
+  // Files are looked for on disk; the listings of their directories are kept through dirs. The
+  // drive letters stand for the directories in drives, which must outlive the names.
+  DosNames(Disk& disk, DirWatcher& dirs, const Drives& drives)
+      : disk_(disk), drives_(drives), listings_(dirs), noting_(disk, listings_) {}
+  DosNames(Disk& disk, DirWatcher& dirs, Drives&& drives) = delete;
   // The host path for a DOS name; trailing blanks are not part of the name.
   std::string host(std::string_view dos_name) const { return find(dos_name).path; }
   // A DOS name's host path together with what the disk holds there, learnt in the same looks
@@ -56,7 +58,7 @@ class DosNames {
   Found lookup(const std::string& path) const;
   std::string mapped(std::string_view dos_name) const;
   Disk& disk_;
-  const std::map<std::string, std::string>& env_;
+  const Drives& drives_;
   mutable DirListings listings_;
   mutable NotingDisk noting_;
 };

@@ -1,8 +1,7 @@
 // What a run receives from the operating system: the disk, the watcher of its directories, the
-// console, the clock, the environment settings it reads and the command-line words.
+// console, the clock, the settings read from the environment and the command-line words.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/dir_watcher.h"
 #include "platform/disk.h"
+#include "platform/settings.h"
 
 namespace tessaron {
 
@@ -19,8 +19,9 @@ struct Platform {
   DirWatcher& dirs;
   Console& console;
   Clock& clock;
-  // The environment settings the run reads (the drive mappings TESSARON_DRIVE_C and the like).
-  std::map<std::string, std::string> env;
+  // The settings read from the environment when the process started (read_settings); a test
+  // sets them as it needs.
+  Settings env;
   // Command-line words; word 0 is the program's path as it was started.
   std::vector<std::string> args;
   // Where the executable really lies, as a full path; empty when unknown.

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <map>
+#include <string>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -103,12 +105,14 @@ RealPlatform::RealPlatform(int argc, char** argv) : platform{disk, dirs, console
   std::signal(SIGPIPE, SIG_IGN);
   for (int i = 0; i < argc; ++i) platform.args.emplace_back(argv[i]);
   platform.exe_path = exe_location();
+  std::map<std::string, std::string> env;
   for (char** e = environ; e && *e; ++e) {
     std::string kv = *e;
     if (kv.rfind("TESSARON_", 0) != 0) continue;
     auto eq = kv.find('=');
-    if (eq != std::string::npos) platform.env[kv.substr(0, eq)] = kv.substr(eq + 1);
+    if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
   }
+  platform.env = read_settings(env);
   // A large directory is read on as many threads as the split may use (one with
   // TESSARON_THREADS=1).
   dirs.set_listing_threads(std::max(1u, pool_workers(platform.env)));

@@ -1,5 +1,5 @@
 // The real console (standard output and input), the real clock, and the start-up of a process:
-// the command-line words, the executable's location and the environment settings read.
+// the command-line words, the executable's location and the settings read from the environment.
 #pragma once
 
 #include <cstdio>

@@ -1,6 +1,6 @@
-// The end of a run from inside a routine. A routine that must end the run throws Stop with its
-// stop text; only run_program catches it, writes the text as one screen line, closes every file
-// and returns 0, which main returns as the exit status.
+// The end of a run from inside a routine: the one exception of the program, thrown by end_run
+// (diagnostics/end_run.h) with its stop text; only run_program catches it, writes the text as one
+// screen line, closes every file and returns 0, which main returns as the exit status.
 #pragma once
 
 #include <string>

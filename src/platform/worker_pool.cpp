@@ -3,7 +3,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <charconv>
 
 namespace tessaron {
 
@@ -66,16 +65,12 @@ unsigned usable_cores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
-unsigned pool_workers(const std::map<std::string, std::string>& env) {
-  unsigned want = usable_cores();
-  if (const auto it = env.find("TESSARON_THREADS"); it != env.end()) {
-    unsigned n = 0;
-    const std::string& v = it->second;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (ec == std::errc() && end == v.data() + v.size() && n >= 1) want = n;
-  }
+unsigned pool_workers(unsigned threads) {
+  const unsigned want = threads >= 1 ? threads : usable_cores();
   // One thread is the run's own: it needs no workers beside it.
   return want <= 1 ? 0 : std::min(want, WorkerPool::kMaxThreads);
 }
+
+unsigned pool_workers(const Settings& settings) { return pool_workers(settings.threads); }
 
 }  // namespace tessaron

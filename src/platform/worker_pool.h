@@ -7,11 +7,11 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
-#include <map>
 #include <mutex>
-#include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/settings.h"
 
 namespace tessaron {
 
@@ -48,9 +48,11 @@ class WorkerPool {
 // The cores this process may run on.
 unsigned usable_cores();
 
-// The workers a run uses: TESSARON_THREADS in the settings when it is a number from 1 (one
-// thread: no workers, everything on the run's own thread) up, else one per core it may run on;
-// at most kMaxThreads either way.
-unsigned pool_workers(const std::map<std::string, std::string>& env);
+// The workers a run uses for the threads its settings ask for (Settings::threads): that many
+// threads when set (one thread: no workers, everything on the run's own thread), else one per
+// core it may run on; at most kMaxThreads either way.
+unsigned pool_workers(unsigned threads);
+// The same, for the settings whole.
+unsigned pool_workers(const Settings& settings);
 
 }  // namespace tessaron

@@ -25,7 +25,7 @@ bool dating_tool_answers(Run& r) {
   bool answered = false;
   if (file_exists(r, kTestFile)) {
     const std::int32_t lu = nextlu(r);
-    if (open_file(r, lu, kTestFile, "input", kOpenOrReturn) != 0) return false;
+    if (open_file(r, lu, kTestFile, "input", kOpenOrReturn) != kOpenOk) return false;
     std::string line(80, ' ');
     // A failed read counts as the end of the file: no help text was seen.
     answered = r.files.read_line(lu, line) == 0 && line.find("Date") != std::string::npos;

@@ -6,8 +6,8 @@
 #include "calendar/clock_reading.h"
 #include "diagnostics/case_folding.h"
 #include "diagnostics/cmd_line.h"
+#include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
-#include "diagnostics/nerrmsg.h"
 #include "files/call_log_lines.h"
 #include "files/console_questions.h"
 #include "files/nextlu.h"
@@ -24,8 +24,8 @@
 #include "platform/text.h"
 #include "run.h"
 #include "splitter/split_report.h"
-#include "splitter/usage_text.h"
 #include "splitter/splitter.h"
+#include "splitter/usage_text.h"
 
 namespace tessaron {
 
@@ -84,7 +84,7 @@ void pass_over(Run& r, DriverState& d, std::string_view name, bool said) {
 // split, in words that say why: a run that went on would split everything and then have to end
 // on the report it could not write, with no more than a status number to show for it.
 void open_report(Run& r, DriverState& d) {
-  if (open_file(r, d.report_lu, "Tessaron.log", "output", kOverwrite) <= 1) return;
+  if (open_file(r, d.report_lu, "Tessaron.log", "output", kOverwrite) <= kOpenAppendNew) return;
   // The opener has shown its status; the open is made once more for the reason in words.
   const int st = r.files.open(d.report_lu, "Tessaron.log", OpenStatus::Unknown, Position::Start, Access::Write);
   if (st == 0) return;  // it could be opened after all
@@ -107,7 +107,7 @@ void open_report(Run& r, DriverState& d) {
     default:
       why = "I/O status " + std::to_string(st);
   }
-  throw Stop("*Cannot open report file Tessaron.log: " + why + "; stop");
+  end_run(r, "*Cannot open report file Tessaron.log: " + why + "; stop", Reach::Screen);
 }
 
 // Whether a command word names a file that can be a record file: the shell's expansion of a
@@ -128,7 +128,7 @@ void read_trace_word(Run& r, DriverState& d) {
   } else if (c >= '0' && c <= '9') {
     d.ktest = c - '0';
   } else {
-    fatal_error(r, "ktest arg bad; stop");
+    end_run(r, "ktest arg bad; stop", Reach::Error);
   }
   --d.nwords;
 }
@@ -156,9 +156,10 @@ void choose_channels(Run& r, DriverState& d) {
   const auto single_file_only = [&] {
     const std::int32_t files = d.name_count - (d.name_count > 1 ? passed : 0);
     if (files <= 1) return;
-    fatal_error(r, "Stop, chan words need a single record file; " +
-                       (d.name_count == listed ? whole(r, 1) + " matches " + std::to_string(files) + " files"
-                                               : std::to_string(files) + " record files named"));
+    end_run(r, "Stop, chan words need a single record file; " +
+                   (d.name_count == listed ? whole(r, 1) + " matches " + std::to_string(files) + " files"
+                                           : std::to_string(files) + " record files named"),
+            Reach::Error);
   };
   for (std::int32_t k = 2; k <= d.nwords; ++k) {
     // A word that names an existing file is a record file to split, as the shell's expansion
@@ -172,7 +173,7 @@ void choose_channels(Run& r, DriverState& d) {
         pass_over(r, d, whole(r, k), false);
         continue;
       }
-      if (d.name_count >= kMaxNames - 1) fatal_error(r, "*Too many record files named, at most 199; stop");
+      if (d.name_count >= kMaxNames - 1) end_run(r, "*Too many record files named, at most 199; stop", Reach::Error);
       d.names[static_cast<std::size_t>(d.name_count++)] = input_name(whole(r, k));
       continue;
     }
@@ -181,12 +182,12 @@ void choose_channels(Run& r, DriverState& d) {
     if (begins_with(w, "chan")) {
       single_file_only();
       ++c.n_requested;
-      if (c.n_requested > kMaxChans) fatal_error(r, "Stop, too many chans to split out");
+      if (c.n_requested > kMaxChans) end_run(r, "Stop, too many chans to split out", Reach::Error);
       const auto chan = read_int_field(cols(w, 5, 3));
-      if (!chan) fatal_error(r, "Stop, bad chan nmbr:" + w);
+      if (!chan) end_run(r, "Stop, bad chan nmbr:" + w, Reach::Error);
       c.requested[static_cast<std::size_t>(c.n_requested - 1)] = *chan;
     } else {
-      fatal_error(r, "Stop, bad arg: " + w);
+      end_run(r, "Stop, bad arg: " + w, Reach::Error);
     }
   }
   c.all_channels = c.n_requested == 0;
@@ -225,9 +226,8 @@ std::string incomplete_line(const DriverState& d) {
 int marker_exit_status(Platform& p, bool ended) {
   // Only the value 1 asks for it, so that a setting left at 0 (or empty) keeps the status 0 that
   // batch jobs written for this program expect.
-  const auto it = p.env.find("TESSARON_EXIT_STATUS");
-  if (it == p.env.end() || it->second != "1") return 0;
-  DosNames names(p.disk, p.dirs, p.env);
+  if (!p.env.exit_status_mirrors_marker) return 0;
+  DosNames names(p.disk, p.dirs, p.env.drives);
   // A run that stopped failed even where it could make no marker (a directory that takes no new
   // file): the status says so, where a look for the file would not.
   if (!ended) return 1;
@@ -246,14 +246,15 @@ void run_tessaron(Run& r) {
   d.nwords = static_cast<std::int32_t>(r.os.args.empty() ? 0 : r.os.args.size() - 1);
   if (d.nwords == 0) {
     show_usage(r);
-    throw Stop(" ");
+    end_run(r, " ", Reach::Screen);
   }
   // A batch job tells a failed run by the marker that stays behind. Where the marker cannot be
   // made, a failure would look like a normal end, so nothing is done there at all. So it is where
   // a directory has the marker's name: the end of a run could not delete it, and the batch job
   // would take every run for a failed one.
   const Kind marker = r.files.names().find(kMarker).info.kind;
-  if (marker == Kind::Missing || marker == Kind::Directory) throw Stop("*Cannot create marker file SplitWas.bad; stop");
+  if (marker == Kind::Missing || marker == Kind::Directory)
+    end_run(r, "*Cannot create marker file SplitWas.bad; stop", Reach::Screen);
   read_trace_word(r, d);
 
   d.report_lu = nextlu(r);
@@ -277,7 +278,7 @@ void run_tessaron(Run& r) {
   } else {
     d.name_count = 1;
     d.names[0] = input_name(first);
-    if (!file_exists(r, d.names[0])) fatal_error(r, "Stop, file not found: " + d.names[0]);
+    if (!file_exists(r, d.names[0])) end_run(r, "Stop, file not found: " + d.names[0], Reach::Error);
     d.first_work_file = names_work_file(d.names[0]);
   }
 
@@ -307,7 +308,8 @@ void run_tessaron(Run& r) {
   if (d.short_files > 0) mesag(r, incomplete_line(d), kToBoth);
   // The run ends normally only with its report on the disk in full; otherwise the marker stays.
   const int st = r.files.flush(d.report_lu);
-  if (st != 0) throw Stop("*Err writing report file Tessaron.log, I/O status " + std::to_string(st) + "; stop");
+  if (st != 0)
+    end_run(r, "*Err writing report file Tessaron.log, I/O status " + std::to_string(st) + "; stop", Reach::Screen);
   if (d.short_files == 0) r.runner("del SplitWas.bad");
 }
 

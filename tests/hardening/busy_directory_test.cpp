@@ -212,7 +212,7 @@ bool read_in_hash_ranges(const fs::path& dir) {
   const bool indexed = ::fstatfs(fd, &sfs) == 0 && sfs.f_type == 0xEF53 && ::fstat(fd, &st) == 0 &&
                        st.st_size >= 64 * 1024 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_INDEX_FL) != 0;
   ::close(fd);
-  return indexed && tessaron::pool_workers(tessaron::testing::split_path()) >= 2;
+  return indexed && tessaron::pool_workers(tessaron::testing::split_settings()) >= 2;
 }
 
 // A data line of a record file: most are taken into a channel file as they stand; unless plain,

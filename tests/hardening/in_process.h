@@ -27,7 +27,7 @@ inline std::vector<std::string> run_in_process(const std::vector<std::string>& w
   FakeConsole con;
   FakeClock clock;
   clock.step_hund = 50;
-  Platform p{disk, dirs, con, clock, testing::split_path(), {"tessaron"}, ""};
+  Platform p{disk, dirs, con, clock, testing::split_settings(), {"tessaron"}, ""};
   p.args.insert(p.args.end(), words.begin(), words.end());
   EXPECT_EQ(run_program(p,
                         [&](Run& r) {

@@ -58,10 +58,10 @@ std::string slurp(const fs::path& p) {
 TEST(BatchRunner, BusyMarkerComesBeforeTheReadyMarkerGoes) {
   JournalDisk disk;
   FakeConsole con;
-  std::map<std::string, std::string> env;
+  Drives drives;
   disk.put("batisrdy", "ECHO is on.\n");
   disk.put("SYSCALL.BAT", "echo one >a.txt\r\n\r\necho two >>a.txt\n");
-  BatchRunner runner(disk, disk, con, env);
+  BatchRunner runner(disk, disk, con, drives);
   std::atomic<bool> stop{false};
 
   EXPECT_TRUE(runner.poll_once(stop));
@@ -80,10 +80,10 @@ TEST(BatchRunner, StopEndsServingAndClearsTheBusyMarker) {
   RealDisk disk;
   RealDirWatcher dirs;
   FakeConsole con;
-  std::map<std::string, std::string> env;
+  Drives drives;
   { std::ofstream(dir.path() / "sysCall.bat") << "echo held >held.txt\n"; }
   { std::ofstream(dir.path() / "BatIsRdy") << "\n"; }
-  BatchRunner runner(disk, dirs, con, env, BatchRunnerOptions{0.05, 60.0});
+  BatchRunner runner(disk, dirs, con, drives, BatchRunnerOptions{0.05, 60.0});
   std::atomic<bool> stop{false};
   const auto t0 = std::chrono::steady_clock::now();
   std::thread serving([&] { runner.serve(stop); });

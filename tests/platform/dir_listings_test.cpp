@@ -35,9 +35,9 @@ class CountingReads : public Base {
 };
 
 struct Names {
-  std::map<std::string, std::string> env;
+  Drives drives;
   CountingReads<MemoryDisk> disk;
-  DosNames names{disk, disk, env};
+  DosNames names{disk, disk, drives};
 };
 
 void touch(const std::filesystem::path& p) { std::ofstream(p) << "x\n"; }
@@ -220,13 +220,13 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
   for (const bool watched : {true, false}) {
     SCOPED_TRACE(watched ? "watched" : "not watched");
     ScratchDir scratch;
-    std::map<std::string, std::string> env;
+    Drives drives;
     RealDisk disk;
     RealDirWatcher real;
     real.set_watch_from(0);  // a watch even on a directory this small
     UnwatchedDirs unwatched;
     DirWatcher& dirs = watched ? static_cast<DirWatcher&>(real) : unwatched;
-    DosNames names(disk, dirs, env);
+    DosNames names(disk, dirs, drives);
     std::filesystem::create_directory("d");
     touch("d/a.txt");
     EXPECT_EQ(names.host("d/B.TXT"), "d/B.TXT");
@@ -262,10 +262,10 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
 // of its own after it.
 TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
   ScratchDir scratch;
-  std::map<std::string, std::string> env;
+  Drives drives;
   RealDisk disk;
   CountingReads<UnwatchedDirs> dirs;
-  DosNames names(disk, dirs, env);
+  DosNames names(disk, dirs, drives);
   FileLayer files(names);
   const auto make_file = [&](const std::string& name) {
     EXPECT_EQ(files.open(10, name, OpenStatus::New, Position::Start, Access::Write), 0) << name;
@@ -296,11 +296,11 @@ TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
 TEST(DirListings, LargeRealDirectoryReadInParts) {
   // Large enough to be watched (a small one is not: see RealDirWatcher::watch), so one read serves.
   ScratchDir scratch;
-  std::map<std::string, std::string> env;
+  Drives drives;
   RealDisk disk;
   CountingReads<RealDirWatcher> dirs;
   dirs.set_listing_threads(4);
-  DosNames names(disk, dirs, env);
+  DosNames names(disk, dirs, drives);
   for (int i = 0; i < 6000; ++i) touch("other" + std::to_string(i) + ".dat");
   for (const char* n : {"Chan5.V2", "CHAN5.v2", "chan5.V2"}) touch(n);
   EXPECT_EQ(names.listings().variants(".", "chan5.v2"), (std::vector<std::string>{"CHAN5.v2", "Chan5.V2", "chan5.V2"}));

@@ -72,6 +72,6 @@ TEST(WorkerPool, WorkersFromTheSettingOrTheCores) {
     SCOPED_TRACE(c.setting ? c.setting : "(not set)");
     std::map<std::string, std::string> env;
     if (c.setting) env["TESSARON_THREADS"] = c.setting;
-    EXPECT_EQ(pool_workers(env), c.workers);
+    EXPECT_EQ(pool_workers(read_settings(env)), c.workers);
   }
 }

@@ -32,7 +32,7 @@ struct RunOn {
   RealDirWatcher real_dirs;  // watches nothing on the memory disk
   FakeConsole con;
   FakeClock clock;
-  Platform platform{disk, watcher_of(disk, real_dirs), con, clock, split_path(), {"tessaron"},
+  Platform platform{disk, watcher_of(disk, real_dirs), con, clock, split_settings(), {"tessaron"},
                     "/usr/local/bin/tessaron"};
   Run run{platform};
   Run& operator*() { return run; }

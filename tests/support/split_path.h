@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "platform/settings.h"
+
 namespace tessaron::testing {
 
 inline std::map<std::string, std::string> split_path() {
@@ -15,5 +17,8 @@ inline std::map<std::string, std::string> split_path() {
   if (const char* v = std::getenv("TESSARON_THREADS")) env["TESSARON_THREADS"] = v;
   return env;
 }
+
+// The same as the settings of a run made in process.
+inline Settings split_settings() { return read_settings(split_path()); }
 
 }  // namespace tessaron::testing
