@@ -200,7 +200,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   clock.step_hund = 7;
   Platform p{disk, disk, con, clock, {}, {"tessaron"}, "/usr/local/bin/tessaron"};
   p.args.insert(p.args.end(), words.begin(), words.end());
-  p.env.threads = (flags & 8) != 0 ? 1 : 2;
+  p.settings.threads = (flags & 8) != 0 ? 1 : 2;
   bool returned = false, marker_made = false;
   run_program(p, [&](Run& r) {
     CommandRunner inner = r.runner;

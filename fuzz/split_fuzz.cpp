@@ -125,7 +125,7 @@ struct FuzzRun {
   Run run{platform};
   explicit FuzzRun(const Way& way)
       : platform{disk, disk, con, clock, settings(way), {"tessaron", kRecordName}, "/usr/local/bin/tessaron"} {
-    if (const unsigned workers = pool_workers(platform.env); workers > 0)
+    if (const unsigned workers = pool_workers(platform.settings); workers > 0)
       run.splitter().split_state().pool = kept_pool(workers);
     if (way.window > 0) run.splitter().split_state().window = way.window;
     clock.t = DateTime{1997, 6, 30, 23, 59, 58, 0};

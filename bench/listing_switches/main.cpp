@@ -39,7 +39,7 @@ int main(int argc, char** argv) {
   tessaron::RealPlatform os(argc, argv);
   SwitchedDirs dirs(!setting_is("BENCH_KEEP_LISTINGS", "0"));
   dirs.set_listing_threads(setting_is("BENCH_LISTING_THREADS", "1") ? 1u
-                                                                     : std::max(1u, tessaron::pool_workers(os.platform.env)));
-  tessaron::Platform p{os.platform.disk, dirs, os.console, os.clock, os.platform.env, os.platform.args, os.platform.exe_path};
+                                                                     : std::max(1u, tessaron::pool_workers(os.platform.settings)));
+  tessaron::Platform p{os.platform.disk, dirs, os.console, os.clock, os.platform.settings, os.platform.args, os.platform.exe_path};
   return tessaron::run_process(p);
 }

@@ -144,6 +144,4 @@ std::int32_t nerrmsg(Run& r, std::string_view text, std::int32_t iwhere) {
   return st.count;
 }
 
-void fatal_error(Run& r, std::string_view text) { end_run(r, text, Reach::Error); }
-
 }  // namespace tessaron

@@ -21,7 +21,4 @@ inline constexpr std::int32_t kErrCounted = 4;  // counted only
 // routine for the queries and the initialisation).
 std::int32_t nerrmsg(Run& r, std::string_view text, std::int32_t iwhere);
 
-// A fatal error: end_run with Reach::Error, which shows and counts it and ends the run.
-[[noreturn]] void fatal_error(Run& r, std::string_view text);
-
 }  // namespace tessaron

@@ -21,7 +21,7 @@ struct Platform {
   Clock& clock;
   // The settings read from the environment when the process started (read_settings); a test
   // sets them as it needs.
-  Settings env;
+  Settings settings;
   // Command-line words; word 0 is the program's path as it was started.
   std::vector<std::string> args;
   // Where the executable really lies, as a full path; empty when unknown.

@@ -112,10 +112,10 @@ RealPlatform::RealPlatform(int argc, char** argv) : platform{disk, dirs, console
     auto eq = kv.find('=');
     if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
   }
-  platform.env = read_settings(env);
+  platform.settings = read_settings(env);
   // A large directory is read on as many threads as the split may use (one with
   // TESSARON_THREADS=1).
-  dirs.set_listing_threads(std::max(1u, pool_workers(platform.env)));
+  dirs.set_listing_threads(std::max(1u, pool_workers(platform.settings)));
 }
 
 }  // namespace tessaron

@@ -226,8 +226,8 @@ std::string incomplete_line(const DriverState& d) {
 int marker_exit_status(Platform& p, bool ended) {
   // Only the value 1 asks for it, so that a setting left at 0 (or empty) keeps the status 0 that
   // batch jobs written for this program expect.
-  if (!p.env.exit_status_mirrors_marker) return 0;
-  DosNames names(p.disk, p.dirs, p.env.drives);
+  if (!p.settings.exit_status_mirrors_marker) return 0;
+  DosNames names(p.disk, p.dirs, p.settings.drives);
   // A run that stopped failed even where it could make no marker (a directory that takes no new
   // file): the status says so, where a look for the file would not.
   if (!ended) return 1;

@@ -146,7 +146,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   // A record file that fits in one window has nothing for workers to do beside the reader: it
   // is split on the run's own thread, and a run of such files never starts the worker pool.
   const bool small = info.kind == Kind::Regular && info.size <= state.window;
-  if (!small && !state.pool) state.pool = std::make_shared<WorkerPool>(pool_workers(r.os.env));
+  if (!small && !state.pool) state.pool = std::make_shared<WorkerPool>(pool_workers(r.settings));
 
   SplitSteps steps(r, SplitSubject{name, chan_unit, file_date, file_time, fold}, choice);
   {

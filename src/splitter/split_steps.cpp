@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "diagnostics/mesag.h"
-#include "diagnostics/nerrmsg.h"
+#include "diagnostics/end_run.h"
 #include "files/console_questions.h"
 #include "files/open_file.h"
 #include "platform/fields.h"
@@ -24,8 +24,7 @@ namespace {
 // was written, and whoever reads the report or the screen must not take it for a whole channel.
 [[noreturn]] void stop_split(Run& r, std::string_view chan, const std::string& text = kDefaultStopText) {
   if (!chan.empty()) mesag(r, "*Channel file " + std::string(trimmed(chan)) + " is incomplete", kToBoth);
-  mesag(r, text, kToFile);
-  throw Stop(text);
+  end_run(r, text, Reach::ScreenAndReport);
 }
 
 // A channel file that cannot be written in full (a full disk, a file-size limit) ends the run
@@ -33,8 +32,8 @@ namespace {
 void check_write(Run& r, int status, std::int32_t chan_unit, std::string_view chan) {
   if (status == 0) return;
   r.files.close(chan_unit);
-  fatal_error(r, "*Err writing channel file " + std::string(trimmed(chan)) + ", I/O status " + std::to_string(status) +
-                     "; stop");
+  end_run(r, "*Err writing channel file " + std::string(trimmed(chan)) + ", I/O status " + std::to_string(status) +
+                     "; stop", Reach::Error);
 }
 
 // The channel file a step waits for, if any.
@@ -89,8 +88,8 @@ void SplitSteps::act(const step::FileEnd& e) {
 // A file of more blocks than can be counted stops before the first of them is split, rather
 // than losing every later block without a word.
 void SplitSteps::act(const step::TooManyBlocks&) {
-  fatal_error(r_, "*Err in " + std::string(trimmed(s_.name)) + ": more than " + std::to_string(kMaxBlocksPerFile) +
-                      " channel blocks; stop");
+  end_run(r_, "*Err in " + std::string(trimmed(s_.name)) + ": more than " + std::to_string(kMaxBlocksPerFile) +
+                      " channel blocks; stop", Reach::Error);
 }
 
 void SplitSteps::act(const step::NotRecord&) { stop_split(r_, "", "Err - input file not a MOLV v0, v1, v2 or v3 file"); }
@@ -100,8 +99,8 @@ void SplitSteps::act(const step::NotRecord&) { stop_split(r_, "", "Err - input f
 void SplitSteps::act(const step::BadStation& b) {
   std::string_view field;
   station_channel(b.text, field);
-  fatal_error(r_, "*Err in " + std::string(trimmed(s_.name)) + ", header line " + std::to_string(b.line) +
-                      ": station-channel field \"" + std::string(field) + "\" is not a number");
+  end_run(r_, "*Err in " + std::string(trimmed(s_.name)) + ", header line " + std::to_string(b.line) +
+                      ": station-channel field \"" + std::string(field) + "\" is not a number", Reach::Error);
 }
 
 void SplitSteps::act(const step::Trace& t) {
@@ -110,7 +109,7 @@ void SplitSteps::act(const step::Trace& t) {
 
 void SplitSteps::act(const step::Line41& l) { show(r_.con, FreeForm().t(l.text)); }
 
-void SplitSteps::act(const step::Exists& e) { fatal_error(r_, "File " + e.chan + " already exists, stop"); }
+void SplitSteps::act(const step::Exists& e) { end_run(r_, "File " + e.chan + " already exists, stop", Reach::Error); }
 
 void SplitSteps::act(const step::Open& o) {
   const std::int32_t unit = s_.chan_unit;
@@ -124,7 +123,7 @@ void SplitSteps::act(const step::Open& o) {
     // nothing is written over or through it. Any other failure is the opener's to report, in
     // its words; it then stops the run.
     const int cs = r_.files.open(unit, o.chan, OpenStatus::New, Position::Start, Access::Write);
-    if (cs == EEXIST) fatal_error(r_, "File " + o.chan + " already exists, stop");
+    if (cs == EEXIST) end_run(r_, "File " + o.chan + " already exists, stop", Reach::Error);
     std::int32_t ierr = 0;
     if (cs != 0) opnfil(r_, unit, o.chan, "output", kAskOrStop, ierr);
     // Should the file open at its turn although it could not be made ahead, nothing of the

@@ -113,7 +113,7 @@ TEST(SystemTimeLocal, ClockThroughTheTimeZoneFile) {
   EXPECT_TRUE(f.screen().empty());
 
   FakeRun g;
-  g.platform.env.drives['C'] = "/tz";
+  g.platform.settings.drives['C'] = "/tz";
   g.disk.put("/tz/TimeZone.PC", "PC clock time zone:GMT\nStd -08 00  P\n");
   g.clock.t = DateTime{1995, 1, 1, 2, 30, 15, 50};
   zone = "Loc";

@@ -18,7 +18,7 @@ std::string zone_file(const char* clock_zone, const char* hr, const char* mn, ch
 }
 
 void put_zone_file(FakeRun& f, const std::string& content) {
-  f.platform.env.drives['C'] = "/tz";
+  f.platform.settings.drives['C'] = "/tz";
   f.disk.put("/tz/TimeZone.PC", content);
 }
 
@@ -158,7 +158,7 @@ TEST(LocalTime, UnreadableTimeZoneFile) {
   };
   for (const auto& c : cases) {
     FakeRun f;
-    f.platform.env.drives['C'] = "/tz";
+    f.platform.settings.drives['C'] = "/tz";
     if (c.file.empty()) {
       f.disk.mkdir("/tz/TimeZone.PC");
     } else {

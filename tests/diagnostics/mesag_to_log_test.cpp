@@ -52,7 +52,7 @@ TEST(MesagToLog, StampedLines) {
 
 TEST(MesagToLog, StampIsLocalTimeFromTheTimeZoneFile) {
   FakeRun f;
-  f.platform.env.drives['C'] = "/tz";
+  f.platform.settings.drives['C'] = "/tz";
   f.disk.put("/tz/TimeZone.PC", "PC clock time zone:GMT\nStd -08 00  P\n");
   f.clock.t = {1991, 3, 7, 4, 5, 9, 0};
   mesag_to_log(*f, "*Err", "w/time", 0);

@@ -55,7 +55,7 @@ TEST(DosNamesDrive, DriveCStandsForTheConfiguredDirectory) {
   f.disk.put("drive/TimeZone.PC", "zone\n");
   f.disk.put("TimeZone.PC", "root\n");
   EXPECT_EQ(first_line(f->files, "c:\\TimeZone.PC"), "root") << "the root by default";
-  f.platform.env.drives['C'] = "/drive";
+  f.platform.settings.drives['C'] = "/drive";
   for (const char* name : {"c:\\TimeZone.PC", "C:/timezone.pc", "c:timezone.pc"})
     EXPECT_EQ(first_line(f->files, name), "zone") << name;
 }

@@ -173,7 +173,7 @@ TEST(FileLayerRead, GigabyteLineIsReadInBoundedMemory) {
   FakeConsole con;
   FakeClock clock;
   Platform p{disk, disk, con, clock, {}, {"tessaron"}, ""};
-  DosNames names(disk, disk, p.env.drives);
+  DosNames names(disk, disk, p.settings.drives);
   FileLayer files(names);
   const long before = max_rss_kb();
   ASSERT_EQ(files.open(20, "huge.txt", OpenStatus::Old, Position::Start, Access::Read), 0);

@@ -562,7 +562,7 @@ TEST(SplitFileTightRoom, ChannelFilesAreWrittenOneAtATimeOnANearlyFullDisk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
     SplitRunOn<testing::HoldingDisk> s;
-    s.r.os.env.threads = 4;  // the channel files are written on workers,
+    s.r.os.settings.threads = 4;  // the channel files are written on workers,
     s.r.splitter().split_state().window = 512;  // as they are for a file of more than a window
     s.f.disk.room_left = c.room;
     s.put(file_of(blocks));
