@@ -268,7 +268,7 @@ TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
   DosNames names(disk, dirs, drives);
   FileLayer files(names);
   const auto make_file = [&](const std::string& name) {
-    EXPECT_EQ(files.open(10, name, OpenStatus::New, Position::Start, Access::Write), 0) << name;
+    EXPECT_EQ(files.open(10, name, OpenStatus::New, Position::Start, Access::Write), IoStatus::Ok) << name;
     files.close(10);
   };
   for (int i = 0; i < 500; ++i) touch("other" + std::to_string(i) + ".dat");
