@@ -16,6 +16,7 @@
 #include "platform/memory_disk.h"
 #include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
+#include "support/io_status_print.h"
 #include "support/scratch_dir.h"
 
 using namespace tessaron;

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/io_status.h"
+#include "support/io_status_print.h"
 
 using namespace tessaron;
 
