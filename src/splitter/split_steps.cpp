@@ -32,8 +32,10 @@ namespace {
 void check_write(Run& r, IoStatus status, std::int32_t chan_unit, std::string_view chan) {
   if (status == IoStatus::Ok) return;
   r.files.close(chan_unit);
-  end_run(r, "*Err writing channel file " + std::string(trimmed(chan)) + ", I/O status " + std::to_string(io_number(status)) +
-                     "; stop", Reach::Error);
+  end_run(r,
+          "*Err writing channel file " + std::string(trimmed(chan)) + ", I/O status " +
+              std::to_string(io_number(status)) + "; stop",
+          Reach::Error);
 }
 
 // The channel file a step waits for, if any.
