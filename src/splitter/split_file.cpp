@@ -117,7 +117,7 @@ class Split {
         pool_(small ? no_workers_ : workers(r)), windows_(window_count(pool_), window_size(r, pool_)), reader_(in, windows_) {
     reader_.between = [this] { between_windows(); };
     // With a worker to spare, the record file is read ahead on one.
-    if (pool_.threads() >= 2) reader_.read_ahead_on(pool_);
+    if (pool_.threads() >= 2 && r.splitter().split_state().read_ahead) reader_.read_ahead_on(pool_);
   }
 
   // However the split ends, no job is left writing, and files made ahead whose turn never came
@@ -213,7 +213,9 @@ std::shared_ptr<ChannelJob> Split::open_channel(const std::string& chan, bool cr
   int status = 0;
   WriteStream* out = r_.files.open_ahead(chan, status);
   if (!out) return nullptr;
-  auto job = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out, crlf});
+  // Below the tight room, the pieces of a channel file are written in order as well.
+  const bool spread = r_.splitter().split_state().spread;
+  auto job = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out, crlf, [this, spread] { return !spread || tight(); }});
   jobs_.push_back(job);
   ++open_ahead_;
   Piece head;

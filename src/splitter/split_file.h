@@ -21,6 +21,12 @@ struct Run;
 struct SplitState {
   std::shared_ptr<WorkerPool> pool;
   std::size_t window = std::size_t{128} << 10;
+  // Whether, with a worker to spare, the record file is read ahead on one (off only to measure
+  // what the reading ahead gains).
+  bool read_ahead = true;
+  // Whether the pieces of a channel file may be written at their own places by several workers
+  // (off only to measure what that gains).
+  bool spread = true;
 };
 
 inline constexpr int kMaxRequested = 20;  // channels a run can ask for by name
