@@ -1,8 +1,9 @@
 // Splitting a large record file on the real disk, side by side with cat writing the same bytes to
 // one file and csplit cutting the same file after every end-of-channel line, on all the cores
 // and again with the split and cat both kept to one core (as taskset -c 0 would); the ratios
-// of their times are printed at the end. The split also runs on one thread and without reading
-// ahead, and on a record file of 48 long channels beside cat of that file. And the peak memory of a split, also of a record file
+// of their times are printed at the end. The split also runs on one thread, without reading
+// ahead and with the pieces of each channel file written by several workers at once, and on a
+// record file of 48 long channels beside cat of that file. And the peak memory of a split, also of a record file
 // whose one data line is 300 MB.
 //
 // The record files are made at start in a scratch directory under the system's temporary
@@ -175,7 +176,7 @@ fs::path fresh_dir(const char* name) {
 }
 
 // How a split is run: as the program runs it, or without one of its pieces of machinery.
-enum class Way { Full, OneThread, NoReadAhead };
+enum class Way { Full, OneThread, NoReadAhead, Spread };
 
 // Splits a record file into all its channels in the working directory, as a run does: the
 // report designated and opened, the units taken from nextlu, fd dating through the interpreter.
@@ -188,6 +189,7 @@ void split_all(const fs::path& record, Way way = Way::Full) {
   Platform platform{disk, con, clock, env, {"tessaron"}, ""};
   Run r{platform};
   if (way == Way::NoReadAhead) r.splitter().split_state().read_ahead = false;
+  if (way == Way::Spread) r.splitter().split_state().spread = true;
   std::int32_t lu = nextlu(r);
   std::int32_t w = -lu;
   mesag(r, "Initialize", w);
@@ -273,6 +275,15 @@ void BM_SplitLong(benchmark::State& state) {
 
 void BM_SplitLongOneThread(benchmark::State& state) {
   contend(state, "long, 1 thread", "split", kLong.channels + 1, [] { split_all(g_long, Way::OneThread); });
+}
+
+// Each channel file's pieces written at their own places by several workers at once.
+void BM_SplitLongSpread(benchmark::State& state) {
+  contend(state, "long, spread", "split", kLong.channels + 1, [] { split_all(g_long, Way::Spread); });
+}
+
+void BM_SplitSpread(benchmark::State& state) {
+  contend(state, "split, spread", "split", kMany.channels + 1, [] { split_all(g_record, Way::Spread); });
 }
 
 void BM_SplitLongNoReadAhead(benchmark::State& state) {
@@ -366,6 +377,8 @@ BENCHMARK(BM_SplitNoReadAhead)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 BENCHMARK(BM_CatLong)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SplitLong)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SplitLongOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SplitLongSpread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SplitSpread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SplitLongNoReadAhead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Csplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SplitBySize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -404,6 +417,8 @@ int main(int argc, char** argv) {
   ratio("split, long", "cat, long");
   ratio("long, 1 thread", "cat, long");
   ratio("long, no ahead", "cat, long");
+  ratio("long, spread", "cat, long");
+  ratio("split, spread", "cat");
   ratio("split", "csplit");
   ratio("split, one core", "cat, one core");
   fs::current_path(start);
