@@ -172,7 +172,7 @@ void WindowPool::release(Window* w) {
 }
 
 ChannelJob::ChannelJob(WorkerPool& pool, WindowPool& windows, const FillPlan& plan)
-    : pool_(pool), windows_(windows), plan_(plan), positional_(plan.out && plan.out->positional()) {}
+    : pool_(pool), windows_(windows), plan_(plan), positional_(plan.spread && plan.out && plan.out->positional()) {}
 
 ChannelJob::~ChannelJob() = default;
 

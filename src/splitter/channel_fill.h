@@ -7,11 +7,13 @@
 // the windows: the record file is not read a second time, so a channel file holds the lines
 // the reader looked at even where the record file is rewritten during the run.
 //
-// Where the channel file can be written at positions, each piece's place in it is known when
-// the piece is handed in (what its lines become is counted then), so the pieces of one long
-// channel are written by several workers at once, each at its own place. On a disk close to
-// full they are written one after the other instead, so that the disk fills at the byte it
-// would fill at in order.
+// Where the plan allows it and the channel file can be written at positions, each piece's place
+// in it is known when the piece is handed in (what its lines become is counted then), so the
+// pieces of one long channel can be written by several workers at once, each at its own place;
+// the failure at the lowest place is the job's, as writing in order would meet it first. On a
+// disk close to full they are written one after the other instead, so that the disk fills at
+// the byte it would fill at in order. (The split does not ask for it: the kernel takes the
+// writes into one file one at a time, so workers writing the same file only wait on each other.)
 #pragma once
 
 #include <condition_variable>
@@ -72,8 +74,11 @@ struct Piece {
 struct FillPlan {
   WriteStream* out = nullptr;
   bool crlf = false;  // the channel file ends its lines with CRLF
-  // Asked as pieces are handed in: whether they must now be written in their order, one after
-  // the other (a disk close to full). Unset: pieces may always be written at their own places.
+  // Whether the pieces may be written at their own places by several workers, where the stream
+  // can write at positions; else one after the other.
+  bool spread = false;
+  // Then asked as pieces are handed in: whether they must for now be written in their order (a
+  // disk close to full). Unset: never.
   std::function<bool()> in_order = nullptr;
 };
 
@@ -82,8 +87,8 @@ struct FillPlan {
 class PieceWriter;
 
 // Fills one channel file. The pieces are handed in on the run's thread and written on workers:
-// at their own places by any worker where the stream can write at positions and the plan allows
-// it, else one after the other; the run waits for the end before it closes the file.
+// at their own places by any worker where the plan allows it and the stream can write at
+// positions, else one after the other; the run waits for the end before it closes the file.
 
 class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
  public:

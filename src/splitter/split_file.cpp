@@ -213,10 +213,10 @@ std::shared_ptr<ChannelJob> Split::open_channel(const std::string& chan, bool cr
   int status = 0;
   WriteStream* out = r_.files.open_ahead(chan, status);
   if (!out) return nullptr;
-  // Where the pieces of a channel file may go to their own places at all, below the tight room
-  // they go in order as well.
-  const bool spread = r_.splitter().split_state().spread;
-  auto job = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out, crlf, [this, spread] { return !spread || tight(); }});
+  // Where the pieces of a channel file may go to their own places, below the tight room they go
+  // in order.
+  const FillPlan plan{out, crlf, r_.splitter().split_state().spread, [this] { return tight(); }};
+  auto job = std::make_shared<ChannelJob>(pool_, windows_, plan);
   jobs_.push_back(job);
   ++open_ahead_;
   Piece head;
