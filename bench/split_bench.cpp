@@ -255,39 +255,16 @@ void BM_Split(benchmark::State& state) {
   contend(state, "split", "split", kMany.channels + 1, [] { split_all(g_record); });
 }
 
-// The same split on the run's thread alone, and with workers but no reading ahead.
-void BM_SplitOneThread(benchmark::State& state) {
-  contend(state, "split, 1 thread", "split", kMany.channels + 1, [] { split_all(g_record, Way::OneThread); });
-}
-
-void BM_SplitNoReadAhead(benchmark::State& state) {
-  contend(state, "split, no ahead", "split", kMany.channels + 1, [] { split_all(g_record, Way::NoReadAhead); });
-}
-
 // The record file of 48 long channels: each channel file spans many windows.
 void BM_CatLong(benchmark::State& state) {
   contend(state, "cat, long", "cat", 1, [] { run("cat '" + g_long.string() + "' > one.file"); });
 }
 
-void BM_SplitLong(benchmark::State& state) {
-  contend(state, "split, long", "split", kLong.channels + 1, [] { split_all(g_long); });
-}
-
-void BM_SplitLongOneThread(benchmark::State& state) {
-  contend(state, "long, 1 thread", "split", kLong.channels + 1, [] { split_all(g_long, Way::OneThread); });
-}
-
-// Each channel file's pieces written at their own places by several workers at once.
-void BM_SplitLongSpread(benchmark::State& state) {
-  contend(state, "long, spread", "split", kLong.channels + 1, [] { split_all(g_long, Way::Spread); });
-}
-
-void BM_SplitSpread(benchmark::State& state) {
-  contend(state, "split, spread", "split", kMany.channels + 1, [] { split_all(g_record, Way::Spread); });
-}
-
-void BM_SplitLongNoReadAhead(benchmark::State& state) {
-  contend(state, "long, no ahead", "split", kLong.channels + 1, [] { split_all(g_long, Way::NoReadAhead); });
+// A split of either record file, as the program runs it or without a piece of its machinery: on
+// the run's thread alone, without reading ahead, or with each channel file's pieces written at
+// their own places by several workers at once.
+void BM_SplitWay(benchmark::State& state, const char* name, const fs::path* record, Shape shape, Way way) {
+  contend(state, name, "split", static_cast<std::size_t>(shape.channels) + 1, [&] { split_all(*record, way); });
 }
 
 void BM_Csplit(benchmark::State& state) {
@@ -372,14 +349,21 @@ void BM_PeakMemory(benchmark::State& state) {
 
 BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SplitOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SplitNoReadAhead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_SplitWay, one_thread, "split, 1 thread", &g_record, kMany, Way::OneThread)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_SplitWay, no_read_ahead, "split, no ahead", &g_record, kMany, Way::NoReadAhead)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_SplitWay, spread, "split, spread", &g_record, kMany, Way::Spread)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CatLong)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SplitLong)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SplitLongOneThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SplitLongSpread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SplitSpread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SplitLongNoReadAhead)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_SplitWay, long, "split, long", &g_long, kLong, Way::Full)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_SplitWay, long_one_thread, "long, 1 thread", &g_long, kLong, Way::OneThread)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_SplitWay, long_no_read_ahead, "long, no ahead", &g_long, kLong, Way::NoReadAhead)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK_CAPTURE(BM_SplitWay, long_spread, "long, spread", &g_long, kLong, Way::Spread)
+    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Csplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SplitBySize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CatOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

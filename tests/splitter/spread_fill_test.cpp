@@ -92,8 +92,9 @@ class SpreadDisk : public MemoryDisk {
 };
 
 // A channel of some hundred windows of 512 bytes: lines of every length up to past 80
-// characters, some with trailing blanks, some ended by CR LF (with cr; without, as the channel
-// file has them), so that lines the channel file changes lie at window edges and inside windows.
+// characters, some with trailing blanks, some ending in a CR (with cr; without, as a channel
+// file of LF line ends has them), and one longer than a window, so that lines the channel file
+// changes lie at window edges and inside windows.
 testing::Block long_block(bool cr) {
   testing::Block b = testing::chan_block(1);
   b.data.clear();
@@ -101,12 +102,15 @@ testing::Block long_block(bool cr) {
     std::string l(static_cast<std::size_t>(k * 7 % 97), static_cast<char>('a' + k % 26));
     if (k % 11 == 3) l += "   ";
     if (cr && k % 13 == 5) l += "\r";
+    if (k == 2000) l = std::string(1500, 'L') + "  ";  // longer than a window
     b.data.push_back(l);
   }
   return b;
 }
 
-std::string long_record() { return testing::record_file({long_block(true), testing::chan_block(2)}); }
+std::string long_record(const char* eol) {
+  return testing::record_file({long_block(true), testing::chan_block(2)}, eol);
+}
 
 struct Outcome {
   std::string chan1, chan2, last_line;
@@ -115,9 +119,9 @@ struct Outcome {
 
 // Splits the record file with threads workers ("1": on the run's own thread alone) and pieces
 // spread over them.
-Outcome split_with(const std::string& threads, long long fail_at = -1) {
+Outcome split_with(const std::string& threads, long long fail_at = -1, const char* eol = "\n") {
   testing::RunOn<SpreadDisk> f;
-  f.disk.put("ABC.V2", long_record());
+  f.disk.put("ABC.V2", long_record(eol));
   f.disk.meet = threads != "1" && fail_at < 0;
   f.disk.fail_at = fail_at;
   f.disk.late_first = threads != "1";
@@ -142,18 +146,23 @@ Outcome split_with(const std::string& threads, long long fail_at = -1) {
   return o;
 }
 
-TEST(SpreadFill, ALongChannelWrittenByWorkersAtOnceIsTheOneWrittenInOrder) {
-  const Outcome plain = split_with("1");
-  const Outcome spread = split_with("4");
-  EXPECT_TRUE(spread.met) << "no two writes into the channel file were under way at once";
-  EXPECT_GT(plain.chan1.size(), 100u * 512);
-  EXPECT_EQ(plain.chan1, testing::channel_file_of(long_block(false)));
-  EXPECT_EQ(spread.chan1, plain.chan1);
-  EXPECT_EQ(spread.chan2, plain.chan2);
-  EXPECT_EQ(spread.last_line, "");
+TEST(ChannelFillSpread, ALongChannelWrittenByWorkersAtOnceIsTheOneWrittenInOrder) {
+  for (const char* eol : {"\n", "\r\n"}) {
+    SCOPED_TRACE(eol[0] == '\r' ? "CRLF" : "LF");
+    const Outcome plain = split_with("1", -1, eol);
+    const Outcome spread = split_with("4", -1, eol);
+    EXPECT_TRUE(spread.met) << "no two writes into the channel file were under way at once";
+    EXPECT_GT(plain.chan1.size(), 100u * 512);
+    if (eol[0] == '\n') {
+      EXPECT_EQ(plain.chan1, testing::channel_file_of(long_block(false)));
+    }
+    EXPECT_EQ(spread.chan1, plain.chan1);
+    EXPECT_EQ(spread.chan2, plain.chan2);
+    EXPECT_EQ(spread.last_line, "");
+  }
 }
 
-TEST(SpreadFill, AFailedWriteInAMiddleWindowIsTheFailureReported) {
+TEST(ChannelFillSpread, AFailedWriteInAMiddleWindowIsTheFailureReported) {
   // Past the first windows; writes past it fail another way, and with workers one of them
   // fails first: the run names the failure at the lowest place, as writing in order meets it.
   const long long at = 40 * 512 + 100;
