@@ -267,6 +267,21 @@ void BM_SplitWay(benchmark::State& state, const char* name, const fs::path* reco
   contend(state, name, "split", static_cast<std::size_t>(shape.channels) + 1, [&] { split_all(*record, way); });
 }
 
+// The ways of splitting that run after the contenders above, each by the name its ratio to cat
+// is printed under.
+struct WayCase {
+  const char* name;
+  const fs::path* record;
+  Shape shape;
+  Way way;
+};
+const WayCase kWays[] = {
+    {"split, 1 thread", &g_record, kMany, Way::OneThread}, {"split, no ahead", &g_record, kMany, Way::NoReadAhead},
+    {"split, spread", &g_record, kMany, Way::Spread},      {"split, long", &g_long, kLong, Way::Full},
+    {"long, 1 thread", &g_long, kLong, Way::OneThread},    {"long, no ahead", &g_long, kLong, Way::NoReadAhead},
+    {"long, spread", &g_long, kLong, Way::Spread},
+};
+
 void BM_Csplit(benchmark::State& state) {
   // A cut after every line that begins "/&"; -z drops the empty piece after the last one.
   contend(state, "csplit", "csplit", kMany.channels,
@@ -349,21 +364,6 @@ void BM_PeakMemory(benchmark::State& state) {
 
 BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Split)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_SplitWay, one_thread, "split, 1 thread", &g_record, kMany, Way::OneThread)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_SplitWay, no_read_ahead, "split, no ahead", &g_record, kMany, Way::NoReadAhead)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_SplitWay, spread, "split, spread", &g_record, kMany, Way::Spread)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CatLong)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_SplitWay, long, "split, long", &g_long, kLong, Way::Full)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_SplitWay, long_one_thread, "long, 1 thread", &g_long, kLong, Way::OneThread)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_SplitWay, long_no_read_ahead, "long, no ahead", &g_long, kLong, Way::NoReadAhead)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK_CAPTURE(BM_SplitWay, long_spread, "long, spread", &g_long, kLong, Way::Spread)
-    ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Csplit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_SplitBySize)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_CatOneCore)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -385,6 +385,12 @@ int main(int argc, char** argv) {
   make_big(g_big);
   g_bytes = fs::file_size(g_record);
   benchmark::AddCustomContext("record_file_MB", std::to_string(g_bytes / 1000000));
+  benchmark::RegisterBenchmark("BM_CatLong", BM_CatLong)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  for (const WayCase& w : kWays)
+    benchmark::RegisterBenchmark(w.name, [w](benchmark::State& st) { BM_SplitWay(st, w.name, w.record, w.shape, w.way); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
   // Read once so that every contender starts from the page cache.
   run("cat '" + g_record.string() + "' '" + g_long.string() + "' > /dev/null");
   benchmark::RunSpecifiedBenchmarks();
