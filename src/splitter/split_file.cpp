@@ -34,12 +34,14 @@ constexpr int kMaxLine = kMaxBlockLine;  // the last line of a block: its end-of
 constexpr int kHeaderLines = kBlockHeaderLines;
 constexpr std::size_t kLineLen = kRecordLineLen;
 
-// What a split holds of the record file at most: 16 windows (of 128 KiB, as the run's split
+// What a split holds of the record file at most: 12 windows (of 256 KiB, as the run's split
 // state has them). A window is large enough that reading it costs one call and its lines go to
-// a channel file in a few writes; sixteen of them keep two or three channel files of a megabyte
+// a channel file in a few writes; twelve of them keep two or three channel files of a megabyte
 // in flight beside the one being read, which is what the workers need to keep up with the
-// reader, while the whole split stays within a few megabytes.
-constexpr std::size_t kWindows = 16;
+// reader, while the whole split stays within a few megabytes. A long channel is written by one
+// worker at a time, so its writes are as large as the windows: 256 KiB took 5-15 % less time
+// than 128 KiB there.
+constexpr std::size_t kWindows = 12;
 constexpr std::size_t kLeastWindow = 4 * (kRecordLineLen + 2);
 // Channel files written ahead of their turn at most: each holds an open file and its pieces.
 constexpr int kAhead = 16;
@@ -149,7 +151,7 @@ class Split {
   static std::size_t window_count(const WorkerPool& pool) { return pool.threads() >= 2 ? kWindows : 3; }
   static std::size_t window_size(Run& r, const WorkerPool& pool) {
     const std::size_t w = std::max(r.splitter().split_state().window, kLeastWindow);
-    return pool.threads() >= 2 || w != SplitState{}.window ? w : 8 * w;
+    return pool.threads() >= 2 || w != SplitState{}.window ? w : 4 * w;
   }
   static WorkerPool& workers(Run& r) {
     SplitState& s = r.splitter().split_state();
