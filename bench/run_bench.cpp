@@ -6,6 +6,14 @@
 // - the split in a directory of 100,000 other files with the kernel's reports of directory
 //   changes taken away (a library preloaded into the program makes them fail as at the
 //   process's limit) against the same run with them.
+// - a 9 KB record file of one block split against `cp` of it, both as processes in the same
+//   directory: what a small run costs beyond starting a process and copying its bytes;
+// - 300 small stations, one directory each, split by the README's batch recipe (xargs, seven
+//   at a time) against the same recipe with `cp` in place of the program;
+// - the directory listing machinery switched off in parts (a build of the program for the
+//   benchmarks alone): the names of a large directory read on one thread instead of in ranges
+//   of their hash on several, and no listing kept (every lookup reads the names afresh),
+//   among 32,000 and 100,000 other files.
 // Each prints its ratio. The files are made at start in a scratch directory under the system's
 // temporary directory and removed at the end.
 #include <benchmark/benchmark.h>
@@ -20,8 +28,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -68,17 +78,24 @@ std::string station_of(int channels, int data_lines) {
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
 
-// Runs the program in the working directory with its screen thrown away and the settings in env
-// ("NAME=value") added to its environment; returns its wall time and adds its processor time to
-// cpu.
-double run_program(const std::vector<std::string>& words, const std::vector<std::string>& env, double& cpu) {
-  std::vector<std::string> args{TESSARON_BIN};
+// Runs program (a path, or a name looked for on PATH) in the working directory with its screen
+// thrown away and the settings in env ("NAME=value") put in its environment in place of any of
+// the same name; returns its wall time and adds its processor time (of all its processes) to cpu.
+double run_program(const std::string& program, const std::vector<std::string>& words,
+                   const std::vector<std::string>& env, double& cpu) {
+  std::vector<std::string> args{program};
   args.insert(args.end(), words.begin(), words.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
   std::vector<std::string> settings(env);
-  for (char** e = environ; *e; ++e) settings.emplace_back(*e);
+  const auto set_here = [&env](const char* e) {
+    for (const std::string& s : env)
+      if (std::strncmp(e, s.c_str(), s.find('=') + 1) == 0) return true;
+    return false;
+  };
+  for (char** e = environ; *e; ++e)
+    if (!set_here(*e)) settings.emplace_back(*e);
   std::vector<char*> envp;
   for (std::string& e : settings) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -89,13 +106,13 @@ double run_program(const std::vector<std::string>& words, const std::vector<std:
   timeval t0{}, t1{};
   ::gettimeofday(&t0, nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, TESSARON_BIN, &fa, nullptr, argv.data(), envp.data()) != 0) fail("cannot start the program");
+  if (posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) fail("cannot start " + program);
   posix_spawn_file_actions_destroy(&fa);
   int status = 0;
   struct rusage ru {};
   ::wait4(pid, &status, 0, &ru);
   ::gettimeofday(&t1, nullptr);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the program failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(program + " failed");
   cpu += seconds(ru.ru_utime) + seconds(ru.ru_stime);
   return seconds(t1) - seconds(t0);
 }
@@ -116,8 +133,9 @@ void tidy(const char* keep, std::size_t files) {
   for (const fs::path& p : gone) fs::remove(p);
 }
 
-// One case: the words of a run, the directory it runs in, and what it must leave there; and
-// the settings added to its environment.
+// One case: the words of a run, the directory it runs in, and what it must leave there; the
+// settings put in its environment, the program it runs, and how what it left is checked and
+// removed, where not by tidy.
 struct Case {
   std::string name;
   fs::path dir;
@@ -125,6 +143,8 @@ struct Case {
   const char* keep;
   std::size_t files;
   std::vector<std::string> env = {};
+  std::string program = TESSARON_BIN;
+  std::function<void()> tidy_up = {};
 };
 
 // Runs each case once an iteration, one after the other, so that the cases are measured side by
@@ -136,10 +156,13 @@ void side_by_side(benchmark::State& state, const std::vector<Case>& cases) {
     double total = 0;
     for (const Case& c : cases) {
       fs::current_path(c.dir);
-      const double wall = run_program(c.words, c.env, cpu[c.name]);
+      const double wall = run_program(c.program, c.words, c.env, cpu[c.name]);
       g_wall[c.name].push_back(wall);
       total += wall;
-      tidy(c.keep, c.files);
+      if (c.tidy_up)
+        c.tidy_up();
+      else
+        tidy(c.keep, c.files);
     }
     state.SetIterationTime(total);
   }
@@ -183,6 +206,87 @@ void BM_LargeDirectoryWithoutWatches(benchmark::State& state) {
   fs::remove_all(d);
 }
 
+// A record file of one block, 9 KB, split and copied in the same directory.
+void BM_SmallFileAgainstCopy(benchmark::State& state) {
+  const fs::path d = g_root / "one";
+  fs::create_directories(d);
+  write_file(d / "one.v2", station_of(1, 110));
+  side_by_side(state, {Case{"9 KB split", d, {"one.v2"}, "one", 1},
+                       Case{"9 KB cp", d, {"one.v2", "copy.v2"}, "one", 0, {}, "cp"}});
+  fs::remove_all(d);
+}
+
+constexpr int kStations = 300;
+constexpr int kStationChannels = 4;
+
+// Checks that each station's run (or copy) ended normally and made its files, and removes them:
+// each directory keeps its record file alone.
+void tidy_stations(const fs::path& stations, bool copied) {
+  for (const auto& dir : fs::directory_iterator(stations)) {
+    std::size_t made = 0;
+    bool copy = false;
+    std::vector<fs::path> gone;
+    for (const auto& e : fs::directory_iterator(dir.path())) {
+      const std::string n = e.path().filename().string();
+      if (n.rfind("st", 0) == 0) continue;
+      if (n == "SplitWas.bad") fail("a station's run did not end normally: " + dir.path().string());
+      if (n.rfind("chan", 0) == 0) ++made;
+      copy = copy || n == "copy.out";
+      gone.push_back(e.path());
+    }
+    if (copied ? !copy : made != kStationChannels) fail("a station's files are missing: " + dir.path().string());
+    for (const fs::path& p : gone) fs::remove(p);
+  }
+}
+
+// The README's recipe for many stations, seven directories at a time, with `command` in place
+// of the program's run in each.
+std::string stations_recipe(const std::string& command) {
+  return "find stations -mindepth 1 -maxdepth 1 -type d -print0 |\n"
+         "  TESSARON_EXIT_STATUS=1 xargs -0 -P 7 -n 1 sh -c 'cd \"$1\" || exit 1\n"
+         "    " + command + " >/dev/null ||\n"
+         "      { printf \"%s: split failed:\\n%s\\n\" \"$1\" \"$(tail -n 3 Tessaron.log)\"; exit 1; }' sh";
+}
+
+// 300 stations of a few blocks each, one directory each, split by the batch recipe and copied by
+// the same recipe with `cp`.
+void BM_ManyStations(benchmark::State& state) {
+  const fs::path d = g_root / "batch";
+  const fs::path stations = d / "stations";
+  for (int i = 1; i <= kStations; ++i) {
+    char n[16];
+    std::snprintf(n, sizeof n, "%03d", i);
+    fs::create_directories(stations / (std::string("s") + n));
+    write_file(stations / (std::string("s") + n) / (std::string("st") + n + ".v2"), station_of(kStationChannels, 60));
+  }
+  // The recipe finds the program on PATH.
+  const char* was = std::getenv("PATH");
+  const std::string path = "PATH=" + fs::path(TESSARON_BIN).parent_path().string() + ":" + (was ? was : "/usr/bin:/bin");
+  side_by_side(state, {Case{"300 stations", d, {"-c", stations_recipe("tessaron \"*.v2\"")}, "", 0, {path}, "sh",
+                            [&stations] { tidy_stations(stations, false); }},
+                       Case{"300 stations cp", d, {"-c", stations_recipe("cp *.v2 copy.out")}, "", 0, {path}, "sh",
+                            [&stations] { tidy_stations(stations, true); }}});
+  fs::remove_all(d);
+}
+
+// The split among 32,000 and 100,000 other files by the build with switches: as built, with the
+// names read on one thread, and with no listing kept.
+void BM_ListingSwitches(benchmark::State& state) {
+  std::vector<Case> cases;
+  std::vector<fs::path> dirs;
+  for (int others : {32000, 100000}) {
+    dirs.push_back(directory_with(others));
+    const std::string n = std::to_string(others);
+    cases.push_back(Case{"as built " + n, dirs.back(), {"../REC.V2"}, "other", kChannels, {}, SWITCHES_BIN});
+    cases.push_back(Case{"one lister " + n, dirs.back(), {"../REC.V2"}, "other", kChannels,
+                         {"BENCH_LISTING_THREADS=1"}, SWITCHES_BIN});
+    cases.push_back(Case{"not kept " + n, dirs.back(), {"../REC.V2"}, "other", kChannels,
+                         {"BENCH_KEEP_LISTINGS=0"}, SWITCHES_BIN});
+  }
+  side_by_side(state, cases);
+  for (const fs::path& p : dirs) fs::remove_all(p);
+}
+
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -191,7 +295,7 @@ double median(std::vector<double> v) {
 void print_ratios() {
   std::printf("\nmedian wall time of a run, and the ratios the targets bound:\n");
   for (const auto& [name, times] : g_wall)
-    std::printf("  %-16s %8.1f ms   cpu %6.1f ms\n", name.c_str(), 1000 * median(times), 1000 * g_cpu[name]);
+    std::printf("  %-20s %8.1f ms   cpu %6.1f ms\n", name.c_str(), 1000 * median(times), 1000 * g_cpu[name]);
   // The ratio of each round, whose two runs met the same load of the machine, and their median:
   // steadier on a shared machine than the ratio of the medians, which is shown beside it.
   const auto ratio = [](const char* a, const char* b, const char* bound) {
@@ -200,13 +304,20 @@ void print_ratios() {
     const std::vector<double>& tb = g_wall[b];
     std::vector<double> rounds;
     for (std::size_t i = 0; i < ta.size() && i < tb.size(); ++i) rounds.push_back(ta[i] / tb[i]);
-    std::printf("  %s / %s = %.2f (at most %s; ratio of the medians %.2f, processor time %.2f)\n", a, b,
-                median(rounds), bound, median(ta) / median(tb), g_cpu[a] / g_cpu[b]);
+    std::printf("  %s / %s = %.2f (%s%s%sratio of the medians %.2f, processor time %.2f)\n", a, b, median(rounds),
+                *bound ? "at most " : "", bound, *bound ? "; " : "", median(ta) / median(tb), g_cpu[a] / g_cpu[b]);
   };
   ratio("others 2000", "others 0", "1.2");
   ratio("others 32000", "others 0", "1.2");
   ratio("wildcard", "named", "1.5");
   ratio("unwatched 100000", "watched 100000", "2");
+  ratio("9 KB split", "9 KB cp", "1.5");
+  ratio("300 stations", "300 stations cp", "2.0");
+  for (const char* n : {"32000", "100000"}) {
+    const std::string built = std::string("as built ") + n;
+    ratio((std::string("one lister ") + n).c_str(), built.c_str(), "");
+    ratio((std::string("not kept ") + n).c_str(), built.c_str(), "");
+  }
 }
 
 }  // namespace
@@ -214,6 +325,9 @@ void print_ratios() {
 BENCHMARK(BM_SplitAmongOthers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 BENCHMARK(BM_OneSmallFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 BENCHMARK(BM_LargeDirectoryWithoutWatches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
+BENCHMARK(BM_SmallFileAgainstCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
+BENCHMARK(BM_ManyStations)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
+BENCHMARK(BM_ListingSwitches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

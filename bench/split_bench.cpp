@@ -182,11 +182,12 @@ enum class Way { Full, OneThread, NoReadAhead, Spread };
 // report designated and opened, the units taken from nextlu, fd dating through the interpreter.
 void split_all(const fs::path& record, Way way = Way::Full) {
   RealDisk disk;
+  RealDirWatcher dirs;
   SilentConsole con;
   SystemClock clock;
   std::map<std::string, std::string> env;
   if (way == Way::OneThread) env["TESSARON_THREADS"] = "1";
-  Platform platform{disk, con, clock, env, {"tessaron"}, ""};
+  Platform platform{disk, dirs, con, clock, env, {"tessaron"}, ""};
   Run r{platform};
   if (way == Way::NoReadAhead) r.splitter().split_state().read_ahead = false;
   if (way == Way::Spread) r.splitter().split_state().spread = true;

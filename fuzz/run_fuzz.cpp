@@ -198,7 +198,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FakeClock clock;
   clock.t = DateTime{1997, 6, 30, 23, 59, 58, 0};
   clock.step_hund = 7;
-  Platform p{disk, con, clock, {}, {"tessaron"}, "/usr/local/bin/tessaron"};
+  Platform p{disk, disk, con, clock, {}, {"tessaron"}, "/usr/local/bin/tessaron"};
   p.args.insert(p.args.end(), words.begin(), words.end());
   p.env["TESSARON_THREADS"] = (flags & 8) != 0 ? "1" : "2";
   bool returned = false, marker_made = false;

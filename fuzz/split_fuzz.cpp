@@ -120,7 +120,7 @@ struct FuzzRun {
   Platform platform;
   Run run{platform};
   explicit FuzzRun(const Way& way)
-      : platform{disk, con, clock, settings(way), {"tessaron", kRecordName}, "/usr/local/bin/tessaron"} {
+      : platform{disk, disk, con, clock, settings(way), {"tessaron", kRecordName}, "/usr/local/bin/tessaron"} {
     if (const unsigned workers = pool_workers(platform.env); workers > 0)
       run.splitter().split_state().pool = kept_pool(workers);
     if (way.window > 0) run.splitter().split_state().window = way.window;

@@ -7,7 +7,7 @@
 namespace tessaron {
 
 Run::Run(Platform& p)
-    : os(p), con(p.console), clock(p.clock), names(p.disk, p.env), files(names), interpreter(names, p.console),
+    : os(p), con(p.console), clock(p.clock), names(p.disk, p.dirs, p.env), files(names), interpreter(names, p.console),
       runner([this](std::string_view c) { return interpreter.run(c); }), splitter_(std::make_unique<Splitter>()) {}
 
 Run::~Run() = default;

@@ -12,16 +12,18 @@
 #include "platform/interpreter.h"
 #include "platform/platform.h"
 
-#include "diagnostics/mesag.h"
-#include "diagnostics/mesag_to_log.h"
-#include "diagnostics/nerrmsg.h"
-#include "files/nextlu.h"
-#include "files/open_file.h"
-#include "files/system_call.h"
-#include "calendar/local_time.h"
-#include "calendar/clock_reading.h"
-#include "listing/get_filenames.h"
-#include "listing/len_file.h"
+// Only the routines' state, never the routines: a change to one routine's header rebuilds only
+// what calls that routine.
+#include "diagnostics/mesag_state.h"
+#include "diagnostics/mesag_to_log_state.h"
+#include "diagnostics/nerrmsg_state.h"
+#include "files/nextlu_state.h"
+#include "files/open_file_state.h"
+#include "files/system_call_state.h"
+#include "calendar/local_time_state.h"
+#include "calendar/clock_reading_state.h"
+#include "listing/get_filenames_state.h"
+#include "listing/len_file_state.h"
 
 namespace tessaron {
 

@@ -8,12 +8,6 @@ namespace tessaron {
 
 struct Run;
 
-struct ClockState {
-  bool first = true;
-  std::int32_t day = 0, mon = 0, yr = 0, hr = 0, min = 0, sec = 0, hund = 0;  // the previous reading
-  std::int32_t err_lu = -1;  // unit of "time_err", once taken
-};
-
 // The clock's date and time; a new day that still reads hour 23 is diagnosed in "time_err".
 float system_time(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr, std::int32_t& hr,
                   std::int32_t& min, std::int32_t& sec, std::int32_t& hund);

@@ -5,6 +5,7 @@
 
 #include "calendar/day_numbers.h"
 #include "calendar/daylight_time.h"
+#include "diagnostics/mesag.h"
 #include "diagnostics/mesag_to_log.h"
 #include "files/console_questions.h"
 #include "files/nextlu.h"

@@ -9,15 +9,6 @@ namespace tessaron {
 
 struct Run;
 
-struct LocalTimeState {
-  bool trace = false;
-  bool file_read = false;
-  std::string pc_zone = std::string(5, ' ');
-  char zone_letter = 'P';
-  std::int32_t file_hr_shift = 0, file_min_shift = 0;
-  std::int32_t hr_shift = 0, min_shift = 0;
-};
-
 // Converts the date and time in place to local civil time and writes the zone name into zone.
 // Returns -1 when the input was refused, else 0.
 std::int32_t local_time(Run& r, float& lat, float& lon, std::int32_t& day, std::int32_t& mon, std::int32_t& yr,

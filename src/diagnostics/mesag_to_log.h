@@ -3,23 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace tessaron {
 
 struct Run;
-
-struct LogState {
-  bool initialized = false;
-  bool close_after = false;
-  std::int32_t lu = -1;
-  std::string name = std::string(40, ' ');
-  bool open = false;
-  std::int32_t ktest = 0;
-  bool made_file = false;    // the log file was not there before this run first opened it
-  bool opened_file = false;  // this run opened the log file, made or found
-};
 
 // kontrol values with a meaning of their own (0 to 2 are the router's where-codes, and values
 // above 2 other than these are sent as 2; a negative one comes with an initialization).

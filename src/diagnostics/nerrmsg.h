@@ -3,22 +3,11 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace tessaron {
 
 struct Run;
-
-struct NerrmsgState {
-  std::int32_t nPrint = 50;
-  std::int32_t nAbort = 100;
-  bool abort_on = true;
-  std::int32_t count = 0;
-  std::int32_t stars = 0;
-  std::int32_t hashes = 0;
-  std::string appendix;  // " (name)", at most 20 characters; empty for no caller name
-};
 
 // The error counter's where-codes (-1 or less initialise the counter from the text).
 inline constexpr std::int32_t kErrQuery = 0;    // the count so far (or of "*" or "#" errors)

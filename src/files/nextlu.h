@@ -7,11 +7,6 @@ namespace tessaron {
 
 struct Run;
 
-struct NextluState {
-  std::int32_t next = 14;
-  bool failing = false;  // set while the failure is being reported, so that it is reported once
-};
-
 // A free unit number from 14 to 50, each handed out at most once a run; past 50 the run ends.
 // While that failure is being reported (the report itself may ask for a unit for the message
 // file), the answer is -1: no unit.

@@ -10,11 +10,6 @@ namespace tessaron {
 
 struct Run;
 
-// Each opener keeps its own trace level, changed only by its "Set ktest" request.
-struct OpenerState {
-  std::int32_t ktest = 0;
-};
-
 // The kontrl values the program's callers pass: 10 x the overwrite option + the error action.
 inline constexpr std::int32_t kOpenOrStop = 1;     // any failure stops the run
 inline constexpr std::int32_t kOpenOrReturn = 2;   // a failure comes back as the error code

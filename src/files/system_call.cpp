@@ -3,9 +3,11 @@
 #include <string>
 
 #include "calendar/clock_reading.h"
+#include "diagnostics/mesag.h"
 #include "diagnostics/mesag_to_log.h"
 #include "files/console_questions.h"
 #include "files/nextlu.h"
+#include "files/open_file.h"
 #include "platform/fields.h"
 #include "platform/free_form.h"
 #include "platform/stop.h"

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "platform/command_runner.h"
@@ -11,20 +10,6 @@
 namespace tessaron {
 
 struct Run;
-
-struct SysCallState {
-  std::int32_t log_lu = -1;  // -1 until the "initialize" request
-  std::int32_t bat_lu = -1;
-  std::string home = std::string(40, ' ');
-  bool homeDirGvn = false;
-  bool short_date = false;
-  std::string bat_name = std::string(60, ' ');
-  std::string log_name = std::string(60, ' ');
-  std::string ready_name = std::string(60, ' ');
-  std::string busy_name = std::string(60, ' ');
-  bool made_log = false;   // the call log was not there before this run first wrote to it
-  bool wrote_log = false;  // this run wrote a line into the call log
-};
 
 // Runs cmd as dosType says ("initialize[:shortdate]", "dos" or "dos+").
 std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType, CommandRunner& runner,

@@ -13,14 +13,6 @@ namespace tessaron {
 
 struct Run;
 
-struct ListingState {
-  bool first = true;
-  std::int32_t lu = -1;  // the list unit, taken at the first call
-  // The matching files of the last listing that were passed over, their names holding a line end
-  // (as shown, with the pattern's directory part): the run has not split all it was asked.
-  std::vector<std::string> passed_over;
-};
-
 // Fills names (whole, with the pattern's directory part, blank padded to at least 12 characters;
 // resized to `maximum` places when smaller) and count. A matching file whose name cannot stand in
 // the listing is passed over with a message and kept in the state's passed_over.

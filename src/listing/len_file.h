@@ -10,10 +10,6 @@ namespace tessaron {
 
 struct Run;
 
-struct LenFileState {
-  std::int32_t lu = -1;  // the listing unit, taken at the first call
-};
-
 // The file's size (0 or more), or -2 (the listing names another file), -5 (unreadable listing
 // or size), -10 (the listing file cannot be opened).
 std::int32_t len_file(Run& r, std::string_view file, CommandRunner& runner, std::int32_t ktest);

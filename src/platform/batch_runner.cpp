@@ -52,9 +52,9 @@ void nap(double secs, const std::atomic<bool>& stop) {
   }
 }
 
-BatchRunner::BatchRunner(Disk& disk, Console& con, const std::map<std::string, std::string>& env,
+BatchRunner::BatchRunner(Disk& disk, DirWatcher& dirs, Console& con, const std::map<std::string, std::string>& env,
                          BatchRunnerOptions opt)
-    : names_(disk, env), interp_(names_, con), con_(con), opt_(opt) {}
+    : names_(disk, dirs, env), interp_(names_, con), con_(con), opt_(opt) {}
 
 // Marker names are found without regard to letter case, as every DOS name is.
 bool BatchRunner::present(const std::string& name) const {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/dir_watcher.h"
 #include "platform/disk.h"
 #include "platform/dos_names.h"
 #include "platform/interpreter.h"
@@ -23,7 +24,7 @@ struct BatchRunnerOptions {
 class BatchRunner {
  public:
   // Works in the working directory: the marker files and the commands' own files lie there.
-  BatchRunner(Disk& disk, Console& con, const std::map<std::string, std::string>& env,
+  BatchRunner(Disk& disk, DirWatcher& dirs, Console& con, const std::map<std::string, std::string>& env,
               BatchRunnerOptions opt = {});
   // One look at the directory: when the ready marker is there, runs the batch file and returns
   // true once the busy marker is gone again; false when there was nothing to do (or the

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
 
   tessaron::RealPlatform p(argc, argv);
   tessaron::nap(delay, g_stop);
-  tessaron::BatchRunner runner(p.disk, p.console, p.platform.env, opt);
+  tessaron::BatchRunner runner(p.disk, p.dirs, p.console, p.platform.env, opt);
   runner.serve(g_stop);
   p.console.flush();
   return 0;

@@ -35,7 +35,7 @@ void DirListings::Listing::remove(std::string_view name) {
 
 void DirListings::take_changes() {
   std::vector<DirChange> changes;
-  if (!disk_.take_changes(changes)) {
+  if (!dirs_.take_changes(changes)) {
     listings_.clear();
     watched_.clear();
     return;
@@ -61,7 +61,7 @@ const DirListings::Listing* DirListings::current(const std::string& dir, bool* f
   if (fresh) *fresh = false;
   take_changes();
   DirVersion v;
-  if (!disk_.dir_version(dir, v)) return nullptr;
+  if (!dirs_.dir_version(dir, v)) return nullptr;
   auto it = listings_.find(Key{v.dev, v.ino});
   if (it != listings_.end()) {
     const Listing& l = it->second;
@@ -75,16 +75,16 @@ const DirListings::Listing* DirListings::current(const std::string& dir, bool* f
   // no change can fall between the listing and the first change reported after it; where no
   // watch begins, the version just read comes before the names as well.
   Listing l;
-  l.watch = disk_.watch(dir);
+  l.watch = dirs_.watch(dir);
   if (l.watch < 0)
     l.version = v;
-  else if (!disk_.dir_version(dir, l.version))
+  else if (!dirs_.dir_version(dir, l.version))
     return nullptr;
   const Key key{l.version.dev, l.version.ino};
   const auto left = left_.find(key);
-  l.settled = disk_.settled(l.version) || (left != left_.end() && left->second == l.version);
+  l.settled = dirs_.settled(l.version) || (left != left_.end() && left->second == l.version);
   TablesSink sink(l.parts);
-  if (disk_.names(dir, sink) != 0) return nullptr;
+  if (dirs_.names(dir, sink) != 0) return nullptr;
   if (listings_.size() >= kMaxListings) {
     listings_.clear();
     watched_.clear();
@@ -112,10 +112,10 @@ DirListings::Holding DirListings::holding(const std::string& dir, std::string_vi
   bool any = false;
   kept->second.each_variant(name, [&any](std::string_view) { any = true; });
   if (any) return Holding::Unknown;
-  if (kept->second.watch < 0 && !disk_.settled(kept->second.version)) return Holding::Unknown;
+  if (kept->second.watch < 0 && !dirs_.settled(kept->second.version)) return Holding::Unknown;
   bool fresh = false;
   const Listing* l = current(dir, &fresh);
-  if (!l || !(fresh || l->watch >= 0 || disk_.settled(l->version))) return Holding::Unknown;
+  if (!l || !(fresh || l->watch >= 0 || dirs_.settled(l->version))) return Holding::Unknown;
   l->each_variant(name, [&variants](std::string_view n) { variants.emplace_back(n); });
   std::sort(variants.begin(), variants.end());
   return variants.empty() ? Holding::None : Holding::Some;
@@ -131,7 +131,7 @@ DirListings::OwnChange DirListings::before_change(const std::string& path) {
     c.before = checked_.version;
     c.known = true;
   } else {
-    c.known = plain && disk_.dir_version(c.dir, c.before);
+    c.known = plain && dirs_.dir_version(c.dir, c.before);
   }
   forget_check();
   return c;
@@ -139,7 +139,7 @@ DirListings::OwnChange DirListings::before_change(const std::string& path) {
 
 void DirListings::after_change(const OwnChange& c, bool added) {
   DirVersion after;
-  if (!c.known || !disk_.dir_version(c.dir, after) || after.dev != c.before.dev || after.ino != c.before.ino) return;
+  if (!c.known || !dirs_.dir_version(c.dir, after) || after.dev != c.before.dev || after.ino != c.before.ino) return;
   const Key key{after.dev, after.ino};
   // Only a version that moved is the run's: a call that made no change (a file that was there
   // already, opened again) leaves the version of whatever change came before.

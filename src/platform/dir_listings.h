@@ -4,7 +4,7 @@
 //
 // A kept listing must never give another answer than a fresh one would, whoever changes the
 // directory. Before every answer:
-// - a listing under a watch (the disk reports every name added or removed, by this run or by
+// - a listing under a watch (the watcher reports every name added or removed, by this run or by
 //   any other process, before the change is complete) takes in the reported changes and is then
 //   exactly the directory; changes that were lost, or a watch that ended, mean a fresh read;
 // - a listing that no watch covers is used only while the directory's version (its number and
@@ -14,7 +14,7 @@
 // Timestamps are coarse: a change made within the same tick as the change before it can leave
 // the directory's time as it was, so an unchanged version proves nothing while the directory's
 // last change is that recent. Chosen here: a listing read while the directory's last change lay
-// less than one tick back (not yet settled, as the disk judges it) serves the answer it was read
+// less than one tick back (not yet settled, as the watcher judges it) serves the answer it was read
 // for and is read again for the next one, unless that last change was the run's own; a listing
 // under a watch needs no time at all.
 //
@@ -53,19 +53,20 @@
 #include <utility>
 #include <vector>
 
-#include "platform/disk.h"
+#include "platform/dir_watcher.h"
 #include "platform/name_table.h"
 
 namespace tessaron {
 
 class DirListings {
  public:
-  explicit DirListings(Disk& disk) : disk_(disk) {}
+  // Versions, watches and names come from the watcher: the listings never touch a file.
+  explicit DirListings(DirWatcher& dirs) : dirs_(dirs) {}
   // The names in dir that equal name without regard to letter case (ASCII letters only), in
   // name order; none when there are none or the directory cannot be read.
   std::vector<std::string> variants(const std::string& dir, std::string_view name);
   // What dir holds of name in any letter case, for a lookup that would otherwise ask the disk
-  // for the name and then read the listing. Unknown, without a look at the disk, where no
+  // for the name and then read the listing. Unknown, without a look at the directory, where no
   // listing of dir is kept or the kept one holds the name (the name itself is then asked for
   // first, which costs no more), or where the kept one may be behind the directory with no
   // version to show it (below); Unknown too where dir cannot be read. Otherwise the listing,
@@ -107,7 +108,7 @@ class DirListings {
     // lay a tick back when it was read, or was the run's own.
     bool settled = false;
     int watch = -1;
-    // The names, in the parts the disk gave them in (most often one; more for a large directory
+    // The names, in the parts the watcher gave them in (most often one; more for a large directory
     // read on several threads at once, each part made into a table on its own thread).
     std::vector<NameTable> parts;
     void add(std::string_view name);
@@ -126,7 +127,7 @@ class DirListings {
   const Listing* current(const std::string& dir, bool* fresh = nullptr);
   void take_changes();
 
-  Disk& disk_;
+  DirWatcher& dirs_;
   std::map<Key, Listing> listings_;
   std::map<int, Key> watched_;  // the listing each watch keeps up to date
   std::map<Key, DirVersion> left_;  // the version the run's latest change to each directory left

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/disk.h"
+#include "platform/dir_watcher.h"
 
 namespace tessaron {
 

@@ -1,6 +1,8 @@
 // The disk as the file layer and the command interpreter see it: files and directories under
 // host paths ("/" separated, relative to the working directory), byte streams, and the
 // last-write time in local time. RealDisk is the operating system's; MemoryDisk is for tests.
+// What the directory listings learn beside (versions, watches, the fast read of names) is the
+// directory watcher's (dir_watcher.h).
 #pragma once
 
 #include <cstddef>
@@ -27,33 +29,6 @@ struct FileInfo {
 struct DirEntry {
   std::string name;
   FileInfo info;
-};
-
-// What tells whether a directory's entries may have changed: which directory it is, and the
-// times of its last change as the file system keeps them (to the nanosecond where it can).
-struct DirVersion {
-  std::uint64_t dev = 0, ino = 0;
-  std::int64_t mtime_ns = 0, ctime_ns = 0;
-  friend bool operator==(const DirVersion&, const DirVersion&) = default;
-};
-
-// A name that came into a watched directory or left it, whoever made the change.
-struct DirChange {
-  int watch = -1;
-  std::string name;
-  bool added = false;
-};
-
-// Where the names of a directory go as they are read: in one or more parts, each a text of
-// names ended by a NUL (which no name holds), in no particular order.
-class NameSink {
- public:
-  virtual ~NameSink() = default;
-  // The directory comes in n parts. Called again, with a fresh count, when a reading starts over:
-  // what came before is then void.
-  virtual void parts(unsigned n) = 0;
-  // Part k of them. Parts may come at once from several threads, each part from one.
-  virtual void part(unsigned k, std::string text) = 0;
 };
 
 class ReadStream {
@@ -104,9 +79,6 @@ class Disk {
   virtual int remove(const std::string& path) = 0;
   // The entries of a directory (without "." and ".."): 0 or an error number.
   virtual int list(const std::string& dir, std::vector<DirEntry>& out) = 0;
-  // Only the names in a directory, for looking a name up; cheaper than list where the disk can.
-  // 0 or an error number; after an error what out was given is void.
-  virtual int names(const std::string& dir, NameSink& out);
   // Sets a file's last-write time: 0 or an error number.
   virtual int set_mtime(const std::string& path, const FileStamp& when) = 0;
   // The bytes that can still be written into a directory's file system; kNoLimit when the disk
@@ -121,23 +93,6 @@ class Disk {
   // blocks the next. Busy when another process holds it; with wait the call returns only once
   // it is free (Taken). Unavailable where the system gives no such lock. One directory a disk.
   virtual DirLock lock_dir(const std::string& dir, bool wait);
-
-  // The version of a directory; false when the path is not a directory.
-  virtual bool dir_version(const std::string& dir, DirVersion& out) = 0;
-  // Whether any change made to the directory from now on must give it another version than v:
-  // the change v shows lies at least one tick of the file system's timestamps in the past.
-  virtual bool settled(const DirVersion& v) = 0;
-  // Starts reporting every name added to or removed from a directory, by any process, from now
-  // on: a watch number, or -1 where this disk cannot report them all. Watching the same
-  // directory again gives the same number.
-  virtual int watch(const std::string& dir);
-  // The changes reported since the last call, oldest first. false when some were lost: what
-  // was known of any watched directory must then be read again.
-  virtual bool take_changes(std::vector<DirChange>& out);
-  // Ends every watch and begins no more: the end of each is reported as a change with no name,
-  // so that what was known through it is read afresh should it be needed again. For a run that
-  // has made its new files: a watch still on when the process ends keeps the end waiting.
-  virtual void end_watches() {}
 };
 
 }  // namespace tessaron

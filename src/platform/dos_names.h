@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/dir_listings.h"
+#include "platform/dir_watcher.h"
 #include "platform/disk.h"
 #include "platform/noting_disk.h"
 
@@ -17,8 +18,9 @@ namespace tessaron {
 
 class DosNames {
  public:
-  DosNames(Disk& disk, const std::map<std::string, std::string>& env)
-      : disk_(disk), env_(env), listings_(disk), noting_(disk, listings_) {}
+  // Files are looked for on disk; the listings of their directories are kept through dirs.
+  DosNames(Disk& disk, DirWatcher& dirs, const std::map<std::string, std::string>& env)
+      : disk_(disk), env_(env), listings_(dirs), noting_(disk, listings_) {}
   // The host path for a DOS name; trailing blanks are not part of the name.
   std::string host(std::string_view dos_name) const { return find(dos_name).path; }
   // A DOS name's host path together with what the disk holds there, learnt in the same looks

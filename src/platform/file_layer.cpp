@@ -20,10 +20,7 @@ std::string_view last_component(std::string_view p) {
 }
 }  // namespace
 
-FileLayer::~FileLayer() {
-  close_all();
-  discard_ahead();
-}
+FileLayer::~FileLayer() { close_all(); }
 
 FileLayer::Unit* FileLayer::find(int unit) {
   auto it = units_.find(unit);
@@ -46,19 +43,14 @@ int FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Positi
     u.path = std::move(found.path);
     const FileInfo fi = found.info;
     if (u.path.empty()) return ENOENT;
-    const auto early = access == Access::Write && pos == Position::Start ? ahead_.find(u.path) : ahead_.end();
     if (status == OpenStatus::Old && fi.kind == Kind::Missing) return kIoMissing;
-    // A file opened ahead was made new, so it is taken over as the new file.
-    if (status == OpenStatus::New && fi.kind != Kind::Missing && early == ahead_.end()) return EEXIST;
+    if (status == OpenStatus::New && fi.kind != Kind::Missing) return EEXIST;
     if (fi.kind == Kind::Directory) return EISDIR;
     // A device or a pipe is no text file: reading one may never end (an endless line of NUL
     // bytes) or never begin (a pipe without a writer), and so may writing one.
     if (fi.kind == Kind::Other) return ENODEV;
     const bool missing = fi.kind == Kind::Missing;
-    if (early != ahead_.end()) {
-      u.wr = std::move(early->second);
-      ahead_.erase(early);
-    } else if (status == OpenStatus::New) {
+    if (status == OpenStatus::New) {
       // Made in one step with the test that no file of the name exists in any form.
       u.wr = disk.create_new(u.path, err);
       if (!u.wr) return err ? err : EIO;
@@ -145,44 +137,34 @@ bool FileLayer::is_open_name(std::string_view name) const {
 
 bool FileLayer::exists(std::string_view name) const {
   const DosNames::Found f = names_.find(name);
-  return !f.path.empty() && !ahead_.count(f.path) && f.info.kind != Kind::Missing;
+  return !f.path.empty() && f.info.kind != Kind::Missing;
 }
 
-WriteStream* FileLayer::open_ahead(std::string_view name, int& status) {
+std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, int& status) {
   const std::string path = names_.find_to_make(name).path;
   Disk& disk = names_.disk();
   status = path.empty() ? ENOENT : 0;
   if (status != 0) return nullptr;
   int err = 0;
-  // A file written ahead is a new one: a file of the name that exists in any form is never
-  // emptied or written through. What stands in the way is looked at only when there is one, so
-  // that a directory or a device of the name is told as such.
+  // A file of the name that exists in any form is never emptied or written through. What
+  // stands in the way is looked at only when there is one, so that a directory or a device of
+  // the name is told as such.
   std::unique_ptr<WriteStream> w = disk.create_new(path, err);
   if (!w) {
     const Kind k = err == EEXIST ? disk.stat(path).kind : Kind::Missing;
     status = k == Kind::Directory ? EISDIR : k == Kind::Other ? ENODEV : err ? err : EIO;
-    return nullptr;
   }
-  const auto kept = ahead_.insert_or_assign(path, std::move(w)).first;
-  return kept->second.get();
+  return w;
 }
 
-bool FileLayer::is_ahead(std::string_view name) const {
-  const std::string last(last_component(names_.written(name)));
-  bool near = false;
-  for (const auto& [p, w] : ahead_) near = near || same_name(last_component(p), last);
-  if (!near) return false;
-  const std::string p = names_.host(name);
-  return !p.empty() && ahead_.count(p) > 0;
-}
-
-void FileLayer::discard_ahead() {
-  Disk& disk = names_.disk();
-  for (auto& [path, w] : ahead_) {
-    w->close();
-    disk.remove(path);
-  }
-  ahead_.clear();
+int FileLayer::adopt(int unit, std::string_view name, std::unique_ptr<WriteStream> stream) {
+  close(unit);
+  if (!stream) return EIO;
+  Unit u;
+  u.path = names_.host(name);
+  u.wr = std::move(stream);
+  units_.emplace(unit, std::move(u));
+  return 0;
 }
 
 const ReadStream* FileLayer::stream(int unit) const {

@@ -80,15 +80,15 @@ class FileLayer {
   const ReadStream* stream(int unit) const;
   ReadStream* stream(int unit);
 
-  // Makes a new file to be written ahead of its turn, by whoever holds the stream, and returns
-  // the stream, or null with status set as open would (EEXIST when the name exists in any form). The file stays out of the run's
-  // sight (exists says no) until it is opened for writing from the start on a unit: that open
-  // takes the stream over instead of emptying the file again, so what was written ahead is kept.
-  WriteStream* open_ahead(std::string_view name, int& status);
-  // Whether a file opened ahead and not yet taken over has this name.
-  bool is_ahead(std::string_view name) const;
-  // Removes every file opened ahead and never taken over: its turn never came.
-  void discard_ahead();
+  // Makes a new file, in one step with the test that no file of the name exists in any form,
+  // for a writer that fills it before any unit holds it (a channel file written ahead of its
+  // turn). Returns its stream, or null with status set as open would (EEXIST when the name is
+  // taken, EISDIR or ENODEV when a directory or a device holds it). The caller owns the file
+  // until a unit adopts it, and removes it when that never comes.
+  std::unique_ptr<WriteStream> make_new(std::string_view name, int& status);
+  // Opens a unit for writing on a file made by make_new, taking its stream over with what was
+  // written into it so far (a unit already in use is closed first). Returns the I/O status.
+  int adopt(int unit, std::string_view name, std::unique_ptr<WriteStream> stream);
 
   // Writes one line (and its line end). Returns 0 or the status of a failed write; a failure
   // sticks to the unit, so later writes and the close report it too.
@@ -120,7 +120,6 @@ class FileLayer {
   const Unit* find(int unit) const;
   DosNames& names_;
   std::map<int, Unit> units_;
-  std::map<std::string, std::unique_ptr<WriteStream>> ahead_;  // by host path
 };
 
 }  // namespace tessaron

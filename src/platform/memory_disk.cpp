@@ -122,6 +122,19 @@ bool MemoryDisk::dir_version(const std::string& dir, DirVersion& out) {
   return true;
 }
 
+int MemoryDisk::names(const std::string& dir, NameSink& out) {
+  std::vector<DirEntry> entries;
+  const int err = list(dir, entries);
+  std::string text;
+  for (const DirEntry& e : entries) {
+    text += e.name;
+    text += '\0';
+  }
+  out.parts(1);
+  out.part(0, std::move(text));
+  return err;
+}
+
 bool MemoryDisk::settled(const DirVersion& v) { return seconds_of(now) > v.mtime_ns; }
 
 int MemoryDisk::watch(const std::string& dir) {

@@ -1,7 +1,8 @@
 // A disk held in memory, for tests: files, directories and last-write times, with an optional
-// capacity so that a full disk can be shown. Paths are "/" separated; a relative path is taken
-// from the root, which serves as the working directory. Its streams may be written from worker
-// threads while the run goes on with the disk.
+// capacity so that a full disk can be shown, and its own side of the directory listings (the
+// versions of its directories and reports of the names that change in them). Paths are "/"
+// separated; a relative path is taken from the root, which serves as the working directory. Its
+// streams may be written from worker threads while the run goes on with the disk.
 #pragma once
 
 #include <cstdint>
@@ -10,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/dir_watcher.h"
 #include "platform/disk.h"
 
 namespace tessaron {
 
-class MemoryDisk : public Disk {
+class MemoryDisk : public Disk, public DirWatcher {
  public:
   MemoryDisk();
   FileInfo stat(const std::string& path) override;
@@ -26,10 +28,16 @@ class MemoryDisk : public Disk {
   int list(const std::string& dir, std::vector<DirEntry>& out) override;
   int set_mtime(const std::string& path, const FileStamp& when) override;
   std::uint64_t room(const std::string& dir) override;
+
+  // Its own directory watcher: every change made to it, by the run or by a test's set-up, is
+  // seen, as the kernel sees every change on a local disk.
+  //
   // A directory's version holds its number and its last change to the second, as a file system
   // with coarse timestamps keeps it: a change within the same second of `now` leaves it alone.
   bool dir_version(const std::string& dir, DirVersion& out) override;
   bool settled(const DirVersion& v) override;
+  // The names as list gives them, in one part.
+  int names(const std::string& dir, NameSink& out) override;
   // Reports every name added or removed, whoever asks the disk for it, unless watchable is off.
   int watch(const std::string& dir) override;
   bool take_changes(std::vector<DirChange>& out) override;

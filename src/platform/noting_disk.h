@@ -26,15 +26,9 @@ class NotingDisk : public Disk {
   }
   std::unique_ptr<WriteStream> open_scratch(int& err) override { return quiet().open_scratch(err); }
   int list(const std::string& dir, std::vector<DirEntry>& out) override { return quiet().list(dir, out); }
-  int names(const std::string& dir, NameSink& out) override { return quiet().names(dir, out); }
   int set_mtime(const std::string& path, const FileStamp& when) override { return quiet().set_mtime(path, when); }
   std::uint64_t room(const std::string& dir) override { return quiet().room(dir); }
   DirLock lock_dir(const std::string& dir, bool wait) override { return quiet().lock_dir(dir, wait); }
-  bool dir_version(const std::string& dir, DirVersion& out) override { return quiet().dir_version(dir, out); }
-  bool settled(const DirVersion& v) override { return quiet().settled(v); }
-  int watch(const std::string& dir) override { return quiet().watch(dir); }
-  bool take_changes(std::vector<DirChange>& out) override { return quiet().take_changes(out); }
-  void end_watches() override { quiet().end_watches(); }
 
  private:
   Disk& quiet() {

@@ -1,5 +1,5 @@
-// What a run receives from the operating system: the disk, the console, the clock, the
-// environment settings it reads and the command-line words.
+// What a run receives from the operating system: the disk, the watcher of its directories, the
+// console, the clock, the environment settings it reads and the command-line words.
 #pragma once
 
 #include <map>
@@ -8,12 +8,15 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/dir_watcher.h"
 #include "platform/disk.h"
 
 namespace tessaron {
 
 struct Platform {
   Disk& disk;
+  // What the directory listings learn beside the files: versions, watches, the fast name read.
+  DirWatcher& dirs;
   Console& console;
   Clock& clock;
   // The environment settings the run reads (the drive mappings TESSARON_DRIVE_C and the like).

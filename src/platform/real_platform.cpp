@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <iostream>
 #include <fcntl.h>
 #include <thread>
 #include <unistd.h>
@@ -96,7 +95,7 @@ StandardStreams::StandardStreams() {
   }
 }
 
-RealPlatform::RealPlatform(int argc, char** argv) : platform{disk, console, clock, {}, {}, {}} {
+RealPlatform::RealPlatform(int argc, char** argv) : platform{disk, dirs, console, clock, {}, {}, {}} {
   // A file-size limit must show as a failed write, not end the process. So must a screen that
   // has gone away (output piped into a program that has ended): the run goes on to its end, and
   // the report and the marker file tell how it went.
@@ -112,7 +111,7 @@ RealPlatform::RealPlatform(int argc, char** argv) : platform{disk, console, cloc
   }
   // A large directory is read on as many threads as the split may use (one with
   // TESSARON_THREADS=1).
-  disk.set_listing_threads(std::max(1u, pool_workers(platform.env)));
+  dirs.set_listing_threads(std::max(1u, pool_workers(platform.env)));
 }
 
 }  // namespace tessaron

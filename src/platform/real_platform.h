@@ -7,6 +7,7 @@
 #include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/platform.h"
+#include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
 
 namespace tessaron {
@@ -48,6 +49,7 @@ struct StandardStreams {
 struct RealPlatform {
   StandardStreams streams;  // first, before anything opens a file
   RealDisk disk;
+  RealDirWatcher dirs;
   StdConsole console;
   SystemClock clock;
   Platform platform;

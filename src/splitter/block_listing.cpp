@@ -14,6 +14,10 @@
 #include "platform/text.h"
 #include "run.h"
 #include "splitter/block_header.h"
+#include "splitter/block_scanner.h"
+#include "splitter/channel_fill.h"
+#include "splitter/record_reader.h"
+#include "splitter/split_file.h"
 
 namespace tessaron {
 
@@ -167,81 +171,72 @@ bool list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
     return sound;
   }
   const UnitCloser closer{r, unit};
-  std::string hdr[kBlockHeaderLines];
-  for (std::string& h : hdr) h.assign(kRecordLineLen, ' ');
+  ReadStream* in = r.files.stream(unit);
+  if (!in) {
+    problem("cannot be read: " + why_unreadable(kIoNotOpen));
+    return sound;
+  }
+  // The blocks are read by the split's own scanner, so that the listing ends where a split
+  // would; a few windows of the split's size are all that is held of the file.
+  WindowPool windows(3, SplitState{}.window);
+  RecordReader reader(*in, windows);
+  BlockScanner scan(reader);
 
-  for (int block = 1;; ++block) {
-    int got = 0, st = 0;
-    while (got < kBlockHeaderLines && (st = r.files.read_line(unit, hdr[got])) == 0) ++got;
-    if (st > 0) {
-      problem("read error in the header of block " + std::to_string(block) + ", I/O status " + std::to_string(st));
-      return sound;
-    }
-    if (st < 0) {
-      // What follows the last end-of-channel line ends the file; lines there that are not blank
-      // are a block cut short (a DOS end-of-file mark, Ctrl-Z, is no text).
-      if (block == 1 && got == 0) {
-        problem("empty, not a record file");
-      } else if (block == 1) {
-        problem("ends within the header of its first channel block, not a record file");
-      } else if (std::any_of(hdr, hdr + got,
-                             [](const std::string& h) { return h.find_first_not_of(" \x1a") != std::string::npos; })) {
-        problem(std::to_string(got) + " line" + (got == 1 ? "" : "s") +
-                " after the last channel block, too few for a channel block");
-      }
-      return sound;
-    }
-    if (block > kMaxBlocksPerFile) {
-      problem("more than " + std::to_string(kMaxBlocksPerFile) +
-              " channel blocks, more than a split takes; the rest is not listed");
-      return sound;
-    }
-
-    Row w;
-    w.block = block;
-    w.volume = block_volume(hdr[0]);
-    if (w.volume < 0) {
-      problem("block " + std::to_string(block) +
-              ": header line 1 names no volume (RAW, UNCORRECTED, CORRECTED or RESPONSE), not a record file");
-      return sound;
-    }
-    const int sc_line = station_line(w.volume);
-    std::string_view bad;
-    const auto sta = station_channel(hdr[sc_line - 1], bad);
-    if (!sta) {
-      problem("block " + std::to_string(block) + ", header line " + std::to_string(sc_line) +
-              ": station-channel field \"" + shown_name(bad) + "\" is not a number");
-      return sound;
-    }
-    w.sta_chn = *sta;
-    w.first = std::string(trimmed(hdr[0]));
-
-    bool ended = false;
-    for (int iline = kBlockHeaderLines + 1; iline <= kMaxBlockLine; ++iline) {
-      std::string_view line;
-      st = r.files.read_view(unit, kRecordLineLen, line);
-      if (st > 0) {
-        problem("read error at line " + std::to_string(iline) + " of block " + std::to_string(block) +
-                ", I/O status " + std::to_string(st));
+  for (;;) {
+    const BlockHead h = scan.next_header();
+    const std::string block = std::to_string(h.block);
+    switch (h.kind) {
+      case BlockHead::Kind::Block:
+        break;
+      case BlockHead::Kind::ReadError:
+        problem("read error in the header of block " + block + ", I/O status " + std::to_string(h.status));
         return sound;
-      }
-      if (st < 0) {
-        ended = true;
-        break;
-      }
-      if (line.starts_with("/&")) {
-        w.end_line = true;
-        break;
-      }
-      ++w.data_lines;
+      case BlockHead::Kind::Tail:
+        // What follows the last end-of-channel line ends the file; lines there that are not
+        // blank are a block cut short.
+        if (h.block == 1 && h.lines == 0) {
+          problem("empty, not a record file");
+        } else if (h.block == 1) {
+          problem("ends within the header of its first channel block, not a record file");
+        } else if (h.cut) {
+          problem(std::to_string(h.lines) + " line" + (h.lines == 1 ? "" : "s") +
+                  " after the last channel block, too few for a channel block");
+        }
+        return sound;
+      case BlockHead::Kind::TooMany:
+        problem("more than " + std::to_string(kMaxBlocksPerFile) +
+                " channel blocks, more than a split takes; the rest is not listed");
+        return sound;
+      case BlockHead::Kind::NotRecord:
+        problem("block " + block +
+                ": header line 1 names no volume (RAW, UNCORRECTED, CORRECTED or RESPONSE), not a record file");
+        return sound;
+      case BlockHead::Kind::BadStation:
+        problem("block " + block + ", header line " + std::to_string(h.station_line) +
+                ": station-channel field \"" + shown_name(h.bad_field) + "\" is not a number");
+        return sound;
     }
+
+    const BlockBody body = scan.read_body(false);
+    if (body.end == BlockBody::End::ReadError) {
+      problem("read error at line " + std::to_string(body.line) + " of block " + block + ", I/O status " +
+              std::to_string(body.status));
+      return sound;
+    }
+    Row w;
+    w.block = h.block;
+    w.volume = h.volume;
+    w.sta_chn = h.sta_chn;
+    w.first = std::string(trimmed(scan.header(1)));
+    w.data_lines = body.data_lines;
+    w.end_line = body.end == BlockBody::End::EndLine;
     out.row(e, w);
     if (w.end_line) continue;
-    if (ended) {
-      problem("block " + std::to_string(block) + " ends without its end-of-channel line (\"/&\")");
+    if (body.end == BlockBody::End::EndOfFile) {
+      problem("block " + block + " ends without its end-of-channel line (\"/&\")");
     } else {
-      problem("block " + std::to_string(block) + " has no end-of-channel line within its first " +
-              std::to_string(kMaxBlockLine) + " lines; the rest is not listed");
+      problem("block " + block + " has no end-of-channel line within its first " + std::to_string(kMaxBlockLine) +
+              " lines; the rest is not listed");
     }
     return sound;
   }

@@ -227,7 +227,7 @@ int marker_exit_status(Platform& p, bool ended) {
   // batch jobs written for this program expect.
   const auto it = p.env.find("TESSARON_EXIT_STATUS");
   if (it == p.env.end() || it->second != "1") return 0;
-  DosNames names(p.disk, p.env);
+  DosNames names(p.disk, p.dirs, p.env);
   // A run that stopped failed even where it could make no marker (a directory that takes no new
   // file): the status says so, where a look for the file would not.
   if (!ended) return 1;

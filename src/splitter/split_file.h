@@ -1,6 +1,7 @@
 // Splitting one record file into its channel files.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,17 @@ struct ChannelChoice {
   std::int32_t n_requested = 0;
   std::int32_t found = 0;   // requested channels written so far
   std::int32_t wanted = 0;  // the requested channel looked for next
+
+  // Whether a block of this station-channel number goes to a channel file.
+  bool takes(std::int32_t sta_chn) const { return all_channels || sta_chn == wanted; }
+  // The cursor's one advance, once a requested channel is written: the next requested channel
+  // is looked for. False when every requested channel has been written.
+  bool advance() {
+    ++found;
+    if (found >= std::min<std::int32_t>(n_requested, kMaxRequested)) return false;
+    wanted = requested[found];
+    return true;
+  }
 };
 
 // Splits the record file in_name (12 characters) read on in_unit, writing each wanted channel

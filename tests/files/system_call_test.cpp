@@ -49,7 +49,7 @@ struct CallRun {
   MemoryDisk disk;
   FakeConsole con;
   ScriptClock clock;
-  Platform platform{disk, con, clock, {}, {"tessaron"}, ""};
+  Platform platform{disk, disk, con, clock, {}, {"tessaron"}, ""};
   tessaron::Run r{platform};
   Lines commands;
   int status = 0;
@@ -346,7 +346,7 @@ TEST(WaitSecs, SleepsOnTheSteadyClock) {
     clock.steady = 5'000'000'000;
     FakeConsole con;
     MemoryDisk disk;
-    Platform p{disk, con, clock, {}, {"tessaron"}, ""};
+    Platform p{disk, disk, con, clock, {}, {"tessaron"}, ""};
     tessaron::Run r{p};
     wait_secs(r, c.secs);
     EXPECT_EQ(clock.steady - 5'000'000'000, c.waited_ns);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
 #include "run_program.h"
 #include "splitter/run_driver.h"
@@ -18,12 +19,15 @@
 namespace tessaron::hardening {
 
 // setup may change the run before it starts (its command runner, say). The result is the screen.
+// The disk is the real one or one that fails in ways of its own: its directories are watched by
+// the real watcher.
 inline std::vector<std::string> run_in_process(const std::vector<std::string>& words, Disk& disk,
                                                const std::function<void(Run&)>& setup = {}) {
+  RealDirWatcher dirs;
   FakeConsole con;
   FakeClock clock;
   clock.step_hund = 50;
-  Platform p{disk, con, clock, testing::split_path(), {"tessaron"}, ""};
+  Platform p{disk, dirs, con, clock, testing::split_path(), {"tessaron"}, ""};
   p.args.insert(p.args.end(), words.begin(), words.end());
   EXPECT_EQ(run_program(p,
                         [&](Run& r) {

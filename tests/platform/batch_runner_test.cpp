@@ -61,7 +61,7 @@ TEST(BatchRunner, BusyMarkerComesBeforeTheReadyMarkerGoes) {
   std::map<std::string, std::string> env;
   disk.put("batisrdy", "ECHO is on.\n");
   disk.put("SYSCALL.BAT", "echo one >a.txt\r\n\r\necho two >>a.txt\n");
-  BatchRunner runner(disk, con, env);
+  BatchRunner runner(disk, disk, con, env);
   std::atomic<bool> stop{false};
 
   EXPECT_TRUE(runner.poll_once(stop));
@@ -78,11 +78,12 @@ TEST(BatchRunner, BusyMarkerComesBeforeTheReadyMarkerGoes) {
 TEST(BatchRunner, StopEndsServingAndClearsTheBusyMarker) {
   ScratchDir dir;
   RealDisk disk;
+  RealDirWatcher dirs;
   FakeConsole con;
   std::map<std::string, std::string> env;
   { std::ofstream(dir.path() / "sysCall.bat") << "echo held >held.txt\n"; }
   { std::ofstream(dir.path() / "BatIsRdy") << "\n"; }
-  BatchRunner runner(disk, con, env, BatchRunnerOptions{0.05, 60.0});
+  BatchRunner runner(disk, dirs, con, env, BatchRunnerOptions{0.05, 60.0});
   std::atomic<bool> stop{false};
   const auto t0 = std::chrono::steady_clock::now();
   std::thread serving([&] { runner.serve(stop); });
@@ -142,9 +143,10 @@ class RunnerProcess {
 // A run on the real disk with the real clock, for waits in real seconds.
 struct RealTimeRun {
   RealDisk disk;
+  RealDirWatcher dirs;
   FakeConsole con;
   SystemClock clock;
-  Platform platform{disk, con, clock, {}, {"tessaron"}, ""};
+  Platform platform{disk, dirs, con, clock, {}, {"tessaron"}, ""};
   tessaron::Run r{platform};
   // The waited time of a "secs waited for ..." line; -1 when there is none.
   double waited(std::string_view what) const {

@@ -14,6 +14,7 @@
 #include "platform/file_layer.h"
 #include "platform/file_search.h"
 #include "platform/memory_disk.h"
+#include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
 #include "support/scratch_dir.h"
 
@@ -24,7 +25,7 @@ namespace {
 
 // Counts how often a directory is read in full.
 template <class Base>
-class CountingDisk : public Base {
+class CountingReads : public Base {
  public:
   int names(const std::string& dir, NameSink& out) override {
     ++reads;
@@ -35,8 +36,8 @@ class CountingDisk : public Base {
 
 struct Names {
   std::map<std::string, std::string> env;
-  CountingDisk<MemoryDisk> disk;
-  DosNames names{disk, env};
+  CountingReads<MemoryDisk> disk;
+  DosNames names{disk, disk, env};
 };
 
 void touch(const std::filesystem::path& p) { std::ofstream(p) << "x\n"; }
@@ -188,8 +189,26 @@ TEST(DirListings, UnwatchedListingTakesInTheRunsOwnChanges) {
   }
 }
 
-// A real disk that cannot watch: the listings go by the directory's version alone.
-class UnwatchedDisk : public RealDisk {
+// The memory disk is its own watcher: the files the run makes and removes through the disk its
+// names hand out are reported like anyone else's, so one read of the directory serves while its
+// time stays within one second.
+TEST(DirListings, MemoryWatcherReportsTheRunsOwnFiles) {
+  Names n;
+  n.disk.now = FileStamp{2026, 12, 30, 7, 0, 0};
+  n.disk.put("other.v2", "");
+  EXPECT_EQ(n.names.host("OTHER.V2"), "other.v2");
+  for (int i = 0; i < 20; ++i) {
+    const std::string name = "Own" + std::to_string(i) + ".v2";
+    make(n, name);
+    EXPECT_EQ(n.names.host("OWN" + std::to_string(i) + ".V2"), name);
+  }
+  EXPECT_EQ(n.names.disk().remove("Own7.v2"), 0);
+  EXPECT_EQ(n.names.host("own7.V2"), "own7.V2");
+  EXPECT_EQ(n.disk.reads, 1);
+}
+
+// A real watcher that cannot watch: the listings go by the directory's version alone.
+class UnwatchedDirs : public RealDirWatcher {
  public:
   int watch(const std::string&) override { return -1; }
 };
@@ -202,11 +221,12 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
     SCOPED_TRACE(watched ? "watched" : "not watched");
     ScratchDir scratch;
     std::map<std::string, std::string> env;
-    RealDisk real;
+    RealDisk disk;
+    RealDirWatcher real;
     real.set_watch_from(0);  // a watch even on a directory this small
-    UnwatchedDisk unwatched;
-    Disk& disk = watched ? static_cast<Disk&>(real) : unwatched;
-    DosNames names(disk, env);
+    UnwatchedDirs unwatched;
+    DirWatcher& dirs = watched ? static_cast<DirWatcher&>(real) : unwatched;
+    DosNames names(disk, dirs, env);
     std::filesystem::create_directory("d");
     touch("d/a.txt");
     EXPECT_EQ(names.host("d/B.TXT"), "d/B.TXT");
@@ -230,7 +250,7 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
     EXPECT_EQ(names.host("d/b.TXT"), "d/B.txt");
     EXPECT_EQ(names.host("D.OLD/a.TXT"), "d.old/a.txt");
 
-    disk.end_watches();
+    dirs.end_watches();
     touch("d/AFTER.txt");
     EXPECT_EQ(names.host("d/after.TXT"), "d/AFTER.txt") << "made after the watches ended";
   }
@@ -243,8 +263,9 @@ TEST(DirListings, RealDirectoryChangedBehindTheRunsBack) {
 TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
   ScratchDir scratch;
   std::map<std::string, std::string> env;
-  CountingDisk<UnwatchedDisk> disk;
-  DosNames names(disk, env);
+  RealDisk disk;
+  CountingReads<UnwatchedDirs> dirs;
+  DosNames names(disk, dirs, env);
   FileLayer files(names);
   const auto make_file = [&](const std::string& name) {
     EXPECT_EQ(files.open(10, name, OpenStatus::New, Position::Start, Access::Write), 0) << name;
@@ -253,7 +274,7 @@ TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
   for (int i = 0; i < 500; ++i) touch("other" + std::to_string(i) + ".dat");
   make_file("Own0.v2");
   EXPECT_EQ(names.host("OWN0.V2"), "Own0.v2");
-  const int reads = disk.reads;
+  const int reads = dirs.reads;
   for (int i = 1; i < 40; ++i) {
     const std::string name = "Own" + std::to_string(i) + ".v2";
     make_file(name);
@@ -261,7 +282,7 @@ TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
   }
   EXPECT_EQ(names.disk().remove("Own7.v2"), 0);
   EXPECT_EQ(names.host("own7.V2"), "own7.V2");
-  EXPECT_EQ(disk.reads, reads) << "read again for the run's own files";
+  EXPECT_EQ(dirs.reads, reads) << "read again for the run's own files";
 
   wait_past_last_change(".");
   touch("Foreign.v2");
@@ -273,12 +294,13 @@ TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
 // A large real directory read on several threads, whose names come in parts: the variants of a
 // name are found whichever parts they lie in, and changes reach the part that holds the name.
 TEST(DirListings, LargeRealDirectoryReadInParts) {
-  // Large enough to be watched (a small one is not: see RealDisk::watch), so one read serves.
+  // Large enough to be watched (a small one is not: see RealDirWatcher::watch), so one read serves.
   ScratchDir scratch;
   std::map<std::string, std::string> env;
-  CountingDisk<RealDisk> disk;
-  disk.set_listing_threads(4);
-  DosNames names(disk, env);
+  RealDisk disk;
+  CountingReads<RealDirWatcher> dirs;
+  dirs.set_listing_threads(4);
+  DosNames names(disk, dirs, env);
   for (int i = 0; i < 6000; ++i) touch("other" + std::to_string(i) + ".dat");
   for (const char* n : {"Chan5.V2", "CHAN5.v2", "chan5.V2"}) touch(n);
   EXPECT_EQ(names.listings().variants(".", "chan5.v2"), (std::vector<std::string>{"CHAN5.v2", "Chan5.V2", "chan5.V2"}));
@@ -289,5 +311,5 @@ TEST(DirListings, LargeRealDirectoryReadInParts) {
   std::filesystem::rename("new.tmp", "chan5.V2");  // over a name there already: kept once
   EXPECT_EQ(names.listings().variants(".", "chan5.v2"), (std::vector<std::string>{"Chan5.V2", "chan5.V2"}));
   EXPECT_EQ(names.listings().variants(".", "OTHER5999.DAT"), (std::vector<std::string>{"other5999.DAT", "other5999.dat"}));
-  EXPECT_EQ(disk.reads, 1);
+  EXPECT_EQ(dirs.reads, 1);
 }

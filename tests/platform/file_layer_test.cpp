@@ -172,8 +172,8 @@ TEST(FileLayerRead, GigabyteLineIsReadInBoundedMemory) {
   disk.put("huge.txt", "");
   FakeConsole con;
   FakeClock clock;
-  Platform p{disk, con, clock, {}, {"tessaron"}, ""};
-  DosNames names(disk, p.env);
+  Platform p{disk, disk, con, clock, {}, {"tessaron"}, ""};
+  DosNames names(disk, disk, p.env);
   FileLayer files(names);
   const long before = max_rss_kb();
   ASSERT_EQ(files.open(20, "huge.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
@@ -272,38 +272,30 @@ TEST(FileLayerWrite, FullMemoryDiskIsAFailure) {
   EXPECT_EQ(f.disk.content("full.txt").size(), 950u);
 }
 
-TEST(FileLayerAhead, FileOpenedAheadIsUnseenUntilItsOpenTakesItOver) {
+TEST(FileLayerAhead, FileMadeAheadIsAdoptedWithWhatWasWrittenIntoIt) {
   FakeRun r;
   FileLayer& files = r->files;
   int st = -1;
-  WriteStream* w = files.open_ahead("chan001.v2", st);
+  std::unique_ptr<WriteStream> w = files.make_new("chan001.v2", st);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(w->write("ahead\n", 6), 0);
-  EXPECT_TRUE(r.disk.has("chan001.v2"));
-  EXPECT_FALSE(files.exists("chan001.v2")) << "its turn has not come";
-  EXPECT_TRUE(files.is_ahead("CHAN001.V2"));
-  // The open of its turn keeps what was written ahead; lines written on the unit follow.
-  ASSERT_EQ(files.open(30, "chan001.v2", OpenStatus::Unknown, Position::Start, Access::Write), 0);
-  EXPECT_FALSE(files.is_ahead("chan001.v2"));
-  EXPECT_TRUE(files.exists("chan001.v2"));
+  EXPECT_TRUE(files.exists("CHAN001.V2"));
+  // A second making of the name, in any letter case, is refused.
+  EXPECT_EQ(files.make_new("CHAN001.V2", st), nullptr);
+  EXPECT_EQ(st, EEXIST);
+  // The unit that adopts it keeps what was written ahead; lines written on the unit follow.
+  ASSERT_EQ(files.adopt(30, "chan001.v2", std::move(w)), 0);
+  EXPECT_TRUE(files.is_open_name("chan001.v2"));
   EXPECT_EQ(files.write_line(30, "on the unit"), 0);
   EXPECT_EQ(files.close(30), 0);
   EXPECT_EQ(r.disk.content("chan001.v2"), "ahead\non the unit\n");
 
-  // Files whose turn never came are removed; a file taken over stays.
-  ASSERT_NE(files.open_ahead("chan002.v2", st), nullptr);
-  ASSERT_NE(files.open_ahead("chan003.v2", st), nullptr);
-  files.discard_ahead();
-  EXPECT_FALSE(r.disk.has("chan002.v2"));
-  EXPECT_FALSE(r.disk.has("chan003.v2"));
-  EXPECT_TRUE(r.disk.has("chan001.v2"));
-
-  // What cannot be opened ahead gives the status an open would.
+  // What cannot be made gives the status an open would.
   r.disk.mkdir("folder");
-  EXPECT_EQ(files.open_ahead("folder", st), nullptr);
+  EXPECT_EQ(files.make_new("folder", st), nullptr);
   EXPECT_EQ(st, EISDIR);
-  EXPECT_EQ(files.open_ahead("nodir/chan001.v2", st), nullptr);
+  EXPECT_EQ(files.make_new("nodir/chan001.v2", st), nullptr);
   EXPECT_GT(st, 0);
 }
 
@@ -329,7 +321,7 @@ TEST(FileLayerAhead, WhatStandsInTheWayOnTheRealDisk) {
     EXPECT_FALSE(r->files.exists("chan001.v2"));  // the listing is read before the file comes
     c.make();
     int st = 0;
-    EXPECT_EQ(r->files.open_ahead("chan001.v2", st), nullptr);
+    EXPECT_EQ(r->files.make_new("chan001.v2", st), nullptr);
     EXPECT_EQ(st, c.want);
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++entries;
@@ -348,10 +340,10 @@ TEST(FileLayerAhead, FileMadeByAnotherRightAfterTheRunsOwnIsSeen) {
   r.disk.now.second = 5;  // the directory's last change lies a tick back
   EXPECT_FALSE(r->files.exists("chan002.v2"));  // the listing is read
   int st = -1;
-  ASSERT_NE(r->files.open_ahead("chan001.v2", st), nullptr);
+  ASSERT_NE(r->files.make_new("chan001.v2", st), nullptr);
   r.disk.put("chan002.v2", "theirs\n");
   EXPECT_TRUE(r->files.exists("chan002.v2"));
-  EXPECT_EQ(r->files.open_ahead("chan002.v2", st), nullptr);
+  EXPECT_EQ(r->files.make_new("chan002.v2", st), nullptr);
   EXPECT_EQ(st, EEXIST);
   EXPECT_EQ(r.disk.content("chan002.v2"), "theirs\n") << "theirs is left as it was";
 }

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
 #include "support/scratch_dir.h"
 
@@ -126,15 +127,15 @@ TEST(RealDiskWatch, OnlyALargeDirectoryIsWatched) {
   fs::create_directory("small");
   fs::create_directory("large");
   for (int i = 0; i < 4000; ++i) std::ofstream("large/a_file_of_a_station_" + std::to_string(i) + ".v2");
-  RealDisk disk;
-  EXPECT_EQ(disk.watch("small"), -1);
+  RealDirWatcher dirs;
+  EXPECT_EQ(dirs.watch("small"), -1);
   struct stat st {};
   ASSERT_EQ(::stat("large", &st), 0);
   // On a file system that gives a directory's size by what its names take, as ext4 does.
   if (st.st_size > 4096) {
-    EXPECT_GE(disk.watch("large"), 0);
+    EXPECT_GE(dirs.watch("large"), 0);
   }
-  disk.set_watch_from(0);
-  EXPECT_GE(disk.watch("small"), 0);
-  disk.end_watches();
+  dirs.set_watch_from(0);
+  EXPECT_GE(dirs.watch("small"), 0);
+  dirs.end_watches();
 }

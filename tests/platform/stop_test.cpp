@@ -13,7 +13,7 @@ struct Fakes {
   MemoryDisk disk;
   FakeConsole con;
   FakeClock clock;
-  Platform platform{disk, con, clock, {}, {"tessaron"}, ""};
+  Platform platform{disk, disk, con, clock, {}, {"tessaron"}, ""};
 };
 
 }  // namespace

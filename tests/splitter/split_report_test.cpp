@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "diagnostics/mesag.h"
 #include "support/fake_run.h"
 
 namespace tessaron {

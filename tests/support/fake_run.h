@@ -2,6 +2,8 @@
 // clock that tests set. Every test makes its own, so every test starts from program start.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -9,22 +11,29 @@
 #include "platform/console.h"
 #include "platform/memory_disk.h"
 #include "platform/platform.h"
+#include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
 #include "platform/stop.h"
-#include "diagnostics/mesag.h"
 #include "run.h"
 #include "support/split_path.h"
 #include "support/lines.h"
 
 namespace tessaron::testing {
 
+// The watcher of a disk's directories: the memory disk keeps its own; the real disk's are the
+// real watcher's.
+inline DirWatcher& watcher_of(MemoryDisk& disk, RealDirWatcher&) { return disk; }
+inline DirWatcher& watcher_of(RealDisk&, RealDirWatcher& real) { return real; }
+
 // A run on the given disk with a captured screen, a scripted keyboard and a set clock.
 template <class TheDisk>
 struct RunOn {
   TheDisk disk;
+  RealDirWatcher real_dirs;  // watches nothing on the memory disk
   FakeConsole con;
   FakeClock clock;
-  Platform platform{disk, con, clock, split_path(), {"tessaron"}, "/usr/local/bin/tessaron"};
+  Platform platform{disk, watcher_of(disk, real_dirs), con, clock, split_path(), {"tessaron"},
+                    "/usr/local/bin/tessaron"};
   Run run{platform};
   Run& operator*() { return run; }
   Run* operator->() { return &run; }
@@ -40,12 +49,9 @@ using FakeRun = RunOn<MemoryDisk>;
 // On the real disk, in the working directory (such as a ScratchDir).
 using DiskRun = RunOn<RealDisk>;
 
-// Makes a report file the router's output file, as the run driver does at start-up.
-inline void designate_report(Run& r, std::int32_t unit = 20, const char* name = "Tessaron.log") {
-  std::int32_t w = -unit;
-  mesag(r, "Initialize", w);
-  r.files.open(unit, name, OpenStatus::Unknown, Position::Start, Access::Write);
-}
+// Makes a report file the router's output file, as the run driver does at start-up. Defined
+// beside (fake_run.cpp), so that a test that does not route messages does not depend on the router.
+void designate_report(Run& r, std::int32_t unit = 20, const char* name = "Tessaron.log");
 
 // Runs f and returns the stop text it ended with; fails the test when it returns instead.
 template <class F>

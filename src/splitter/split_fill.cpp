@@ -1,0 +1,107 @@
+#include "splitter/split_fill.h"
+
+#include <algorithm>
+
+#include "platform/file_layer.h"
+#include "splitter/split_file.h"
+#include "splitter/split_steps.h"
+
+namespace tessaron {
+
+namespace {
+
+// What a split holds of the record file at most: 12 windows (of 256 KiB, as the run's split
+// state has them). A window is large enough that reading it costs one call and its lines go to
+// a channel file in a few writes; twelve of them keep two or three channel files of a megabyte
+// in flight beside the one being read, which is what the workers need to keep up with the
+// reader, while the whole split stays within a few megabytes. A long channel is written by one
+// worker at a time, so its writes are as large as the windows: 256 KiB took 5-15 % less time
+// than 128 KiB there.
+constexpr std::size_t kWindows = 12;
+constexpr std::size_t kLeastWindow = 4 * (kRecordLineLen + 2);
+// Channel files written ahead of their turn at most: each holds an open file and its pieces.
+constexpr int kAhead = 16;
+// Below this much room on the disk, channel files are written one at a time, in their turn: a
+// file written ahead could otherwise take the room that an earlier one needs, and the disk
+// would fill up at another file than it does when the files are written one after the other.
+// Well above what the windows in flight and a report can take.
+constexpr std::uint64_t kTightRoom = 64ull << 20;
+
+// With one thread, fewer and larger windows. The lines of a window are written before the next
+// one is read, so the reader holds two windows at most (the one it reads from and the next,
+// which takes over the start of a line that the first holds only part of), and a third is to
+// spare. A window of a megabyte makes writes of up to that size, which the file system takes at
+// a lower cost per byte than writes of a quarter of it, while the two windows in use keep the
+// split's peak within a few megabytes.
+std::size_t window_count(const WorkerPool& pool) { return pool.threads() >= 2 ? kWindows : 3; }
+std::size_t window_size(std::size_t asked, const WorkerPool& pool) {
+  const std::size_t w = std::max(asked, kLeastWindow);
+  return pool.threads() >= 2 || w != SplitState{}.window ? w : 4 * w;
+}
+
+}  // namespace
+
+SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window,
+                     SplitSteps& steps, bool read_ahead, bool spread)
+    : files_(files), disk_(disk), steps_(steps), spread_(spread), pool_(pool ? *pool : no_workers_),
+      windows_(window_count(pool_), window_size(window, pool_)), reader_(in, windows_) {
+  reader_.between = [this] { between_windows(); };
+  // With a worker to spare, the record file is read ahead on one.
+  if (pool_.threads() >= 2 && read_ahead) reader_.read_ahead_on(pool_);
+}
+
+SplitFill::~SplitFill() {
+  for (const auto& f : files_made_) {
+    f->job_->abandon();
+    f->job_->finish();
+  }
+  for (const auto& f : files_made_) f->job_->wait();
+  for (const auto& f : files_made_) {
+    if (!f->stream_) continue;
+    f->stream_->close();
+    f->stream_.reset();
+    files_.names().disk().remove(f->path_);  // through the names, so their listings see it go
+  }
+}
+
+bool SplitFill::tight() { return disk_.room(".") < kTightRoom; }
+
+void SplitFill::between_windows() {
+  steps_.catch_up(false);
+  // The block being read may write ahead of the earlier ones only where the disk has room.
+  const int mine = copying_ ? 1 : 0;
+  if (steps_.open_files() > mine && tight()) steps_.catch_up_to(mine);
+}
+
+std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header) {
+  // Not too many files ahead, and none where the disk is close to full.
+  steps_.catch_up_to(kAhead - 1);
+  if (steps_.open_files() > 0 && tight()) steps_.catch_up_to(0);
+  int status = 0;
+  std::unique_ptr<WriteStream> out = files_.make_new(chan, status);
+  if (!out) return nullptr;
+  auto file = std::make_shared<ChannelFile>();
+  file->path_ = files_.host(chan);
+  // Where the pieces of a channel file may go to their own places, below the tight room they go
+  // in order.
+  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out.get(), crlf, spread_, [this] { return tight(); }});
+  file->stream_ = std::move(out);
+  files_made_.push_back(file);
+  steps_.opened();
+  Piece head;
+  for (int i = 0; i < kBlockHeaderLines; ++i) head.text.append(header[i]).append(crlf ? "\r\n" : "\n");
+  file->job_->add(std::move(head));
+  copying_ = true;
+  reader_.copy_into(file->job_.get());
+  return file;
+}
+
+void SplitFill::finish(const std::shared_ptr<ChannelFile>& file) {
+  reader_.copy_into(nullptr);
+  copying_ = false;
+  if (file) file->job_->finish();
+}
+
+bool SplitFill::exists(const std::string& chan) const { return files_.exists(chan); }
+
+}  // namespace tessaron

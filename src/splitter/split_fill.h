@@ -1,0 +1,82 @@
+// The filling of a split's channel files: the record file read once in windows, the worker pool
+// that writes each channel file from them, the files made ahead of their turn, and the room
+// check that writes them one at a time on a nearly full disk. The split sees one channel file's
+// fill as a handle: made with its header, fed the lines the reader takes, finished, waited for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/worker_pool.h"
+#include "splitter/channel_fill.h"
+#include "splitter/record_reader.h"
+
+namespace tessaron {
+
+class FileLayer;
+class SplitSteps;
+
+// One channel file being filled. It was made new by the fill, which holds its stream until the
+// unit of the file's open step adopts it.
+class ChannelFile {
+ public:
+  // Whether every line handed in is written (after the fill finished it).
+  bool done() { return job_->done(); }
+  // Waits until done; the status of the writes, 0 or the first failure.
+  int wait() { return job_->wait(); }
+  // The file's stream, for the unit that adopts it at the open step; null once handed over.
+  std::unique_ptr<WriteStream> hand_over() { return std::move(stream_); }
+
+ private:
+  friend class SplitFill;
+  std::shared_ptr<ChannelJob> job_;
+  std::unique_ptr<WriteStream> stream_;
+  std::string path_;  // where the fill made it
+};
+
+class SplitFill {
+ public:
+  // Reads in from the start on windows of window_size; pool null: no workers, every write done
+  // at once on the run's thread. steps are caught up with between windows and before a file is
+  // made, so that no more than a few files are in flight. Without read_ahead no worker reads the
+  // record file ahead; with spread the pieces of a channel file may be written at their own
+  // places by several workers (both only for measuring what they gain).
+  SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window_size,
+            SplitSteps& steps, bool read_ahead = true, bool spread = false);
+  // No fill is left writing, and the files never handed over are removed: their turn never came.
+  ~SplitFill();
+  SplitFill(const SplitFill&) = delete;
+  SplitFill& operator=(const SplitFill&) = delete;
+
+  // The reader the blocks are scanned with.
+  RecordReader& reader() { return reader_; }
+  // Makes the channel file chan new and starts its fill with the header lines (ten, each
+  // written with the line end crlf asks for); the lines the reader takes next go into it until
+  // finish. Null when the file cannot be made: the open step then tries again, in its words.
+  std::shared_ptr<ChannelFile> open(const std::string& chan, bool crlf, const std::string* header);
+  // The lines read from here on go to no file; the open file is complete once they are written.
+  void finish(const std::shared_ptr<ChannelFile>& file);
+  // Whether a file of this name exists, the ones this fill made included.
+  bool exists(const std::string& chan) const;
+
+ private:
+  bool tight();
+  void between_windows();
+
+  FileLayer& files_;
+  Disk& disk_;
+  SplitSteps& steps_;
+  const bool spread_;  // the pieces of a channel file may go to their own places
+  WorkerPool no_workers_{0};  // every job done at once on the run's thread
+  WorkerPool& pool_;
+  WindowPool windows_;
+  RecordReader reader_;
+  std::vector<std::shared_ptr<ChannelFile>> files_made_;
+  bool copying_ = false;  // the block being read goes to a file
+};
+
+}  // namespace tessaron
