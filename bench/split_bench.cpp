@@ -176,7 +176,7 @@ fs::path fresh_dir(const char* name) {
 }
 
 // How a split is run: as the program runs it, or without one of its pieces of machinery.
-enum class Way { Full, OneThread, NoReadAhead, Spread };
+enum class Way { Full, OneThread, NoReadAhead };
 
 // Splits a record file into all its channels in the working directory, as a run does: the
 // report designated and opened, the units taken from nextlu, fd dating through the interpreter.
@@ -185,12 +185,11 @@ void split_all(const fs::path& record, Way way = Way::Full) {
   RealDirWatcher dirs;
   SilentConsole con;
   SystemClock clock;
-  std::map<std::string, std::string> env;
-  if (way == Way::OneThread) env["TESSARON_THREADS"] = "1";
-  Platform platform{disk, dirs, con, clock, env, {"tessaron"}, ""};
+  Settings settings;
+  if (way == Way::OneThread) settings.threads = 1;
+  Platform platform{disk, dirs, con, clock, settings, {"tessaron"}, ""};
   Run r{platform};
   if (way == Way::NoReadAhead) r.splitter().split_state().read_ahead = false;
-  if (way == Way::Spread) r.splitter().split_state().spread = true;
   std::int32_t lu = nextlu(r);
   std::int32_t w = -lu;
   mesag(r, "Initialize", w);
@@ -278,9 +277,8 @@ struct WayCase {
 };
 const WayCase kWays[] = {
     {"split, 1 thread", &g_record, kMany, Way::OneThread}, {"split, no ahead", &g_record, kMany, Way::NoReadAhead},
-    {"split, spread", &g_record, kMany, Way::Spread},      {"split, long", &g_long, kLong, Way::Full},
-    {"long, 1 thread", &g_long, kLong, Way::OneThread},    {"long, no ahead", &g_long, kLong, Way::NoReadAhead},
-    {"long, spread", &g_long, kLong, Way::Spread},
+    {"split, long", &g_long, kLong, Way::Full},            {"long, 1 thread", &g_long, kLong, Way::OneThread},
+    {"long, no ahead", &g_long, kLong, Way::NoReadAhead},
 };
 
 void BM_Csplit(benchmark::State& state) {
@@ -408,8 +406,6 @@ int main(int argc, char** argv) {
   ratio("split, long", "cat, long");
   ratio("long, 1 thread", "cat, long");
   ratio("long, no ahead", "cat, long");
-  ratio("long, spread", "cat, long");
-  ratio("split, spread", "cat");
   ratio("split", "csplit");
   ratio("split, one core", "cat, one core");
   fs::current_path(start);

@@ -43,17 +43,6 @@ class WriteStream {
   virtual ~WriteStream() = default;
   // Writes all n bytes: 0, or an error number (such as 28 for a full disk, 27 for a file too large).
   virtual int write(const char* buf, std::size_t n) = 0;
-  // Whether write_at works: a file's pieces can then be written at their own places, by
-  // several threads at once.
-  virtual bool positional() const { return false; }
-  // Writes all n bytes at byte offset `at`, leaving where write goes on unchanged: 0, or an error
-  // number as write gives it. A failure is kept for close, but other pieces can still be written
-  // (those before it, which writing in order would have written). Safe to call from several
-  // threads at once for pieces that do not overlap. ESPIPE where not positional.
-  virtual int write_at(const char* buf, std::size_t n, std::uint64_t at) {
-    (void)buf, (void)n, (void)at;
-    return 29;  // ESPIPE
-  }
   // Ends the stream: 0, or the error number of the last failure.
   virtual int close() = 0;
 };

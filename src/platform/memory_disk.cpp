@@ -1,8 +1,6 @@
 #include "platform/memory_disk.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <vector>
 
 namespace tessaron {
@@ -44,34 +42,6 @@ class MemWriter : public WriteStream {
     }
     append(buf, n);
     return 0;
-  }
-  bool positional() const override { return true; }
-  int write_at(const char* buf, std::size_t n, std::uint64_t at) override {
-    const std::lock_guard<std::recursive_mutex> lock(d_.mu_);
-    std::string* data = path_.empty() ? &scratch_ : nullptr;
-    if (!data) {
-      auto it = d_.nodes.find(path_);
-      if (it == d_.nodes.end()) return 0;  // removed while open
-      data = &it->second.data;
-      it->second.mtime = d_.now;
-    }
-    // What reaches past the end of the file takes room (a gap before `at` too: the memory disk
-    // keeps no holes); a full disk takes what fits.
-    const std::uint64_t end = at + n;
-    const std::uint64_t grows = end > data->size() ? end - data->size() : 0;
-    int e = 0;
-    if (d_.capacity >= 0 && d_.used() + static_cast<long long>(grows) > d_.capacity) {
-      const auto room = static_cast<std::uint64_t>(std::max(0LL, d_.capacity - d_.used()));
-      const std::uint64_t reach = data->size() + room;
-      n = reach > at ? static_cast<std::size_t>(std::min<std::uint64_t>(n, reach - at)) : 0;
-      e = ENOSPC;
-    }
-    if (n > 0) {
-      if (data->size() < at + n) data->resize(at + n, '\0');
-      data->replace(at, n, buf, n);
-    }
-    if (e != 0 && err_ == 0) err_ = e;
-    return e;
   }
   int close() override { return err_; }
 

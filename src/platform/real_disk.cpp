@@ -13,8 +13,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <atomic>
-
 namespace tessaron {
 
 namespace {
@@ -48,29 +46,15 @@ class FdWriter : public WriteStream {
   explicit FdWriter(int fd) : fd_(fd) {}
   ~FdWriter() override { FdWriter::close(); }
   int write(const char* buf, std::size_t n) override {
-    if (const int e = err_; e != 0) return e;
+    if (err_ != 0) return err_;
     while (n > 0) {
       ssize_t put = ::write(fd_, buf, n);
       if (put < 0) {
         if (errno == EINTR) continue;
-        return fail(errno);
+        return err_ = errno;
       }
       buf += put;
       n -= static_cast<std::size_t>(put);
-    }
-    return 0;
-  }
-  bool positional() const override { return true; }
-  int write_at(const char* buf, std::size_t n, std::uint64_t at) override {
-    while (n > 0) {
-      const ssize_t put = ::pwrite(fd_, buf, n, static_cast<off_t>(at));
-      if (put < 0) {
-        if (errno == EINTR) continue;
-        return fail(errno);
-      }
-      buf += put;
-      n -= static_cast<std::size_t>(put);
-      at += static_cast<std::uint64_t>(put);
     }
     return 0;
   }
@@ -83,14 +67,8 @@ class FdWriter : public WriteStream {
   }
 
  private:
-  // The first failure is the one close reports; pieces written at once may fail at once.
-  int fail(int e) {
-    int none = 0;
-    err_.compare_exchange_strong(none, e);
-    return e;
-  }
   int fd_;
-  std::atomic<int> err_ = 0;
+  int err_ = 0;
 };
 
 }  // namespace

@@ -25,10 +25,6 @@ struct SplitState {
   // Whether, with a worker to spare, the record file is read ahead on one (off only to measure
   // what the reading ahead gains).
   bool read_ahead = true;
-  // Whether the pieces of a channel file may be written at their own places by several workers.
-  // Off: the kernel takes the writes into one file one at a time, so several workers writing
-  // one file only wait on each other (measured by the split bench, which turns it on).
-  bool spread = false;
 };
 
 inline constexpr int kMaxRequested = 20;  // channels a run can ask for by name

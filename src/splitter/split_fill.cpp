@@ -42,8 +42,8 @@ std::size_t window_size(std::size_t asked, const WorkerPool& pool) {
 }  // namespace
 
 SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window,
-                     SplitSteps& steps, bool read_ahead, bool spread)
-    : files_(files), disk_(disk), steps_(steps), spread_(spread), pool_(pool ? *pool : no_workers_),
+                     SplitSteps& steps, bool read_ahead)
+    : files_(files), disk_(disk), steps_(steps), pool_(pool ? *pool : no_workers_),
       windows_(window_count(pool_), window_size(window, pool_)), reader_(in, windows_) {
   reader_.between = [this] { between_windows(); };
   // With a worker to spare, the record file is read ahead on one.
@@ -82,9 +82,7 @@ std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf,
   if (!out) return nullptr;
   auto file = std::make_shared<ChannelFile>();
   file->path_ = files_.host(chan);
-  // Where the pieces of a channel file may go to their own places, below the tight room they go
-  // in order.
-  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out.get(), crlf, spread_, [this] { return tight(); }});
+  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out.get(), crlf});
   file->stream_ = std::move(out);
   files_made_.push_back(file);
   steps_.opened();

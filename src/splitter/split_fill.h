@@ -43,10 +43,9 @@ class SplitFill {
   // Reads in from the start on windows of window_size; pool null: no workers, every write done
   // at once on the run's thread. steps are caught up with between windows and before a file is
   // made, so that no more than a few files are in flight. Without read_ahead no worker reads the
-  // record file ahead; with spread the pieces of a channel file may be written at their own
-  // places by several workers (both only for measuring what they gain).
+  // record file ahead (only for measuring what the reading ahead gains).
   SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window_size,
-            SplitSteps& steps, bool read_ahead = true, bool spread = false);
+            SplitSteps& steps, bool read_ahead = true);
   // No fill is left writing, and the files never handed over are removed: their turn never came.
   ~SplitFill();
   SplitFill(const SplitFill&) = delete;
@@ -70,7 +69,6 @@ class SplitFill {
   FileLayer& files_;
   Disk& disk_;
   SplitSteps& steps_;
-  const bool spread_;  // the pieces of a channel file may go to their own places
   WorkerPool no_workers_{0};  // every job done at once on the run's thread
   WorkerPool& pool_;
   WindowPool windows_;
