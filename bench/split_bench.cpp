@@ -1,7 +1,9 @@
 // Splitting a large record file on the real disk, side by side with cat writing the same bytes to
 // one file and csplit cutting the same file after every end-of-channel line, on all the cores
 // and again with the split and cat both kept to one core (as taskset -c 0 would); the ratios
-// of their times are printed at the end. And the peak memory of a split, also of a record file
+// of their times are printed at the end. The split also runs on one thread, without reading
+// ahead and with the pieces of each channel file written by several workers at once, and on a
+// record file of 48 long channels beside cat of that file. And the peak memory of a split, also of a record file
 // whose one data line is 300 MB.
 //
 // The record files are made at start in a scratch directory under the system's temporary
@@ -31,6 +33,7 @@
 #include "platform/stop.h"
 #include "run.h"
 #include "splitter/split_file.h"
+#include "splitter/splitter.h"
 #include "give_up.h"
 
 namespace fs = std::filesystem;
@@ -38,13 +41,17 @@ using namespace tessaron;
 
 namespace {
 
-constexpr int kChannels = 400;
-constexpr int kDataLines = 12000;
+// The two record files of about 390 MB: many short channels, and few long ones.
+struct Shape {
+  int channels, lines;
+};
+constexpr Shape kMany{400, 12000};
+constexpr Shape kLong{48, 99000};
 constexpr std::size_t kBigLine = 300u << 20;
 
 fs::path g_root;             // the scratch directory
-fs::path g_record, g_big;    // the two record files
-std::uintmax_t g_bytes = 0;  // size of the large record file
+fs::path g_record, g_long, g_big;  // the record files
+std::uintmax_t g_bytes = 0;  // size of the record file of many channels
 std::map<std::string, double> g_seconds;  // mean wall time of each contender, by name
 
 // Keeps the bench, and whatever it starts (threads, commands), to the first core it may run on
@@ -98,7 +105,7 @@ std::string pad80(std::string s) {
   return s;
 }
 
-void write_header(std::FILE* f, int chan) {
+void write_header(std::FILE* f, int chan, int lines) {
   char sc[96];
   // The two-digit field in columns 6-7, the station-channel number in 28-30.
   std::snprintf(sc, sizeof sc, "Sta. %2d  Example Stn. Chan %3d  Orientation: %3d deg", chan % 100, chan,
@@ -113,12 +120,13 @@ void write_header(std::FILE* f, int chan) {
   put(f, sc);
   put(f, "Peak acceleration:  10.00 cm/sec/sec at  1.25 sec");
   char pts[96];
-  std::snprintf(pts, sizeof pts, "%6d points of acceleration, 8 values per line, format (8f10.4)", kDataLines * 8);
+  std::snprintf(pts, sizeof pts, "%6d points of acceleration, 8 values per line, format (8f10.4)", lines * 8);
   put(f, pts);
 }
 
-// 400 channels of 12,000 data lines, each eight values in 10 columns: about 390 MB.
-void make_record(const fs::path& p) {
+// Channels of data lines, each eight values in 10 columns: 400 of 12,000 lines or 48 of 99,000,
+// about 390 MB either way.
+void make_record(const fs::path& p, Shape shape) {
   std::vector<std::string> lines(1024);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     char buf[96];
@@ -134,9 +142,9 @@ void make_record(const fs::path& p) {
   if (!f) fail("cannot write " + p.string());
   static char buf[1 << 20];
   std::setvbuf(f, buf, _IOFBF, sizeof buf);
-  for (int c = 1; c <= kChannels; ++c) {
-    write_header(f, c);
-    for (int i = 0; i < kDataLines; ++i) put(f, lines[static_cast<std::size_t>(i * 7 + c) % lines.size()]);
+  for (int c = 1; c <= shape.channels; ++c) {
+    write_header(f, c, shape.lines);
+    for (int i = 0; i < shape.lines; ++i) put(f, lines[static_cast<std::size_t>(i * 7 + c) % lines.size()]);
     put(f, "/&  end of channel");
   }
   std::fclose(f);
@@ -146,7 +154,7 @@ void make_record(const fs::path& p) {
 void make_big(const fs::path& p) {
   std::FILE* f = std::fopen(p.c_str(), "wb");
   if (!f) fail("cannot write " + p.string());
-  write_header(f, 1);
+  write_header(f, 1, 1);
   const std::string chunk(1 << 20, '7');
   for (std::size_t n = 0; n < kBigLine; n += chunk.size()) std::fwrite(chunk.data(), 1, chunk.size(), f);
   std::fputc('\n', f);
@@ -167,15 +175,21 @@ fs::path fresh_dir(const char* name) {
   return d;
 }
 
+// How a split is run: as the program runs it, or without one of its pieces of machinery.
+enum class Way { Full, OneThread, NoReadAhead };
+
 // Splits a record file into all its channels in the working directory, as a run does: the
 // report designated and opened, the units taken from nextlu, fd dating through the interpreter.
-void split_all(const fs::path& record) {
+void split_all(const fs::path& record, Way way = Way::Full) {
   RealDisk disk;
   RealDirWatcher dirs;
   SilentConsole con;
   SystemClock clock;
-  Platform platform{disk, dirs, con, clock, {}, {"tessaron"}, ""};
+  Settings settings;
+  if (way == Way::OneThread) settings.threads = 1;
+  Platform platform{disk, dirs, con, clock, settings, {"tessaron"}, ""};
   Run r{platform};
+  if (way == Way::NoReadAhead) r.splitter().split_state().read_ahead = false;
   std::int32_t lu = nextlu(r);
   std::int32_t w = -lu;
   mesag(r, "Initialize", w);
@@ -238,12 +252,38 @@ void BM_Cat(benchmark::State& state) {
 
 // The channel files and the report.
 void BM_Split(benchmark::State& state) {
-  contend(state, "split", "split", kChannels + 1, [] { split_all(g_record); });
+  contend(state, "split", "split", kMany.channels + 1, [] { split_all(g_record); });
 }
+
+// The record file of 48 long channels: each channel file spans many windows.
+void BM_CatLong(benchmark::State& state) {
+  contend(state, "cat, long", "cat", 1, [] { run("cat '" + g_long.string() + "' > one.file"); });
+}
+
+// A split of either record file, as the program runs it or without a piece of its machinery: on
+// the run's thread alone, without reading ahead, or with each channel file's pieces written at
+// their own places by several workers at once.
+void BM_SplitWay(benchmark::State& state, const char* name, const fs::path* record, Shape shape, Way way) {
+  contend(state, name, "split", static_cast<std::size_t>(shape.channels) + 1, [&] { split_all(*record, way); });
+}
+
+// The ways of splitting that run after the contenders above, each by the name its ratio to cat
+// is printed under.
+struct WayCase {
+  const char* name;
+  const fs::path* record;
+  Shape shape;
+  Way way;
+};
+const WayCase kWays[] = {
+    {"split, 1 thread", &g_record, kMany, Way::OneThread}, {"split, no ahead", &g_record, kMany, Way::NoReadAhead},
+    {"split, long", &g_long, kLong, Way::Full},            {"long, 1 thread", &g_long, kLong, Way::OneThread},
+    {"long, no ahead", &g_long, kLong, Way::NoReadAhead},
+};
 
 void BM_Csplit(benchmark::State& state) {
   // A cut after every line that begins "/&"; -z drops the empty piece after the last one.
-  contend(state, "csplit", "csplit", kChannels,
+  contend(state, "csplit", "csplit", kMany.channels,
           [] { run("csplit -s -z -n 3 -f chan '" + g_record.string() + "' '/^\\/&/+1' '{*}'"); });
 }
 
@@ -255,14 +295,14 @@ void BM_CatOneCore(benchmark::State& state) {
 
 void BM_SplitOneCore(benchmark::State& state) {
   const OneCore pin;
-  contend(state, "split, one core", "split", kChannels + 1, [] { split_all(g_record); });
+  contend(state, "split, one core", "split", kMany.channels + 1, [] { split_all(g_record); });
 }
 
 // A reference, not a contender: the same bytes cut into as many files by size alone, with no
 // line looked at. It shows what creating and filling that many files costs by itself; cat copies
 // into one file and, where the file system allows it, inside the kernel.
 void BM_SplitBySize(benchmark::State& state) {
-  contend(state, "split -n", "bysize", kChannels, [] { run("split -n " + std::to_string(kChannels) + " '" + g_record.string() + "'"); });
+  contend(state, "split -n", "bysize", kMany.channels, [] { run("split -n " + std::to_string(kMany.channels) + " '" + g_record.string() + "'"); });
 }
 
 // The peak resident size of the program splitting a record file (or answering "where?", for the
@@ -306,14 +346,16 @@ int peak_of(char** argv) {
 }
 
 void BM_PeakMemory(benchmark::State& state) {
-  double base = 0, split = 0, big = 0;
+  double base = 0, split = 0, longer = 0, big = 0;
   for (auto _ : state) {
     base = peak_mb(nullptr);
     split = peak_mb(&g_record);
+    longer = peak_mb(&g_long);
     big = peak_mb(&g_big);
   }
   state.counters["baseline_MB"] = base;
   state.counters["split_MB"] = split;
+  state.counters["split_long_MB"] = longer;
   state.counters["split_300MB_line_MB"] = big;
 }
 
@@ -335,13 +377,21 @@ int main(int argc, char** argv) {
   if (!::mkdtemp(tmpl.data())) return 1;
   g_root = tmpl;
   g_record = g_root / "REC.V2";
+  g_long = g_root / "LONG.V2";
   g_big = g_root / "BIG.V2";
-  make_record(g_record);
+  make_record(g_record, kMany);
+  make_record(g_long, kLong);
   make_big(g_big);
   g_bytes = fs::file_size(g_record);
   benchmark::AddCustomContext("record_file_MB", std::to_string(g_bytes / 1000000));
+  benchmark::RegisterBenchmark("BM_CatLong", BM_CatLong)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+  for (const WayCase& w : kWays)
+    benchmark::RegisterBenchmark(w.name, [w](benchmark::State& st) { BM_SplitWay(st, w.name, w.record, w.shape, w.way); })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(3);
   // Read once so that every contender starts from the page cache.
-  run("cat '" + g_record.string() + "' > /dev/null");
+  run("cat '" + g_record.string() + "' '" + g_long.string() + "' > /dev/null");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The ratios of the contenders that ran side by side.
@@ -351,6 +401,11 @@ int main(int argc, char** argv) {
       std::printf("%-16s / %-14s %6.2f\n", a, b, x->second / y->second);
   };
   ratio("split", "cat");
+  ratio("split, 1 thread", "cat");
+  ratio("split, no ahead", "cat");
+  ratio("split, long", "cat, long");
+  ratio("long, 1 thread", "cat, long");
+  ratio("long, no ahead", "cat, long");
   ratio("split", "csplit");
   ratio("split, one core", "cat, one core");
   fs::current_path(start);

@@ -78,8 +78,8 @@ int RecordReader::next(std::string_view& line) {
 }
 
 // Takes the whole lines in the window up to the first that begins with "/&", as long as none
-// of them is past line `last`; returns how many were taken.
-std::size_t RecordReader::skip_whole_lines(int& iline, int last) {
+// of them is past line `last`; returns how many were taken. Sets limited when some would be.
+std::size_t RecordReader::skip_whole_lines(int& iline, int last, bool& limited) {
   if (!cur_ || pos_ >= cur_->len) return 0;
   const char* b = cur_->bytes.data();
   const auto* lf = static_cast<const char*>(::memrchr(b + pos_, '\n', cur_->len - pos_));
@@ -90,7 +90,11 @@ std::size_t RecordReader::skip_whole_lines(int& iline, int last) {
   const bool check = job_ && plain_end_ == pos_;
   const LineScan scan = scan_lines(b, pos_, q, job_crlf_, check);
   const std::size_t n = scan.lines, end = scan.end;
-  if (n == 0 || static_cast<long long>(iline) + static_cast<long long>(n) - 1 > last) return 0;
+  if (n == 0) return 0;
+  if (static_cast<long long>(iline) + static_cast<long long>(n) - 1 > last) {
+    limited = true;
+    return 0;
+  }
   iline += static_cast<int>(n);
   if (check) plain_end_ = scan.plain;
   pos_ = end;
@@ -101,10 +105,14 @@ std::size_t RecordReader::skip_whole_lines(int& iline, int last) {
 
 int RecordReader::next_to_end(int& iline, int last, std::string_view& line, bool& ended) {
   ended = false;
+  // Once the limit falls within the lines a window holds, the lines up to it are taken one by
+  // one: fewer than a window's, where scanning the rest of the window again for each would cost
+  // the square of them.
+  bool limited = false;
   while (iline <= last) {
     // Most lines are taken a window at a time; the rest one by one, where a line crosses the
     // window's end, is longer than a window, is the end line, or the limit is near.
-    if (skip_whole_lines(iline, last) > 0) continue;
+    if (!limited && skip_whole_lines(iline, last, limited) > 0) continue;
     const int st = next(line);
     if (st != 0) return st;
     if (line.starts_with("/&")) {

@@ -50,7 +50,7 @@ class RecordReader {
   void start_ahead();
   void read_ahead(Window* prev);
   int long_line(std::string_view& line);
-  std::size_t skip_whole_lines(int& iline, int last);
+  std::size_t skip_whole_lines(int& iline, int last, bool& limited);
   void hand_in();
   ReadStream& in_;
   WindowPool& windows_;

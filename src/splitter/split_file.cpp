@@ -150,7 +150,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
 
   SplitSteps steps(r, SplitSubject{name, chan_unit, file_date, file_time, fold}, choice);
   {
-    SplitFill fill(*in, r.files, r.os.disk, small ? nullptr : state.pool.get(), state.window, steps);
+    SplitFill fill(*in, r.files, r.os.disk, small ? nullptr : state.pool.get(), state.window, steps, state.read_ahead);
     BlockScanner scan(fill.reader());
     SplitPlan(scan, fill, steps, choice, ktest >= 1).run();
     // After the run's last record file, the rest of the run looks up no name that it would need

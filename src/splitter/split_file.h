@@ -21,7 +21,10 @@ struct Run;
 // across runs (a fuzzing process makes thousands of short ones): no split leaves work in it.
 struct SplitState {
   std::shared_ptr<WorkerPool> pool;
-  std::size_t window = std::size_t{128} << 10;
+  std::size_t window = std::size_t{256} << 10;
+  // Whether, with a worker to spare, the record file is read ahead on one (off only to measure
+  // what the reading ahead gains).
+  bool read_ahead = true;
 };
 
 inline constexpr int kMaxRequested = 20;  // channels a run can ask for by name

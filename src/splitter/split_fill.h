@@ -43,9 +43,10 @@ class SplitFill {
  public:
   // Reads in from the start on windows of window_size; pool null: no workers, every write done
   // at once on the run's thread. steps are caught up with between windows and before a file is
-  // made, so that no more than a few files are in flight.
+  // made, so that no more than a few files are in flight. Without read_ahead no worker reads the
+  // record file ahead (only for measuring what the reading ahead gains).
   SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window_size,
-            SplitSteps& steps);
+            SplitSteps& steps, bool read_ahead = true);
   // No fill is left writing, and the files never handed over are removed: their turn never came.
   ~SplitFill();
   SplitFill(const SplitFill&) = delete;

@@ -90,8 +90,10 @@ void SplitSteps::act(const step::FileEnd& e) {
 // A file of more blocks than can be counted stops before the first of them is split, rather
 // than losing every later block without a word.
 void SplitSteps::act(const step::TooManyBlocks&) {
-  end_run(r_, "*Err in " + std::string(trimmed(s_.name)) + ": more than " + std::to_string(kMaxBlocksPerFile) +
-                      " channel blocks; stop", Reach::Error);
+  end_run(r_,
+          "*Err in " + std::string(trimmed(s_.name)) + ": more than " + std::to_string(kMaxBlocksPerFile) +
+              " channel blocks; stop",
+          Reach::Error);
 }
 
 void SplitSteps::act(const step::NotRecord&) { stop_split(r_, "", "Err - input file not a MOLV v0, v1, v2 or v3 file"); }
@@ -101,8 +103,10 @@ void SplitSteps::act(const step::NotRecord&) { stop_split(r_, "", "Err - input f
 void SplitSteps::act(const step::BadStation& b) {
   std::string_view field;
   station_channel(b.text, field);
-  end_run(r_, "*Err in " + std::string(trimmed(s_.name)) + ", header line " + std::to_string(b.line) +
-                      ": station-channel field \"" + std::string(field) + "\" is not a number", Reach::Error);
+  end_run(r_,
+          "*Err in " + std::string(trimmed(s_.name)) + ", header line " + std::to_string(b.line) +
+              ": station-channel field \"" + std::string(field) + "\" is not a number",
+          Reach::Error);
 }
 
 void SplitSteps::act(const step::Trace& t) {

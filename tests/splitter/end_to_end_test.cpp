@@ -178,7 +178,7 @@ TEST(EndToEnd, APatternSplitsEveryMatchingFileInNameOrder) {
   EXPECT_FALSE(fs::exists("chan001.v2"));
 }
 
-// A record file of many windows as the reader takes them (128 KiB on several threads, 1 MiB
+// A record file of many windows as the reader takes them (256 KiB on several threads, 1 MiB
 // on one), of long runs of lines that go to the channel files unchanged, with a data line longer
 // than a window and more blocks after it. However it is split (the default, or several threads
 // reading ahead and filling channel files side by side), the channel files are byte for byte
