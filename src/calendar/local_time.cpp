@@ -47,8 +47,8 @@ void missing_file_values(LocalTimeState& s) {
 // cannot be read or a shift field is not a number.
 bool read_zone_lines(Run& r, std::int32_t lu, LocalTimeState& s) {
   std::string line1(80, ' '), line2(80, ' ');
-  if (r.files.read_line(lu, line1) != 0) return false;
-  if (r.files.read_line(lu, line2) != 0) return false;
+  if (r.files.read_line(lu, line1) != IoStatus::Ok) return false;
+  if (r.files.read_line(lu, line2) != IoStatus::Ok) return false;
   const std::string hr_field = cols(line2, 5, 3);
   const auto hr_shift = read_int_field(hr_field);
   const auto min_shift = read_int_field(cols(line2, 9, 2));

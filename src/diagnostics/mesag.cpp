@@ -134,10 +134,10 @@ void mesag(Run& r, std::string_view text, std::int32_t& iwhere) {
       // up to the moment the run ends, however it ends, and one that cannot be written shows at
       // its first failure. That is said once on the screen; the caller that needs the file
       // complete asks the file layer for its status.
-      const int st = r.files.flush(m.lu);
-      if (st != 0 && !m.write_failed) {
+      const IoStatus st = r.files.flush(m.lu);
+      if (st != IoStatus::Ok && !m.write_failed) {
         m.write_failed = true;
-        show(r.con, FreeForm().t("*Mesag: Err writing output file, iostat=").i(st));
+        show(r.con, FreeForm().t("*Mesag: Err writing output file, iostat=").i(io_number(st)));
       }
     } else {
       if (!r.files.is_open(m.msg_lu)) open_error_msg_file(r, m.msg_lu, m.ktest);
@@ -174,12 +174,12 @@ std::int32_t open_error_msg_file(Run& r, std::int32_t& lu, std::int32_t ktest) {
   const bool exists = r.files.exists(kMsgFile);
   if (ktest >= 1) show(r.con, FreeForm().t("(open_error_msg_file: lu=").i(lu).t(")"));
   const std::string stamp = date_stamp(r);
-  const int st = r.files.open(lu, kMsgFile, OpenStatus::Unknown, Position::Append, Access::Write);
+  const IoStatus st = r.files.open(lu, kMsgFile, OpenStatus::Unknown, Position::Append, Access::Write);
   if (exists) {
-    if (st != 0) show(r.con, FreeForm().t("*Mesag: iostat!=0:").i(st));
+    if (st != IoStatus::Ok) show(r.con, FreeForm().t("*Mesag: iostat!=0:").i(io_number(st)));
     r.files.write_line(lu, "--- Error message(s) added to existing file on: " + stamp);
   } else {
-    if (st != 0) show(r.con, FreeForm().t("*Mesag: iostat ne 0: ").i(st));
+    if (st != IoStatus::Ok) show(r.con, FreeForm().t("*Mesag: iostat ne 0: ").i(io_number(st)));
     r.files.write_line(lu, "--- Error message(s) written on: " + stamp);
   }
   return 0;

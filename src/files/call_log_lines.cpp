@@ -34,13 +34,13 @@ bool is_call_log_line(std::string_view line) {
 
 bool holds_only_call_log_lines(Run& r, std::string_view name) {
   const std::int32_t lu = nextlu(r);
-  if (lu == -1 || r.files.open(lu, name, OpenStatus::Old, Position::Start, Access::Read) != 0) return false;
+  if (lu == -1 || r.files.open(lu, name, OpenStatus::Old, Position::Start, Access::Read) != IoStatus::Ok) return false;
   bool own = true;
   for (;;) {
     std::string_view line;
-    const int st = r.files.read_view(lu, kLongestLine + 1, line);
-    if (st < 0) break;
-    if (st > 0 || line.size() > kLongestLine || !is_call_log_line(line)) {
+    const IoStatus st = r.files.read_view(lu, kLongestLine + 1, line);
+    if (io_at_end(st)) break;
+    if (io_failed(st) || line.size() > kLongestLine || !is_call_log_line(line)) {
       own = false;
       break;
     }

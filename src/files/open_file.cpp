@@ -143,15 +143,15 @@ class OpenCall {
   // Reports a failed open with its status and frees the unit again for another open.
   void failed(std::string_view text) {
     say(r_, text);
-    say(r_, fixed("  with run-time error:" + right_field(status_, 6), kStatusLine));
+    say(r_, fixed("  with run-time error:" + right_field(io_number(status_), 6), kStatusLine));
     r_.files.close(lu_);
   }
 
   std::int32_t input() {
     status_ = r_.files.open(lu_, filename_, OpenStatus::Old, Position::Start, Access::Read);
-    if (ktest_ >= 2 && !d_.older) show(r_.con, FreeForm().t("Open (input) iochek=").i(status_));
-    if (status_ == 0) return kOpenOk;
-    if (status_ == kIoMissing) {
+    if (ktest_ >= 2 && !d_.older) show(r_.con, FreeForm().t("Open (input) iochek=").i(io_number(status_)));
+    if (status_ == IoStatus::Ok) return kOpenOk;
+    if (status_ == IoStatus::Missing) {
       say(r_, d_.input_not_found + name_);
       r_.files.close(lu_);
       return kOpenNotFound;
@@ -162,7 +162,7 @@ class OpenCall {
 
   std::int32_t in_out() {
     status_ = r_.files.open(lu_, filename_, OpenStatus::Unknown, Position::Start, Access::ReadWrite);
-    if (status_ == 0) return kOpenOk;
+    if (status_ == IoStatus::Ok) return kOpenOk;
     failed(d_.inout_failed + name_);
     return kOpenFailed;
   }
@@ -177,7 +177,7 @@ class OpenCall {
       ierr = kOpenAppendNew;
     }
     status_ = r_.files.open(lu_, filename_, OpenStatus::Unknown, Position::Append, Access::Write);
-    if (status_ == 0) return ierr;
+    if (status_ == IoStatus::Ok) return ierr;
     failed(d_.append_failed + name_);
     return kOpenFailed;
   }
@@ -216,7 +216,7 @@ class OpenCall {
       }
     }
     status_ = r_.files.open(lu_, filename_, OpenStatus::Unknown, Position::Start, Access::Write);
-    if (status_ == 0) return kOpenOk;
+    if (status_ == IoStatus::Ok) return kOpenOk;
     failed(d_.write_failed + name_);
     return kOpenNotWritten;
   }
@@ -224,7 +224,7 @@ class OpenCall {
   // A nameless file; the file name served only the checks.
   std::int32_t scratch() {
     status_ = r_.files.open(lu_, "", OpenStatus::Scratch, Position::Start, Access::ReadWrite);
-    if (status_ == 0) return kOpenOk;
+    if (status_ == IoStatus::Ok) return kOpenOk;
     failed("*open_file for scratch-file failed");
     return kOpenFailed;
   }
@@ -255,7 +255,7 @@ class OpenCall {
   std::int32_t action_;     // kontrl mod 10: 1 makes every failure stop the run
   std::int32_t overwrite_;  // kontrl div 10: what to do with an existing output file
   std::string name_;        // the file name as messages show it
-  int status_ = 0;          // I/O status of the open
+  IoStatus status_ = IoStatus::Ok;  // I/O status of the open
   bool at_once_ = false;    // a declined overwrite with error action 2 returns with no more ado
 };
 

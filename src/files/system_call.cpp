@@ -101,10 +101,10 @@ std::int32_t handshake(Run& r, std::string_view command, CommandRunner& runner, 
   // reported why; the run goes on and the caller sees a non-zero result.
   std::int32_t e = open_file_for_msg(r, s.bat_lu, s.bat_name, "output", kOverwrite);
   if (e != 0 && e != 1) return e;
-  const int wst = r.files.write_line(s.bat_lu, command);
-  const int cst = r.files.close(s.bat_lu);
-  if (wst != 0) return wst;
-  if (cst != 0) return cst;
+  const IoStatus wst = r.files.write_line(s.bat_lu, command);
+  const IoStatus cst = r.files.close(s.bat_lu);
+  if (wst != IoStatus::Ok) return io_number(wst);
+  if (cst != IoStatus::Ok) return io_number(cst);
 
   runner("echo >" + std::string(trimmed(s.ready_name)) + " ");
   if (ktest >= 2)
@@ -164,7 +164,7 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   // that the output would go into a file of the shorter name, a user's file among them.
   const std::string_view bare = trimmed(cmd);
   const std::string line = call_log_line(r, type, bare);
-  if (log_open) s.wrote_log = r.files.write_line(s.log_lu, line) == 0 || s.wrote_log;
+  if (log_open) s.wrote_log = r.files.write_line(s.log_lu, line) == IoStatus::Ok || s.wrote_log;
 
   std::int32_t result = 0;
   if (type == "dos") {

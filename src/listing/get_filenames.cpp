@@ -128,9 +128,9 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   s.passed_over.clear();
   std::string line(kLineLen, ' ');
   for (int i = 1; i <= kMaxLines && stored < maximum; ++i) {
-    const int rs = r.files.read_line(s.lu, line);
-    if (rs < 0) break;
-    if (rs > 0) {
+    const IoStatus rs = r.files.read_line(s.lu, line);
+    if (io_at_end(rs)) break;
+    if (io_failed(rs)) {
       // The names read so far are no listing to go by, and a run that split none of them would
       // look like one that found nothing to do: the run ends here, and the list file stays for
       // a look.

@@ -74,7 +74,7 @@ std::int32_t len_file(Run& r, std::string_view file, CommandRunner& runner, std:
     std::string line(kLineLen, ' ');
     bool read_all = true;
     for (int i = 1; i <= kEntryLine; ++i) {
-      if (r.files.read_line(s.lu, line) != 0) {
+      if (r.files.read_line(s.lu, line) != IoStatus::Ok) {
         mesag_to_log(r, "Err reading DIR file;len_file", " ", kToBoth);
         ierr = -5;
         read_all = false;

@@ -32,50 +32,52 @@ const FileLayer::Unit* FileLayer::find(int unit) const {
   return it == units_.end() ? nullptr : &it->second;
 }
 
-int FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access) {
+IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access) {
   Disk& disk = names_.disk();
   int err = 0;
+  // What the disk could not do, by its error number.
+  const auto failed = [&err] { return io_error(err ? err : EIO); };
   if (status == OpenStatus::Scratch) {
     u.wr = disk.open_scratch(err);
-    if (!u.wr) return err ? err : EIO;
+    if (!u.wr) return failed();
   } else {
     DosNames::Found found = names_.find_to_change(name);
     u.path = std::move(found.path);
     const FileInfo fi = found.info;
-    if (u.path.empty()) return ENOENT;
-    if (status == OpenStatus::Old && fi.kind == Kind::Missing) return kIoMissing;
-    if (status == OpenStatus::New && fi.kind != Kind::Missing) return EEXIST;
-    if (fi.kind == Kind::Directory) return EISDIR;
+    if (u.path.empty()) return io_error(ENOENT);
+    if (status == OpenStatus::Old && fi.kind == Kind::Missing) return IoStatus::Missing;
+    if (status == OpenStatus::New && fi.kind != Kind::Missing) return io_error(EEXIST);
+    if (fi.kind == Kind::Directory) return io_error(EISDIR);
     // A device or a pipe is no text file: reading one may never end (an endless line of NUL
     // bytes) or never begin (a pipe without a writer), and so may writing one.
-    if (fi.kind == Kind::Other) return ENODEV;
+    if (fi.kind == Kind::Other) return io_error(ENODEV);
     const bool missing = fi.kind == Kind::Missing;
     if (status == OpenStatus::New) {
       // Made in one step with the test that no file of the name exists in any form.
       u.wr = disk.create_new(u.path, err);
-      if (!u.wr) return err ? err : EIO;
+      if (!u.wr) return failed();
     } else if (access != Access::Read) {
       u.wr = disk.open_write(u.path, pos == Position::Append || access == Access::ReadWrite, err);
-      if (!u.wr) return err ? err : EIO;
+      if (!u.wr) return failed();
     }
     if (access != Access::Write && pos == Position::Start && !(missing && access == Access::Write)) {
       u.rd = disk.open_read(u.path, err);
       if (!u.rd) {
         if (u.wr) u.wr->close();
-        return err ? err : EIO;
+        return failed();
       }
     }
   }
   // The buffers are made at the first read or write: a unit whose stream is read or written by
   // someone else (a channel file filled ahead, a record file read in windows) needs none.
-  return 0;
+  return IoStatus::Ok;
 }
 
-int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access) {
+IoStatus FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access) {
   close(unit);
   Unit u;
-  const int st = connect(u, name, status, pos, access);
-  if (st != 0) {
+  const IoStatus st = connect(u, name, status, pos, access);
+  if (st != IoStatus::Ok) {
     if (!keep_failed_opens) return st;
     // The unit stays taken, under the name, with nothing to read or write on it.
     u.rd.reset();
@@ -86,36 +88,36 @@ int FileLayer::open(int unit, std::string_view name, OpenStatus status, Position
   return st;
 }
 
-int FileLayer::flush(Unit& u) {
-  if (u.err == 0 && u.wlen > 0 && u.wr) u.err = u.wr->write(u.wbuf.data(), u.wlen);
+IoStatus FileLayer::flush(Unit& u) {
+  if (u.err == IoStatus::Ok && u.wlen > 0 && u.wr) u.err = io_error(u.wr->write(u.wbuf.data(), u.wlen));
   u.wlen = 0;
   return u.err;
 }
 
-int FileLayer::flush(int unit) {
+IoStatus FileLayer::flush(int unit) {
   Unit* u = find(unit);
-  if (!u) return kIoNotOpen;
+  if (!u) return IoStatus::NotOpen;
   return flush(*u);
 }
 
-int FileLayer::close(int unit) {
+IoStatus FileLayer::close(int unit) {
   auto it = units_.find(unit);
-  if (it == units_.end()) return 0;
+  if (it == units_.end()) return IoStatus::Ok;
   Unit& u = it->second;
-  int err = flush(u);
+  IoStatus err = flush(u);
   if (u.wr) {
-    int c = u.wr->close();
-    if (err == 0) err = c;
+    const IoStatus c = io_error(u.wr->close());
+    if (err == IoStatus::Ok) err = c;
   }
   units_.erase(it);
   return err;
 }
 
-int FileLayer::close_all() {
-  int first = 0;
+IoStatus FileLayer::close_all() {
+  IoStatus first = IoStatus::Ok;
   while (!units_.empty()) {
-    int e = close(units_.begin()->first);
-    if (first == 0) first = e;
+    const IoStatus e = close(units_.begin()->first);
+    if (first == IoStatus::Ok) first = e;
   }
   return first;
 }
@@ -140,11 +142,11 @@ bool FileLayer::exists(std::string_view name) const {
   return !f.path.empty() && f.info.kind != Kind::Missing;
 }
 
-std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, int& status) {
+std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, IoStatus& status) {
   const std::string path = names_.find_to_make(name).path;
   Disk& disk = names_.disk();
-  status = path.empty() ? ENOENT : 0;
-  if (status != 0) return nullptr;
+  status = path.empty() ? io_error(ENOENT) : IoStatus::Ok;
+  if (status != IoStatus::Ok) return nullptr;
   int err = 0;
   // A file of the name that exists in any form is never emptied or written through. What
   // stands in the way is looked at only when there is one, so that a directory or a device of
@@ -152,19 +154,19 @@ std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, int& sta
   std::unique_ptr<WriteStream> w = disk.create_new(path, err);
   if (!w) {
     const Kind k = err == EEXIST ? disk.stat(path).kind : Kind::Missing;
-    status = k == Kind::Directory ? EISDIR : k == Kind::Other ? ENODEV : err ? err : EIO;
+    status = io_error(k == Kind::Directory ? EISDIR : k == Kind::Other ? ENODEV : err ? err : EIO);
   }
   return w;
 }
 
-int FileLayer::adopt(int unit, std::string_view name, std::unique_ptr<WriteStream> stream) {
+IoStatus FileLayer::adopt(int unit, std::string_view name, std::unique_ptr<WriteStream> stream) {
   close(unit);
-  if (!stream) return EIO;
+  if (!stream) return io_error(EIO);
   Unit u;
   u.path = names_.host(name);
   u.wr = std::move(stream);
   units_.emplace(unit, std::move(u));
-  return 0;
+  return IoStatus::Ok;
 }
 
 const ReadStream* FileLayer::stream(int unit) const {
@@ -177,7 +179,7 @@ ReadStream* FileLayer::stream(int unit) {
   return u ? u->rd.get() : nullptr;
 }
 
-int FileLayer::read_into(Unit& u, char* text, std::size_t len, std::size_t& kept) {
+IoStatus FileLayer::read_into(Unit& u, char* text, std::size_t len, std::size_t& kept) {
   std::size_t total = 0;  // characters of the line, however many are kept
   bool any = false, ended = false;
   char last = 0;
@@ -186,7 +188,7 @@ int FileLayer::read_into(Unit& u, char* text, std::size_t len, std::size_t& kept
       if (u.reof) break;
       if (u.rbuf.empty()) u.rbuf.reset(kBuf);
       long long got = u.rd->read(u.rbuf.data(), u.rbuf.size());
-      if (got < 0) return static_cast<int>(-got);
+      if (got < 0) return io_error(static_cast<int>(-got));
       u.rpos = 0;
       u.rlen = static_cast<std::size_t>(got);
       if (got == 0) {
@@ -205,27 +207,27 @@ int FileLayer::read_into(Unit& u, char* text, std::size_t len, std::size_t& kept
     u.rpos += seg + (nl ? 1 : 0);
     ended = nl != nullptr;
   }
-  if (!any) return kIoEof;
+  if (!any) return IoStatus::Eof;
   u.last_crlf = ended && last == '\r';
   kept = std::min(total, len);
   if (last == '\r' && total > 0 && total <= len) kept = total - 1;  // the CR is not part of the line
-  return 0;
+  return IoStatus::Ok;
 }
 
-int FileLayer::read_line(int unit, char* text, std::size_t len) {
+IoStatus FileLayer::read_line(int unit, char* text, std::size_t len) {
   Unit* u = find(unit);
-  if (!u) return kIoNotOpen;
-  if (!u->rd) return kIoEof;
+  if (!u) return IoStatus::NotOpen;
+  if (!u->rd) return IoStatus::Eof;
   std::size_t kept = 0;
-  const int st = read_into(*u, text, len, kept);
-  if (st == 0) std::memset(text + kept, ' ', len - kept);
+  const IoStatus st = read_into(*u, text, len, kept);
+  if (st == IoStatus::Ok) std::memset(text + kept, ' ', len - kept);
   return st;
 }
 
-int FileLayer::read_view(int unit, std::size_t len, std::string_view& line) {
+IoStatus FileLayer::read_view(int unit, std::size_t len, std::string_view& line) {
   Unit* u = find(unit);
-  if (!u) return kIoNotOpen;
-  if (!u->rd) return kIoEof;
+  if (!u) return IoStatus::NotOpen;
+  if (!u->rd) return IoStatus::Eof;
   // Most lines stand whole in the buffer: they are handed out where they lie, uncopied.
   const char* start = u->rbuf.data() + u->rpos;
   const std::size_t avail = u->rlen - u->rpos;
@@ -235,13 +237,13 @@ int FileLayer::read_view(int unit, std::size_t len, std::string_view& line) {
     u->last_crlf = n > 0 && start[n - 1] == '\r';
     if (u->last_crlf) --n;
     line = std::string_view(start, std::min(n, len));
-    return 0;
+    return IoStatus::Ok;
   }
   // A line that runs past the buffer is gathered, its first len characters only.
   if (u->spill.size() < len) u->spill.resize(len);
   std::size_t kept = 0;
-  const int st = read_into(*u, u->spill.data(), len, kept);
-  line = st == 0 ? std::string_view(u->spill.data(), kept) : std::string_view();
+  const IoStatus st = read_into(*u, u->spill.data(), len, kept);
+  line = st == IoStatus::Ok ? std::string_view(u->spill.data(), kept) : std::string_view();
   return st;
 }
 
@@ -250,10 +252,10 @@ bool FileLayer::last_crlf(int unit) const {
   return u && u->last_crlf;
 }
 
-int FileLayer::put(Unit& u, const char* data, std::size_t n) {
+IoStatus FileLayer::put(Unit& u, const char* data, std::size_t n) {
   if (u.wbuf.empty()) u.wbuf.reset(kBuf);
   // The buffer is filled to the brim and written out in whole blocks.
-  while (n > 0 && u.err == 0) {
+  while (n > 0 && u.err == IoStatus::Ok) {
     const std::size_t k = std::min(n, u.wbuf.size() - u.wlen);
     std::memcpy(u.wbuf.data() + u.wlen, data, k);
     u.wlen += k;
@@ -264,11 +266,11 @@ int FileLayer::put(Unit& u, const char* data, std::size_t n) {
   return u.err;
 }
 
-int FileLayer::write_line(int unit, std::string_view line) {
+IoStatus FileLayer::write_line(int unit, std::string_view line) {
   Unit* u = find(unit);
-  if (!u) return kIoNotOpen;
-  if (!u->wr) return EBADF;
-  if (u->err) return u->err;
+  if (!u) return IoStatus::NotOpen;
+  if (!u->wr) return io_error(EBADF);
+  if (u->err != IoStatus::Ok) return u->err;
   const std::size_t room = u->wbuf.size() - u->wlen;
   if (line.size() + 2 <= room) {  // the common case: the whole line fits
     char* w = u->wbuf.data() + u->wlen;
@@ -277,7 +279,7 @@ int FileLayer::write_line(int unit, std::string_view line) {
     if (u->crlf) *w++ = '\r';
     *w++ = '\n';
     u->wlen = static_cast<std::size_t>(w - u->wbuf.data());
-    return 0;
+    return IoStatus::Ok;
   }
   put(*u, line.data(), line.size());
   return put(*u, u->crlf ? "\r\n" : "\n", u->crlf ? 2 : 1);

@@ -1,10 +1,7 @@
 // The file layer: the table of open files by unit number, with line-oriented, buffered reading
 // and writing of texts. Every file name goes through the DOS name rules (DosNames).
 //
-// I/O statuses: 0 success, negative at the end of a file, 6416 when a file to be opened as
-// existing does not exist, and otherwise the system's error number (13 no access, 21 a
-// directory, 19 a device or a pipe, 27 file too large, 28 disk full, 9 a unit with nothing
-// open on it).
+// Its functions return an IoStatus (platform/io_status.h).
 #pragma once
 
 #include <cstddef>
@@ -17,6 +14,7 @@
 #include "platform/bytes.h"
 #include "platform/disk.h"
 #include "platform/dos_names.h"
+#include "platform/io_status.h"
 
 namespace tessaron {
 
@@ -26,10 +24,6 @@ enum class Position { Start, Append };
 // file opened at the start is emptied). ReadWrite: read from the start, nothing emptied, lines
 // written go after the old content.
 enum class Access { Read, Write, ReadWrite };
-
-inline constexpr int kIoMissing = 6416;
-inline constexpr int kIoEof = -1;
-inline constexpr int kIoNotOpen = 9;
 
 class FileLayer {
  public:
@@ -42,21 +36,21 @@ class FileLayer {
 
   // Opens a file on a unit (a unit already in use is closed first) and returns the I/O status.
   // A failed open leaves the unit free, unless keep_failed_opens is set.
-  int open(int unit, std::string_view name, OpenStatus status, Position pos, Access access);
+  IoStatus open(int unit, std::string_view name, OpenStatus status, Position pos, Access access);
   // Whether a failed open leaves its unit taken until it is closed, as the runtime libraries of
   // some systems do. The file openers close the unit after a failed open, so that they work on
   // such a layer too; tests set this to see that they do.
   bool keep_failed_opens = false;
   // Frees the unit, writing out what is buffered; harmless on a free unit. Returns the status
   // of the last write or of the close, so that a full disk is never lost.
-  int close(int unit);
+  IoStatus close(int unit);
   // Closes every unit; returns the first failure.
-  int close_all();
-  // Writes out what is buffered on a unit and returns its status: 0 when every line written so
-  // far is on the disk, the failure that sticks to the unit otherwise, kIoNotOpen for a free
+  IoStatus close_all();
+  // Writes out what is buffered on a unit and returns its status: Ok when every line written so
+  // far is on the disk, the failure that sticks to the unit otherwise, NotOpen for a free
   // unit. A file that must be complete before the run may say so (the run report) is checked
   // here while there is still a screen to tell.
-  int flush(int unit);
+  IoStatus flush(int unit);
 
   bool is_open(int unit) const;
   bool is_open_name(std::string_view name) const;
@@ -65,13 +59,13 @@ class FileLayer {
 
   // Reads the next line into text[0..len): padded with blanks or cut to len; LF and CRLF both
   // end a line and a last line without a line end is still a line. Only len characters of a
-  // line are ever kept. Returns 0, kIoEof at the end, or a positive status on failure.
-  int read_line(int unit, char* text, std::size_t len);
-  int read_line(int unit, std::string& text) { return read_line(unit, text.data(), text.size()); }
+  // line are ever kept. Returns Ok, Eof at the end, or a failure.
+  IoStatus read_line(int unit, char* text, std::size_t len);
+  IoStatus read_line(int unit, std::string& text) { return read_line(unit, text.data(), text.size()); }
   // Reads the next line as read_line does, without padding: line holds its first len characters
   // (fewer when it is shorter) and stays valid until the next read on the unit. For streaming
   // copies, where most lines need not be copied at all.
-  int read_view(int unit, std::size_t len, std::string_view& line);
+  IoStatus read_view(int unit, std::size_t len, std::string_view& line);
   // Whether the line read last on the unit ended in CRLF.
   bool last_crlf(int unit) const;
   // The stream a unit reads from, for a reader that takes the file in large pieces of its own
@@ -85,14 +79,14 @@ class FileLayer {
   // turn). Returns its stream, or null with status set as open would (EEXIST when the name is
   // taken, EISDIR or ENODEV when a directory or a device holds it). The caller owns the file
   // until a unit adopts it, and removes it when that never comes.
-  std::unique_ptr<WriteStream> make_new(std::string_view name, int& status);
+  std::unique_ptr<WriteStream> make_new(std::string_view name, IoStatus& status);
   // Opens a unit for writing on a file made by make_new, taking its stream over with what was
   // written into it so far (a unit already in use is closed first). Returns the I/O status.
-  int adopt(int unit, std::string_view name, std::unique_ptr<WriteStream> stream);
+  IoStatus adopt(int unit, std::string_view name, std::unique_ptr<WriteStream> stream);
 
-  // Writes one line (and its line end). Returns 0 or the status of a failed write; a failure
+  // Writes one line (and its line end). Returns Ok or the status of a failed write; a failure
   // sticks to the unit, so later writes and the close report it too.
-  int write_line(int unit, std::string_view line);
+  IoStatus write_line(int unit, std::string_view line);
   // Makes the unit end the lines it writes with CRLF (or LF again).
   void set_crlf(int unit, bool crlf);
 
@@ -109,13 +103,13 @@ class FileLayer {
     std::string spill;  // a line that ran past the read buffer, for read_view
     std::size_t rpos = 0, rlen = 0, wlen = 0;
     bool reof = false, crlf = false, last_crlf = false;
-    int err = 0;
+    IoStatus err = IoStatus::Ok;
   };
   // Opens the streams of a file for a unit; returns the I/O status.
-  int connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access);
-  int flush(Unit& u);
-  int read_into(Unit& u, char* text, std::size_t len, std::size_t& kept);
-  int put(Unit& u, const char* data, std::size_t n);
+  IoStatus connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access);
+  IoStatus flush(Unit& u);
+  IoStatus read_into(Unit& u, char* text, std::size_t len, std::size_t& kept);
+  IoStatus put(Unit& u, const char* data, std::size_t n);
   Unit* find(int unit);
   const Unit* find(int unit) const;
   DosNames& names_;

@@ -75,9 +75,9 @@ void expand(Run& r, const std::string& word, std::vector<Entry>& out, int& statu
   for (const std::string& name : found) take(name);
 }
 
-std::string why_unreadable(int status) {
-  switch (status) {
-    case kIoMissing:
+std::string why_unreadable(IoStatus status) {
+  switch (io_number(status)) {
+    case io_number(IoStatus::Missing):
     case ENOENT:
       return "not found";
     case EACCES:
@@ -87,7 +87,7 @@ std::string why_unreadable(int status) {
     case ENODEV:
       return "a device or a pipe, not a file";
     default:
-      return "I/O status " + std::to_string(status);
+      return "I/O status " + std::to_string(io_number(status));
   }
 }
 
@@ -165,15 +165,15 @@ bool list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
     r.con.error_line("*" + e.shown + ": " + text);
     sound = false;
   };
-  const int opened = r.files.open(unit, e.name, OpenStatus::Old, Position::Start, Access::Read);
-  if (opened != 0) {
+  const IoStatus opened = r.files.open(unit, e.name, OpenStatus::Old, Position::Start, Access::Read);
+  if (opened != IoStatus::Ok) {
     problem("cannot be read: " + why_unreadable(opened));
     return sound;
   }
   const UnitCloser closer{r, unit};
   ReadStream* in = r.files.stream(unit);
   if (!in) {
-    problem("cannot be read: " + why_unreadable(kIoNotOpen));
+    problem("cannot be read: " + why_unreadable(IoStatus::NotOpen));
     return sound;
   }
   // The blocks are read by the split's own scanner, so that the listing ends where a split
@@ -189,7 +189,7 @@ bool list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
       case BlockHead::Kind::Block:
         break;
       case BlockHead::Kind::ReadError:
-        problem("read error in the header of block " + block + ", I/O status " + std::to_string(h.status));
+        problem("read error in the header of block " + block + ", I/O status " + std::to_string(io_number(h.status)));
         return sound;
       case BlockHead::Kind::Tail:
         // What follows the last end-of-channel line ends the file; lines there that are not
@@ -220,7 +220,7 @@ bool list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
     const BlockBody body = scan.read_body(false);
     if (body.end == BlockBody::End::ReadError) {
       problem("read error at line " + std::to_string(body.line) + " of block " + block + ", I/O status " +
-              std::to_string(body.status));
+              std::to_string(io_number(body.status)));
       return sound;
     }
     Row w;

@@ -16,19 +16,19 @@ BlockHead BlockScanner::next_header() {
   BlockHead h;
   h.block = ++block_;
   std::string_view line;
-  int st = 0;
+  IoStatus st = IoStatus::Ok;
   int got = 0;
-  while (got < kBlockHeaderLines && (st = reader_.next(line)) == 0) {
+  while (got < kBlockHeaderLines && (st = io_status_of(reader_.next(line))) == IoStatus::Ok) {
     assign(header_[got], line);
     if (h.block == 1 && got == 0) crlf_ = reader_.last_crlf();
     ++got;
   }
-  if (st > 0) {
+  if (io_failed(st)) {
     h.kind = BlockHead::Kind::ReadError;
     h.status = st;
     return h;
   }
-  if (st < 0) {
+  if (io_at_end(st)) {
     h.kind = BlockHead::Kind::Tail;
     h.lines = got;
     h.cut = any_text(header_, got);
@@ -57,26 +57,26 @@ BlockBody BlockScanner::read_body(bool trace) {
   line41_.clear();
   std::string_view line;
   bool ended = false;
-  int st = 0;
+  IoStatus st = IoStatus::Ok;
   int iline = kBlockHeaderLines + 1;
   for (; trace && iline <= std::min(41, kMaxBlockLine); ++iline) {
-    st = reader_.next(line);
-    if (st != 0) break;
+    st = io_status_of(reader_.next(line));
+    if (st != IoStatus::Ok) break;
     if (iline == 41) line41_ = fixed(line, kRecordLineLen);
     if (line.starts_with("/&")) {
       ended = true;
       break;
     }
   }
-  if (st == 0 && !ended) st = reader_.next_to_end(iline, kMaxBlockLine, line, ended);
+  if (st == IoStatus::Ok && !ended) st = io_status_of(reader_.next_to_end(iline, kMaxBlockLine, line, ended));
   BlockBody b;
   b.line = iline;
   b.data_lines = iline - (kBlockHeaderLines + 1);
   b.status = st;
-  b.end = st > 0    ? BlockBody::End::ReadError
-          : st < 0  ? BlockBody::End::EndOfFile
-          : ended   ? BlockBody::End::EndLine
-                    : BlockBody::End::NoEndLine;
+  b.end = io_failed(st)   ? BlockBody::End::ReadError
+          : io_at_end(st) ? BlockBody::End::EndOfFile
+          : ended         ? BlockBody::End::EndLine
+                          : BlockBody::End::NoEndLine;
   return b;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io_status.h"
 #include "splitter/block_header.h"
 #include "splitter/record_reader.h"
 
@@ -27,7 +28,7 @@ struct BlockHead {
   int block = 0;           // the block's number, counted from 1
   int lines = 0;           // Tail: the header lines read
   bool cut = false;        // Tail: those lines hold text, a block cut short
-  int status = 0;          // ReadError: the reader's status
+  IoStatus status = IoStatus::Ok;  // ReadError: the reader's status
   int volume = -1;         // Block, BadStation
   int station_line = 0;    // Block, BadStation: the header line (from 1) of the station field
   std::int32_t sta_chn = 0;
@@ -39,7 +40,7 @@ struct BlockBody {
   enum class End { EndLine, EndOfFile, ReadError, NoEndLine };
   End end = End::EndLine;
   int line = 0;            // the end line's number, or that of the line that could not be read
-  int status = 0;          // ReadError: the reader's status
+  IoStatus status = IoStatus::Ok;  // ReadError: the reader's status
   long data_lines = 0;     // lines between the header and the end line (or where the block ended)
 };
 

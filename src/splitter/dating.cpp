@@ -28,7 +28,7 @@ bool dating_tool_answers(Run& r) {
     if (open_file(r, lu, kTestFile, "input", kOpenOrReturn) != kOpenOk) return false;
     std::string line(80, ' ');
     // A failed read counts as the end of the file: no help text was seen.
-    answered = r.files.read_line(lu, line) == 0 && line.find("Date") != std::string::npos;
+    answered = r.files.read_line(lu, line) == IoStatus::Ok && line.find("Date") != std::string::npos;
     r.files.close(lu);
   }
   if (answered) r.runner("del txt_from.fd");

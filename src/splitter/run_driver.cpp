@@ -86,10 +86,10 @@ void pass_over(Run& r, DriverState& d, std::string_view name, bool said) {
 void open_report(Run& r, DriverState& d) {
   if (open_file(r, d.report_lu, "Tessaron.log", "output", kOverwrite) <= kOpenAppendNew) return;
   // The opener has shown its status; the open is made once more for the reason in words.
-  const int st = r.files.open(d.report_lu, "Tessaron.log", OpenStatus::Unknown, Position::Start, Access::Write);
-  if (st == 0) return;  // it could be opened after all
+  const IoStatus st = r.files.open(d.report_lu, "Tessaron.log", OpenStatus::Unknown, Position::Start, Access::Write);
+  if (st == IoStatus::Ok) return;  // it could be opened after all
   std::string why;
-  switch (st) {
+  switch (io_number(st)) {
     case ELOOP:
       why = "it is a link";
       break;
@@ -105,7 +105,7 @@ void open_report(Run& r, DriverState& d) {
       why = "it is a pipe or a device";
       break;
     default:
-      why = "I/O status " + std::to_string(st);
+      why = "I/O status " + std::to_string(io_number(st));
   }
   end_run(r, "*Cannot open report file Tessaron.log: " + why + "; stop", Reach::Screen);
 }
@@ -307,9 +307,10 @@ void run_tessaron(Run& r) {
   // A run that did not do all it was asked keeps the marker, and its last line says why.
   if (d.short_files > 0) mesag(r, incomplete_line(d), kToBoth);
   // The run ends normally only with its report on the disk in full; otherwise the marker stays.
-  const int st = r.files.flush(d.report_lu);
-  if (st != 0)
-    end_run(r, "*Err writing report file Tessaron.log, I/O status " + std::to_string(st) + "; stop", Reach::Screen);
+  const IoStatus st = r.files.flush(d.report_lu);
+  if (st != IoStatus::Ok)
+    end_run(r, "*Err writing report file Tessaron.log, I/O status " + std::to_string(io_number(st)) + "; stop",
+            Reach::Screen);
   if (d.short_files == 0) r.runner("del SplitWas.bad");
 }
 

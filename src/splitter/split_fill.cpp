@@ -77,7 +77,7 @@ std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf,
   // Not too many files ahead, and none where the disk is close to full.
   steps_.catch_up_to(kAhead - 1);
   if (steps_.open_files() > 0 && tight()) steps_.catch_up_to(0);
-  int status = 0;
+  IoStatus status = IoStatus::Ok;
   std::unique_ptr<WriteStream> out = files_.make_new(chan, status);
   if (!out) return nullptr;
   auto file = std::make_shared<ChannelFile>();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/disk.h"
+#include "platform/io_status.h"
 #include "platform/worker_pool.h"
 #include "splitter/channel_fill.h"
 #include "splitter/record_reader.h"
@@ -26,8 +27,8 @@ class ChannelFile {
  public:
   // Whether every line handed in is written (after the fill finished it).
   bool done() { return job_->done(); }
-  // Waits until done; the status of the writes, 0 or the first failure.
-  int wait() { return job_->wait(); }
+  // Waits until done; the status of the writes, Ok or the first failure.
+  IoStatus wait() { return io_status_of(job_->wait()); }
   // The file's stream, for the unit that adopts it at the open step; null once handed over.
   std::unique_ptr<WriteStream> hand_over() { return std::move(stream_); }
 

@@ -29,10 +29,12 @@ namespace {
 
 // A channel file that cannot be written in full (a full disk, a file-size limit) ends the run
 // with a message naming it, rather than leaving a short file that looks complete.
-void check_write(Run& r, int status, std::int32_t chan_unit, std::string_view chan) {
-  if (status == 0) return;
+void check_write(Run& r, IoStatus status, std::int32_t chan_unit, std::string_view chan) {
+  if (status == IoStatus::Ok) return;
   r.files.close(chan_unit);
-  end_run(r, "*Err writing channel file " + std::string(trimmed(chan)) + ", I/O status " + std::to_string(status) + "; stop",
+  end_run(r,
+          "*Err writing channel file " + std::string(trimmed(chan)) + ", I/O status " +
+              std::to_string(io_number(status)) + "; stop",
           Reach::Error);
 }
 
@@ -126,13 +128,13 @@ void SplitSteps::act(const step::Open& o) {
     // process), or a link of the name, one that leads nowhere included, makes the open fail, and
     // nothing is written over or through it. Any other failure is the opener's to report, in
     // its words; it then stops the run.
-    const int cs = r_.files.open(unit, o.chan, OpenStatus::New, Position::Start, Access::Write);
-    if (cs == EEXIST) end_run(r_, "File " + o.chan + " already exists, stop", Reach::Error);
+    const IoStatus cs = r_.files.open(unit, o.chan, OpenStatus::New, Position::Start, Access::Write);
+    if (cs == io_error(EEXIST)) end_run(r_, "File " + o.chan + " already exists, stop", Reach::Error);
     std::int32_t ierr = 0;
-    if (cs != 0) opnfil(r_, unit, o.chan, "output", kAskOrStop, ierr);
+    if (cs != IoStatus::Ok) opnfil(r_, unit, o.chan, "output", kAskOrStop, ierr);
     // Should the file open at its turn although it could not be made ahead, nothing of the
     // block was written into it.
-    check_write(r_, EIO, unit, o.chan);
+    check_write(r_, io_error(EIO), unit, o.chan);
   }
   r_.files.set_crlf(unit, o.crlf);
   show(r_.con, FreeForm().t("  File ").t(trimmed(o.chan)).t(" being written."));

@@ -99,6 +99,6 @@ TEST(ConsoleQuestions, FileExists_follows_the_name_rules_and_ignores_open_units)
   EXPECT_TRUE(file_exists(r, "SUB\\DATA.TXT"));
   EXPECT_FALSE(file_exists(r, "data.txt"));
   EXPECT_FALSE(file_exists(r, "sub/other.txt"));
-  ASSERT_EQ(r.files.open(30, "sub/data.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
+  ASSERT_EQ(r.files.open(30, "sub/data.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
   EXPECT_TRUE(file_exists(r, "sub/data.txt"));
 }

@@ -19,7 +19,8 @@ using Lines = std::vector<std::string>;
 constexpr const char* kFatal = "Fatal err in nextlu(), no unit available";
 
 void open_on(tessaron::Run& r, std::int32_t unit) {
-  ASSERT_EQ(r.files.open(unit, "u" + std::to_string(unit), OpenStatus::Unknown, Position::Start, Access::Write), 0);
+  ASSERT_EQ(r.files.open(unit, "u" + std::to_string(unit), OpenStatus::Unknown, Position::Start, Access::Write),
+            IoStatus::Ok);
 }
 
 TEST(NextluUnits, NumbersRiseAndAreNeverHandedOutTwice) {

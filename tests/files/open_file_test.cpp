@@ -106,16 +106,16 @@ TEST(OpenFileModes, Each_mode_opens_the_file_the_way_its_name_says) {
     std::string line(3, ' ');
 
     ASSERT_EQ(t.open(o, 30, "in.txt", "input", 1), 0);
-    EXPECT_EQ(r.files.read_line(30, line), 0);
+    EXPECT_EQ(r.files.read_line(30, line), IoStatus::Ok);
     EXPECT_EQ(line, "old");
-    EXPECT_NE(r.files.write_line(30, "new"), 0);
+    EXPECT_NE(r.files.write_line(30, "new"), IoStatus::Ok);
 
     ASSERT_EQ(t.open(o, 31, "out.txt", "output", 42), 0);
     r.files.write_line(31, "new");
     ASSERT_EQ(t.open(o, 32, "app.txt", "append", 42), 0);
     r.files.write_line(32, "new");
     ASSERT_EQ(t.open(o, 33, "io.txt", "in/out", 42), 0);
-    EXPECT_EQ(r.files.read_line(33, line), 0);
+    EXPECT_EQ(r.files.read_line(33, line), IoStatus::Ok);
     EXPECT_EQ(line, "old");
     r.files.write_line(33, "new");
     for (int lu : {30, 31, 32, 33}) r.files.close(lu);
@@ -132,7 +132,7 @@ TEST(OpenFileModes, Scratch_file_is_nameless_and_leaves_nothing_on_disk) {
   OpenerRun t;
   const auto before = t.f.disk.nodes.size();
   ASSERT_EQ(open_file(t.r, 30, "work.tmp", "Scratch", 1), 0);
-  EXPECT_EQ(t.r.files.write_line(30, "x"), 0);
+  EXPECT_EQ(t.r.files.write_line(30, "x"), IoStatus::Ok);
   EXPECT_FALSE(t.f.disk.has("work.tmp"));
   t.r.files.close(30);
   EXPECT_EQ(t.f.disk.nodes.size(), before);
@@ -289,7 +289,7 @@ TEST(OpenFileChecks, File_or_unit_already_in_use_is_refused_before_the_mode) {
     OpenerRun t;
     t.f.disk.put("a.txt", "a\n");
     t.f.disk.put("c.txt", "c\n");
-    ASSERT_EQ(t.r.files.open(31, "a.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
+    ASSERT_EQ(t.r.files.open(31, "a.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
     EXPECT_EQ(outcome(t, c.o, c.lu, c.name, c.mode, c.kontrl), c.want);
     EXPECT_EQ(t.screen(), c.screen);
     // Nothing that belongs to someone else is closed or touched.

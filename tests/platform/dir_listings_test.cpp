@@ -16,6 +16,7 @@
 #include "platform/memory_disk.h"
 #include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
+#include "support/io_status_print.h"
 #include "support/scratch_dir.h"
 
 using namespace tessaron;
@@ -268,7 +269,7 @@ TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
   DosNames names(disk, dirs, drives);
   FileLayer files(names);
   const auto make_file = [&](const std::string& name) {
-    EXPECT_EQ(files.open(10, name, OpenStatus::New, Position::Start, Access::Write), 0) << name;
+    EXPECT_EQ(files.open(10, name, OpenStatus::New, Position::Start, Access::Write), IoStatus::Ok) << name;
     files.close(10);
   };
   for (int i = 0; i < 500; ++i) touch("other" + std::to_string(i) + ".dat");

@@ -12,10 +12,10 @@ namespace {
 
 std::string first_line(FileLayer& files, std::string_view name) {
   std::string t(12, ' ');
-  if (files.open(30, name, OpenStatus::Old, Position::Start, Access::Read) != 0) return "<not opened>";
-  const int st = files.read_line(30, t);
+  if (files.open(30, name, OpenStatus::Old, Position::Start, Access::Read) != IoStatus::Ok) return "<not opened>";
+  const IoStatus st = files.read_line(30, t);
   files.close(30);
-  return st == 0 ? std::string(trimmed(t)) : "<no line>";
+  return st == IoStatus::Ok ? std::string(trimmed(t)) : "<no line>";
 }
 
 }  // namespace
@@ -38,13 +38,13 @@ TEST(DosNamesCase, NamesFindFilesWithoutRegardToCaseAndTheExactNameWins) {
   for (const auto& c : cases) EXPECT_EQ(first_line(files, c.name), c.want) << c.name;
 
   EXPECT_TRUE(files.exists("SysCalls.Log"));
-  ASSERT_EQ(files.open(31, "syscalls.LOG", OpenStatus::Old, Position::Start, Access::Read), 0);
+  ASSERT_EQ(files.open(31, "syscalls.LOG", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
   EXPECT_TRUE(files.is_open_name("SYSCALLS.log"));
   EXPECT_TRUE(files.is_open_name("./sysCalls.log"));
   EXPECT_FALSE(files.is_open_name("data.txt"));
 
   // A new file is made under its name as written, in the directory found without regard to case.
-  ASSERT_EQ(files.open(32, "work\\NewFile.TXT", OpenStatus::New, Position::Start, Access::Write), 0);
+  ASSERT_EQ(files.open(32, "work\\NewFile.TXT", OpenStatus::New, Position::Start, Access::Write), IoStatus::Ok);
   files.close(32);
   EXPECT_TRUE(f.disk.has("Work/NewFile.TXT"));
   EXPECT_FALSE(f.disk.has("work/NewFile.TXT"));

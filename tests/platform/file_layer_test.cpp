@@ -23,10 +23,10 @@ namespace {
 std::vector<std::string> read_all(FileLayer& files, int unit, std::size_t len) {
   std::vector<std::string> out;
   std::string t(len, '?');
-  int st;
-  while ((st = files.read_line(unit, t)) == 0) out.push_back(t);
-  EXPECT_LT(st, 0) << "ends at the end of the file";
-  EXPECT_LT(files.read_line(unit, t), 0) << "and stays there";
+  IoStatus st;
+  while ((st = files.read_line(unit, t)) == IoStatus::Ok) out.push_back(t);
+  EXPECT_TRUE(io_at_end(st)) << "ends at the end of the file";
+  EXPECT_TRUE(io_at_end(files.read_line(unit, t))) << "and stays there";
   return out;
 }
 
@@ -34,12 +34,12 @@ std::vector<std::string> read_all(FileLayer& files, int unit, std::size_t len) {
 std::vector<std::string> view_all(FileLayer& files, int unit, std::size_t len) {
   std::vector<std::string> out;
   std::string_view v;
-  int st;
-  while ((st = files.read_view(unit, len, v)) == 0) {
+  IoStatus st;
+  while ((st = files.read_view(unit, len, v)) == IoStatus::Ok) {
     EXPECT_LE(v.size(), len);
     out.push_back(fixed(v, len));
   }
-  EXPECT_LT(st, 0) << "ends at the end of the file";
+  EXPECT_TRUE(io_at_end(st)) << "ends at the end of the file";
   return out;
 }
 
@@ -67,9 +67,9 @@ TEST(FileLayerRead, LineEndsPaddingAndCutting) {
   for (const auto& c : cases) {
     FakeRun f;
     f.disk.put("in.txt", c.content);
-    ASSERT_EQ(f->files.open(20, "in.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
+    ASSERT_EQ(f->files.open(20, "in.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
     EXPECT_EQ(read_all(f->files, 20, c.len), c.want) << '"' << c.content.substr(0, 20) << '"';
-    ASSERT_EQ(f->files.open(21, "in.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
+    ASSERT_EQ(f->files.open(21, "in.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
     EXPECT_EQ(view_all(f->files, 21, c.len), c.want) << '"' << c.content.substr(0, 20) << '"';
   }
 }
@@ -77,11 +77,11 @@ TEST(FileLayerRead, LineEndsPaddingAndCutting) {
 TEST(FileLayerRead, LastLineEndTellsCrlfFromLf) {
   FakeRun f;
   f.disk.put("mixed.txt", "dos\r\nunix\n");
-  ASSERT_EQ(f->files.open(20, "mixed.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
+  ASSERT_EQ(f->files.open(20, "mixed.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
   std::string t(8, ' ');
-  ASSERT_EQ(f->files.read_line(20, t), 0);
+  ASSERT_EQ(f->files.read_line(20, t), IoStatus::Ok);
   EXPECT_TRUE(f->files.last_crlf(20));
-  ASSERT_EQ(f->files.read_line(20, t), 0);
+  ASSERT_EQ(f->files.read_line(20, t), IoStatus::Ok);
   EXPECT_FALSE(f->files.last_crlf(20));
 }
 
@@ -90,15 +90,15 @@ TEST(FileLayerOpen, StatusesOfFailedOpens) {
   f.disk.put("here.txt", "x\n");
   f.disk.mkdir("folder");
   FileLayer& files = f->files;
-  EXPECT_EQ(files.open(20, "gone.txt", OpenStatus::Old, Position::Start, Access::Read), kIoMissing);
+  EXPECT_EQ(files.open(20, "gone.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Missing);
   EXPECT_FALSE(files.is_open(20));
-  EXPECT_GT(files.open(20, "here.txt", OpenStatus::New, Position::Start, Access::Write), 0);
+  EXPECT_TRUE(io_failed(files.open(20, "here.txt", OpenStatus::New, Position::Start, Access::Write)));
   EXPECT_EQ(f.disk.content("here.txt"), "x\n");
-  EXPECT_GT(files.open(20, "folder", OpenStatus::Old, Position::Start, Access::Read), 0);
-  EXPECT_GT(files.open(20, "nodir/new.txt", OpenStatus::Unknown, Position::Start, Access::Write), 0);
-  EXPECT_EQ(files.close(20), 0) << "closing a free unit is harmless";
+  EXPECT_TRUE(io_failed(files.open(20, "folder", OpenStatus::Old, Position::Start, Access::Read)));
+  EXPECT_TRUE(io_failed(files.open(20, "nodir/new.txt", OpenStatus::Unknown, Position::Start, Access::Write)));
+  EXPECT_EQ(files.close(20), IoStatus::Ok) << "closing a free unit is harmless";
   std::string t(4, ' ');
-  EXPECT_GT(files.read_line(21, t), 0) << "reading a unit with nothing open";
+  EXPECT_TRUE(io_failed(files.read_line(21, t))) << "reading a unit with nothing open";
 }
 
 // Set for the openers' tests: a failed open keeps its unit, under the name, until it is closed.
@@ -106,12 +106,12 @@ TEST(FileLayerOpen, FailedOpenCanKeepItsUnitTaken) {
   FakeRun f;
   FileLayer& files = f->files;
   files.keep_failed_opens = true;
-  EXPECT_EQ(files.open(20, "gone.txt", OpenStatus::Old, Position::Start, Access::Read), kIoMissing);
+  EXPECT_EQ(files.open(20, "gone.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Missing);
   EXPECT_TRUE(files.is_open(20));
   EXPECT_TRUE(files.is_open_name("gone.txt"));
   std::string t(4, ' ');
-  EXPECT_LT(files.read_line(20, t), 0);
-  EXPECT_NE(files.write_line(20, "x"), 0);
+  EXPECT_TRUE(io_at_end(files.read_line(20, t)));
+  EXPECT_NE(files.write_line(20, "x"), IoStatus::Ok);
   files.close(20);
   EXPECT_FALSE(files.is_open(20));
   EXPECT_FALSE(f.disk.has("gone.txt"));
@@ -121,9 +121,9 @@ TEST(FileLayerOpen, DirectoryOnTheRealDiskFailsWithAPositiveStatus) {
   ScratchDir dir;
   DiskRun d;
   std::filesystem::create_directory("folder");
-  EXPECT_GT(d->files.open(20, "folder", OpenStatus::Old, Position::Start, Access::Read), 0);
-  EXPECT_GT(d->files.open(20, "FOLDER", OpenStatus::Unknown, Position::Start, Access::ReadWrite), 0);
-  EXPECT_EQ(d->files.open(20, "missing", OpenStatus::Old, Position::Start, Access::Read), kIoMissing);
+  EXPECT_TRUE(io_failed(d->files.open(20, "folder", OpenStatus::Old, Position::Start, Access::Read)));
+  EXPECT_TRUE(io_failed(d->files.open(20, "FOLDER", OpenStatus::Unknown, Position::Start, Access::ReadWrite)));
+  EXPECT_EQ(d->files.open(20, "missing", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Missing);
 }
 
 namespace {
@@ -176,25 +176,25 @@ TEST(FileLayerRead, GigabyteLineIsReadInBoundedMemory) {
   DosNames names(disk, disk, p.settings.drives);
   FileLayer files(names);
   const long before = max_rss_kb();
-  ASSERT_EQ(files.open(20, "huge.txt", OpenStatus::Old, Position::Start, Access::Read), 0);
+  ASSERT_EQ(files.open(20, "huge.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
   std::string t(80, ' ');
-  ASSERT_EQ(files.read_line(20, t), 0);
+  ASSERT_EQ(files.read_line(20, t), IoStatus::Ok);
   EXPECT_EQ(t, std::string(80, 'x'));
-  ASSERT_EQ(files.read_line(20, t), 0);
+  ASSERT_EQ(files.read_line(20, t), IoStatus::Ok);
   EXPECT_EQ(t, "short" + std::string(75, ' '));
-  EXPECT_LT(files.read_line(20, t), 0);
+  EXPECT_TRUE(io_at_end(files.read_line(20, t)));
   EXPECT_LT(max_rss_kb() - before, 100 * 1024);
 }
 
 TEST(FileLayerWrite, CrlfLineEnds) {
   FakeRun f;
   FileLayer& files = f->files;
-  ASSERT_EQ(files.open(20, "out.txt", OpenStatus::Unknown, Position::Start, Access::Write), 0);
+  ASSERT_EQ(files.open(20, "out.txt", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
   files.write_line(20, "lf");
   files.set_crlf(20, true);
   files.write_line(20, "crlf");
   files.write_line(20, "");
-  ASSERT_EQ(files.close(20), 0);
+  ASSERT_EQ(files.close(20), IoStatus::Ok);
   EXPECT_EQ(f.disk.content("out.txt"), "lf\ncrlf\r\n\r\n");
 }
 
@@ -202,10 +202,10 @@ TEST(FileLayerWrite, AppendKeepsTheOldLines) {
   FakeRun f;
   f.disk.put("log.txt", "one\n");
   FileLayer& files = f->files;
-  ASSERT_EQ(files.open(20, "log.txt", OpenStatus::Unknown, Position::Append, Access::Write), 0);
+  ASSERT_EQ(files.open(20, "log.txt", OpenStatus::Unknown, Position::Append, Access::Write), IoStatus::Ok);
   files.write_line(20, "two");
   files.close(20);
-  ASSERT_EQ(files.open(20, "log.txt", OpenStatus::Old, Position::Start, Access::Write), 0);
+  ASSERT_EQ(files.open(20, "log.txt", OpenStatus::Old, Position::Start, Access::Write), IoStatus::Ok);
   files.write_line(20, "three");
   files.close(20);
   EXPECT_EQ(f.disk.content("log.txt"), "three\n");
@@ -237,10 +237,10 @@ class FileSizeLimit {
 
 // Writes lines until one fails or n lines are written; returns the first failure, else that
 // of the close.
-int write_lines(FileLayer& files, int unit, int n) {
+IoStatus write_lines(FileLayer& files, int unit, int n) {
   const std::string line(99, 'd');
   for (int i = 0; i < n; ++i)
-    if (int st = files.write_line(unit, line)) {
+    if (const IoStatus st = files.write_line(unit, line); st != IoStatus::Ok) {
       EXPECT_EQ(files.close(unit), st) << "the close reports the failure too";
       return st;
     }
@@ -252,14 +252,14 @@ int write_lines(FileLayer& files, int unit, int n) {
 TEST(FileLayerWrite, FileTooLargeOnTheRealDiskIsAFailure) {
   ScratchDir dir;
   DiskRun d;
-  int st = 0;
+  IoStatus st = IoStatus::Ok;
   {
     FileSizeLimit limit(4096);
     ASSERT_TRUE(limit.ok());
-    ASSERT_EQ(d->files.open(20, "big.txt", OpenStatus::Unknown, Position::Start, Access::Write), 0);
+    ASSERT_EQ(d->files.open(20, "big.txt", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
     st = write_lines(d->files, 20, 2000);
   }
-  EXPECT_EQ(st, 27);
+  EXPECT_EQ(st, io_error(27));
   EXPECT_LE(std::filesystem::file_size("big.txt"), 4096u);
 }
 
@@ -267,36 +267,36 @@ TEST(FileLayerWrite, FullMemoryDiskIsAFailure) {
   FakeRun f;
   f.disk.put("other.txt", std::string(50, 'o'));
   f.disk.capacity = 1000;
-  ASSERT_EQ(f->files.open(20, "full.txt", OpenStatus::Unknown, Position::Start, Access::Write), 0);
-  EXPECT_EQ(write_lines(f->files, 20, 100), 28);
+  ASSERT_EQ(f->files.open(20, "full.txt", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
+  EXPECT_EQ(write_lines(f->files, 20, 100), io_error(28));
   EXPECT_EQ(f.disk.content("full.txt").size(), 950u);
 }
 
 TEST(FileLayerAhead, FileMadeAheadIsAdoptedWithWhatWasWrittenIntoIt) {
   FakeRun r;
   FileLayer& files = r->files;
-  int st = -1;
+  IoStatus st = IoStatus::Eof;
   std::unique_ptr<WriteStream> w = files.make_new("chan001.v2", st);
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(st, 0);
+  EXPECT_EQ(st, IoStatus::Ok);
   EXPECT_EQ(w->write("ahead\n", 6), 0);
   EXPECT_TRUE(files.exists("CHAN001.V2"));
   // A second making of the name, in any letter case, is refused.
   EXPECT_EQ(files.make_new("CHAN001.V2", st), nullptr);
-  EXPECT_EQ(st, EEXIST);
+  EXPECT_EQ(st, io_error(EEXIST));
   // The unit that adopts it keeps what was written ahead; lines written on the unit follow.
-  ASSERT_EQ(files.adopt(30, "chan001.v2", std::move(w)), 0);
+  ASSERT_EQ(files.adopt(30, "chan001.v2", std::move(w)), IoStatus::Ok);
   EXPECT_TRUE(files.is_open_name("chan001.v2"));
-  EXPECT_EQ(files.write_line(30, "on the unit"), 0);
-  EXPECT_EQ(files.close(30), 0);
+  EXPECT_EQ(files.write_line(30, "on the unit"), IoStatus::Ok);
+  EXPECT_EQ(files.close(30), IoStatus::Ok);
   EXPECT_EQ(r.disk.content("chan001.v2"), "ahead\non the unit\n");
 
   // What cannot be made gives the status an open would.
   r.disk.mkdir("folder");
   EXPECT_EQ(files.make_new("folder", st), nullptr);
-  EXPECT_EQ(st, EISDIR);
+  EXPECT_EQ(st, io_error(EISDIR));
   EXPECT_EQ(files.make_new("nodir/chan001.v2", st), nullptr);
-  EXPECT_GT(st, 0);
+  EXPECT_TRUE(io_failed(st));
 }
 
 // On the real disk, what stands in the way of a file opened ahead is told as an open would tell
@@ -320,9 +320,9 @@ TEST(FileLayerAhead, WhatStandsInTheWayOnTheRealDisk) {
     DiskRun r;
     EXPECT_FALSE(r->files.exists("chan001.v2"));  // the listing is read before the file comes
     c.make();
-    int st = 0;
+    IoStatus st = IoStatus::Ok;
     EXPECT_EQ(r->files.make_new("chan001.v2", st), nullptr);
-    EXPECT_EQ(st, c.want);
+    EXPECT_EQ(st, io_error(c.want));
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++entries;
     EXPECT_EQ(entries, 1u) << "nothing made beside it";
@@ -339,11 +339,11 @@ TEST(FileLayerAhead, FileMadeByAnotherRightAfterTheRunsOwnIsSeen) {
   r.disk.put("station.v2", "");
   r.disk.now.second = 5;  // the directory's last change lies a tick back
   EXPECT_FALSE(r->files.exists("chan002.v2"));  // the listing is read
-  int st = -1;
+  IoStatus st = IoStatus::Eof;
   ASSERT_NE(r->files.make_new("chan001.v2", st), nullptr);
   r.disk.put("chan002.v2", "theirs\n");
   EXPECT_TRUE(r->files.exists("chan002.v2"));
   EXPECT_EQ(r->files.make_new("chan002.v2", st), nullptr);
-  EXPECT_EQ(st, EEXIST);
+  EXPECT_EQ(st, io_error(EEXIST));
   EXPECT_EQ(r.disk.content("chan002.v2"), "theirs\n") << "theirs is left as it was";
 }

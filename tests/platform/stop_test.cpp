@@ -31,8 +31,8 @@ TEST(RunProgram, StopShowsItsTextAndLeavesWrittenLinesInTheFiles) {
     Fakes f;
     bool after_stop = false;
     const int status = run_program(f.platform, [&](tessaron::Run& r) {
-      ASSERT_EQ(r.files.open(20, "report.log", OpenStatus::Unknown, Position::Start, Access::Write), 0);
-      ASSERT_EQ(r.files.write_line(20, "written before the stop"), 0);
+      ASSERT_EQ(r.files.open(20, "report.log", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
+      ASSERT_EQ(r.files.write_line(20, "written before the stop"), IoStatus::Ok);
       c.stop();
       after_stop = true;
     });

@@ -134,9 +134,9 @@ TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
     scan.read_body(false);
     fill.finish(kept);
     EXPECT_TRUE(fill.exists("CHAN001.V2"));
-    ASSERT_EQ(kept->wait(), 0);
-    ASSERT_EQ(r->files.adopt(21, "chan001.v2", kept->hand_over()), 0);
-    ASSERT_EQ(r->files.close(21), 0);
+    ASSERT_EQ(kept->wait(), IoStatus::Ok);
+    ASSERT_EQ(r->files.adopt(21, "chan001.v2", kept->hand_over()), IoStatus::Ok);
+    ASSERT_EQ(r->files.close(21), IoStatus::Ok);
 
     ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
     const auto dropped = fill.open("chan002.v2", false, scan.header_lines());

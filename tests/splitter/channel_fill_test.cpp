@@ -43,7 +43,7 @@ Expected by_file_layer(const std::string& content, bool crlf) {
   r->files.set_crlf(21, crlf);
   Expected e;
   std::string_view v;
-  while (r->files.read_view(20, kRecordLineLen, v) == 0) {
+  while (r->files.read_view(20, kRecordLineLen, v) == IoStatus::Ok) {
     e.lines.emplace_back(v);
     e.crlf.push_back(r->files.last_crlf(20));
     r->files.write_line(21, trimmed(v));

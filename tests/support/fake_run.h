@@ -16,6 +16,7 @@
 #include "platform/stop.h"
 #include "run.h"
 #include "support/split_path.h"
+#include "support/io_status_print.h"
 #include "support/lines.h"
 
 namespace tessaron::testing {
