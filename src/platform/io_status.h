@@ -16,10 +16,6 @@ enum class IoStatus : int {
 // The status of a failure the system reported by its error number (0 gives Ok).
 constexpr IoStatus io_error(int err) { return static_cast<IoStatus>(err); }
 
-// A status still kept as a plain number by the record reader and the channel job (0, the end of
-// a file as -1, or an error number), for the callers that take it on as an IoStatus.
-constexpr IoStatus io_status_of(int status) { return static_cast<IoStatus>(status); }
-
 // The number a message shows for a status.
 constexpr int io_number(IoStatus s) { return static_cast<int>(s); }
 
@@ -28,8 +24,5 @@ constexpr bool io_failed(IoStatus s) { return io_number(s) > 0; }
 
 // Whether a read found the end of its file.
 constexpr bool io_at_end(IoStatus s) { return io_number(s) < 0; }
-
-// The end of a file as the record reader still returns it, a plain number.
-inline constexpr int kIoEof = io_number(IoStatus::Eof);
 
 }  // namespace tessaron

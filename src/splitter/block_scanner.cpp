@@ -18,7 +18,7 @@ BlockHead BlockScanner::next_header() {
   std::string_view line;
   IoStatus st = IoStatus::Ok;
   int got = 0;
-  while (got < kBlockHeaderLines && (st = io_status_of(reader_.next(line))) == IoStatus::Ok) {
+  while (got < kBlockHeaderLines && (st = reader_.next(line)) == IoStatus::Ok) {
     assign(header_[got], line);
     if (h.block == 1 && got == 0) crlf_ = reader_.last_crlf();
     ++got;
@@ -60,7 +60,7 @@ BlockBody BlockScanner::read_body(bool trace) {
   IoStatus st = IoStatus::Ok;
   int iline = kBlockHeaderLines + 1;
   for (; trace && iline <= std::min(41, kMaxBlockLine); ++iline) {
-    st = io_status_of(reader_.next(line));
+    st = reader_.next(line);
     if (st != IoStatus::Ok) break;
     if (iline == 41) line41_ = fixed(line, kRecordLineLen);
     if (line.starts_with("/&")) {
@@ -68,7 +68,7 @@ BlockBody BlockScanner::read_body(bool trace) {
       break;
     }
   }
-  if (st == IoStatus::Ok && !ended) st = io_status_of(reader_.next_to_end(iline, kMaxBlockLine, line, ended));
+  if (st == IoStatus::Ok && !ended) st = reader_.next_to_end(iline, kMaxBlockLine, line, ended);
   BlockBody b;
   b.line = iline;
   b.data_lines = iline - (kBlockHeaderLines + 1);

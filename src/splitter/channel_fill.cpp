@@ -81,10 +81,10 @@ bool ChannelJob::done() {
   return complete_;
 }
 
-int ChannelJob::wait() {
+IoStatus ChannelJob::wait() {
   std::unique_lock<std::mutex> lock(mu_);
   cv_.wait(lock, [this] { return complete_; });
-  return err_;
+  return io_error(err_);
 }
 
 void ChannelJob::abandon() {

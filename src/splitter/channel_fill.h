@@ -18,6 +18,7 @@
 
 #include "platform/bytes.h"
 #include "platform/disk.h"
+#include "platform/io_status.h"
 #include "platform/worker_pool.h"
 #include "splitter/block_header.h"
 
@@ -78,7 +79,7 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   // Whether every piece is written (after finish).
   bool done();
   // Waits until done and returns the status of the writes: 0, or the first failure.
-  int wait();
+  IoStatus wait();
   // Writes nothing more; the pieces still waiting only give their windows back.
   void abandon();
   // Whether the channel file ends its lines with CRLF.

@@ -42,7 +42,7 @@ void RecordReader::copy_into(ChannelJob* job) {
   job_crlf_ = job && job->crlf();
 }
 
-int RecordReader::next(std::string_view& line) {
+IoStatus RecordReader::next(std::string_view& line) {
   for (;;) {
     if (cur_) {
       const char* b = cur_->bytes.data();
@@ -55,12 +55,12 @@ int RecordReader::next(std::string_view& line) {
         pos_ = k + 1;
         if (!job_) piece_begin_ = plain_end_ = pos_;
         piece_end_ = pos_;
-        return 0;
+        return IoStatus::Ok;
       }
     }
-    if (err_ != 0) return err_;
+    if (err_ != 0) return io_error(err_);
     if (eof_) {
-      if (!cur_ || pos_ == cur_->len) return kIoEof;
+      if (!cur_ || pos_ == cur_->len) return IoStatus::Eof;
       // A last line without a line end; a CR at its end is not part of it.
       const char* b = cur_->bytes.data();
       const std::size_t n = cur_->len - pos_;
@@ -70,7 +70,7 @@ int RecordReader::next(std::string_view& line) {
       pos_ = cur_->len;
       if (!job_) piece_begin_ = plain_end_ = pos_;
       piece_end_ = pos_;
-      return 0;
+      return IoStatus::Ok;
     }
     if (cur_ && cur_->len == windows_.size() && pos_ == 0) return long_line(line);
     more();
@@ -103,7 +103,7 @@ std::size_t RecordReader::skip_whole_lines(int& iline, int last, bool& limited) 
   return n;
 }
 
-int RecordReader::next_to_end(int& iline, int last, std::string_view& line, bool& ended) {
+IoStatus RecordReader::next_to_end(int& iline, int last, std::string_view& line, bool& ended) {
   ended = false;
   // Once the limit falls within the lines a window holds, the lines up to it are taken one by
   // one: fewer than a window's, where scanning the rest of the window again for each would cost
@@ -113,15 +113,15 @@ int RecordReader::next_to_end(int& iline, int last, std::string_view& line, bool
     // Most lines are taken a window at a time; the rest one by one, where a line crosses the
     // window's end, is longer than a window, is the end line, or the limit is near.
     if (!limited && skip_whole_lines(iline, last, limited) > 0) continue;
-    const int st = next(line);
-    if (st != 0) return st;
+    const IoStatus st = next(line);
+    if (st != IoStatus::Ok) return st;
     if (line.starts_with("/&")) {
       ended = true;
-      return 0;
+      return IoStatus::Ok;
     }
     ++iline;
   }
-  return 0;
+  return IoStatus::Ok;
 }
 
 // Reads more of the file: into the rest of the window, or into a new one that begins with the
@@ -233,7 +233,7 @@ void RecordReader::read_ahead(Window* prev) {
 
 // A line longer than a window: only its first characters are kept, and the rest of it is read
 // through the window (which no piece shares, as no line of it is complete) up to its end.
-int RecordReader::long_line(std::string_view& line) {
+IoStatus RecordReader::long_line(std::string_view& line) {
   long_.assign(cur_->bytes.data(), kRecordLineLen);
   char last = cur_->bytes.data()[cur_->len - 1];
   char* b = cur_->bytes.data();
@@ -242,7 +242,7 @@ int RecordReader::long_line(std::string_view& line) {
     if (got < 0) {
       err_ = static_cast<int>(-got);
       cur_->len = pos_ = 0;
-      return err_;
+      return io_error(err_);
     }
     if (got == 0) {
       eof_ = true;
@@ -268,7 +268,7 @@ int RecordReader::long_line(std::string_view& line) {
     job_->add(std::move(p));
   }
   line = long_;
-  return 0;
+  return IoStatus::Ok;
 }
 
 }  // namespace tessaron

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/disk.h"
+#include "platform/io_status.h"
 #include "splitter/channel_fill.h"
 
 namespace tessaron {
@@ -24,14 +25,14 @@ class RecordReader {
 
   // Reads the next line as the file layer does: line holds its first 80 characters at most,
   // without the line end (LF, or CRLF), and stays valid until the next call; a last line without
-  // a line end is still a line. Returns 0, kIoEof at the end, or a positive status when the file
-  // could not be read. A file that cannot be read reads no further.
-  int next(std::string_view& line);
+  // a line end is still a line. Returns Ok, Eof at the end, or the failure when the file could
+  // not be read. A file that cannot be read reads no further.
+  IoStatus next(std::string_view& line);
   // Reads data lines, iline the number of the next one, up to and including the first that
   // begins with "/&" (ended set, line holding it and iline its number) or line `last`, as next
   // would one by one; what next would return other than a line ends it early, with iline the
   // number of the line that could not be read. For the long runs of lines that no one looks at.
-  int next_to_end(int& iline, int last, std::string_view& line, bool& ended);
+  IoStatus next_to_end(int& iline, int last, std::string_view& line, bool& ended);
   // Whether the line read last ended in CRLF.
   bool last_crlf() const { return last_crlf_; }
   // From the next full window on, the file is read on a worker of pool, a few windows ahead of
@@ -49,7 +50,7 @@ class RecordReader {
   void more();
   void start_ahead();
   void read_ahead(Window* prev);
-  int long_line(std::string_view& line);
+  IoStatus long_line(std::string_view& line);
   std::size_t skip_whole_lines(int& iline, int last, bool& limited);
   void hand_in();
   ReadStream& in_;

@@ -28,7 +28,7 @@ class ChannelFile {
   // Whether every line handed in is written (after the fill finished it).
   bool done() { return job_->done(); }
   // Waits until done; the status of the writes, Ok or the first failure.
-  IoStatus wait() { return io_status_of(job_->wait()); }
+  IoStatus wait() { return job_->wait(); }
   // The file's stream, for the unit that adopts it at the open step; null once handed over.
   std::unique_ptr<WriteStream> hand_over() { return std::move(stream_); }
 

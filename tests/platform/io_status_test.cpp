@@ -33,10 +33,3 @@ TEST(IoStatus, KeepsTheNumberAMessageShows) {
   EXPECT_EQ(io_error(EBADF), IoStatus::NotOpen) << "a unit with nothing open is the system's bad descriptor";
 }
 
-// The plain numbers the record reader and the channel job still return come over unchanged.
-TEST(IoStatus, TakesOnTheReadersPlainStatuses) {
-  EXPECT_EQ(io_status_of(0), IoStatus::Ok);
-  EXPECT_EQ(io_status_of(kIoEof), IoStatus::Eof);
-  EXPECT_EQ(io_status_of(ENOSPC), io_error(ENOSPC));
-  EXPECT_EQ(io_number(io_status_of(EIO)), EIO);
-}

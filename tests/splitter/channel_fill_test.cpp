@@ -104,7 +104,7 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
                 int iline = 1;
                 bool ended = true;
                 // Each end line is the line of its number.
-                while (ended && reader.next_to_end(iline, 1 << 30, v, ended) == 0 && ended) {
+                while (ended && reader.next_to_end(iline, 1 << 30, v, ended) == IoStatus::Ok && ended) {
                   if (iline > static_cast<int>(e.lines.size())) {
                     ADD_FAILURE() << "end line " << iline << " past the last line";
                     break;
@@ -114,14 +114,14 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
                 }
                 EXPECT_EQ(iline, static_cast<int>(e.lines.size()) + 1);
               } else {
-                while (reader.next(v) == 0) {
+                while (reader.next(v) == IoStatus::Ok) {
                   lines.emplace_back(v);
                   ends.push_back(reader.last_crlf());
                 }
               }
               reader.copy_into(nullptr);
               job->finish();
-              EXPECT_EQ(job->wait(), 0);
+              EXPECT_EQ(job->wait(), IoStatus::Ok);
             }
             if (!by_runs) {
               EXPECT_EQ(lines, e.lines);
@@ -158,7 +158,8 @@ TEST(ChannelFill, RunsOfLinesToTheEndLineAsOneByOne) {
       SCOPED_TRACE(::testing::Message() << c.data.size() << " bytes, last line " << c.last << ", window " << window);
       // Line by line, as the split reads a block's data lines from line 11 on.
       struct Result {
-        int st = 0, iline = 11;
+        IoStatus st = IoStatus::Ok;
+        int iline = 11;
         bool ended = false;
         std::string line, file;
       };
@@ -180,17 +181,17 @@ TEST(ChannelFill, RunsOfLinesToTheEndLineAsOneByOne) {
           res.st = reader.next_to_end(res.iline, c.last, v, res.ended);
         } else {
           for (; res.iline <= c.last; ++res.iline) {
-            if ((res.st = reader.next(v)) != 0) break;
+            if ((res.st = reader.next(v)) != IoStatus::Ok) break;
             if (v.starts_with("/&")) {
               res.ended = true;
               break;
             }
           }
         }
-        if (res.st == 0 && res.ended) res.line = std::string(v);
+        if (res.st == IoStatus::Ok && res.ended) res.line = std::string(v);
         reader.copy_into(nullptr);
         job->finish();
-        EXPECT_EQ(job->wait(), 0);
+        EXPECT_EQ(job->wait(), IoStatus::Ok);
         res.file = disk.content("out");
       }
       EXPECT_EQ(bulk.st, one.st);
