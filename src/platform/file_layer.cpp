@@ -144,12 +144,19 @@ std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, int& sta
   const std::string path = names_.find_to_make(name).path;
   Disk& disk = names_.disk();
   status = path.empty() ? ENOENT : 0;
-  if (status != 0) return nullptr;
+  if (status != 0) {
+    if (const auto m = made_.find(name); m != made_.end()) made_.erase(m);
+    return nullptr;
+  }
   int err = 0;
   // A file of the name that exists in any form is never emptied or written through. What
   // stands in the way is looked at only when there is one, so that a directory or a device of
   // the name is told as such.
   std::unique_ptr<WriteStream> w = disk.create_new(path, err);
+  if (w)
+    made_.insert_or_assign(std::string(name), path);
+  else if (const auto m = made_.find(name); m != made_.end())
+    made_.erase(m);
   if (!w) {
     const Kind k = err == EEXIST ? disk.stat(path).kind : Kind::Missing;
     status = k == Kind::Directory ? EISDIR : k == Kind::Other ? ENODEV : err ? err : EIO;
@@ -161,7 +168,14 @@ int FileLayer::adopt(int unit, std::string_view name, std::unique_ptr<WriteStrea
   close(unit);
   if (!stream) return EIO;
   Unit u;
-  u.path = names_.host(name);
+  // The stream is the one make_new made last under the name (a second making of a name whose
+  // file is still there fails, and forgets the first path): its path is known.
+  if (const auto m = made_.find(name); m != made_.end()) {
+    u.path = std::move(m->second);
+    made_.erase(m);
+  } else {
+    u.path = names_.host(name);
+  }
   u.wr = std::move(stream);
   units_.emplace(unit, std::move(u));
   return 0;
