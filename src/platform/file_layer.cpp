@@ -106,6 +106,9 @@ int FileLayer::close(int unit) {
   if (u.wr) {
     int c = u.wr->close();
     if (err == 0) err = c;
+    // A file written in full and closed is a regular file at its path: whoever dates it next
+    // need not ask.
+    if (err == 0 && !u.path.empty()) names_.closed(u.path);
   }
   units_.erase(it);
   return err;
