@@ -69,9 +69,11 @@ SplitFill::~SplitFill() {
 // out of date by what this split wrote since: every byte of a channel file is one of a window the
 // reader has taken, or a line end that takes the place of one (CRLF for LF: at most twice as
 // many), so since the reading the split has written at most twice the windows the reader has
-// moved on from, and those it held then. Where the last reading, less that, still leaves at least
-// kTightRoom beyond kTightRoom, the disk cannot be close to full by this split's own writes, and
-// the reading stands; any thinner margin is read afresh at every check, as a nearly full disk is.
+// moved on from and those it held then, and what the fill still held of earlier ones (a few
+// megabytes at most, which the slack and the wide margin cover). Where the last reading, less
+// that, still leaves kTightRoom beyond kTightRoom, this split's own writes cannot have brought
+// the disk close to full, and the reading stands; a thinner margin is read afresh at every
+// check, as a nearly full disk always is.
 bool SplitFill::tight() {
   const std::uint64_t held = windows_since_ + 1 + window_count(pool_);
   const std::uint64_t written = 2 * held * window_bytes_ + (1 << 20);
