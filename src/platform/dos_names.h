@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/dir_listings.h"
 #include "platform/dir_watcher.h"
@@ -48,6 +49,13 @@ class DosNames {
   std::string written(std::string_view dos_name) const { return mapped(dos_name); }
   // The host path of the directory part of a DOS name ("." for none) and the last component.
   void split(std::string_view dos_name, std::string& host_dir, std::string& last) const;
+  // Tells that the run has just written and closed the regular file at a host path (a unit's);
+  // until the run's next call to the disk, just_closed says whether a DOS name stands for it as
+  // written, for a caller that would otherwise ask the disk what the name holds (NotingDisk).
+  void closed(std::string host_path) const { noting_.closed(std::move(host_path)); }
+  bool just_closed(std::string_view dos_name) const {
+    return !noting_.just_closed().empty() && mapped(dos_name) == noting_.just_closed();
+  }
   // The disk the run works on; the names it adds and removes through it reach the listings.
   Disk& disk() const { return noting_; }
   // The kept directory listings through which names are looked up.

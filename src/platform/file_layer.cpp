@@ -108,6 +108,9 @@ IoStatus FileLayer::close(int unit) {
   if (u.wr) {
     const IoStatus c = io_error(u.wr->close());
     if (err == IoStatus::Ok) err = c;
+    // A file written in full and closed is a regular file at its path: whoever dates it next
+    // need not ask.
+    if (err == IoStatus::Ok && !u.path.empty()) names_.closed(u.path);
   }
   units_.erase(it);
   return err;
@@ -146,12 +149,19 @@ std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, IoStatus
   const std::string path = names_.find_to_make(name).path;
   Disk& disk = names_.disk();
   status = path.empty() ? io_error(ENOENT) : IoStatus::Ok;
-  if (status != IoStatus::Ok) return nullptr;
+  if (status != IoStatus::Ok) {
+    if (const auto m = made_.find(name); m != made_.end()) made_.erase(m);
+    return nullptr;
+  }
   int err = 0;
   // A file of the name that exists in any form is never emptied or written through. What
   // stands in the way is looked at only when there is one, so that a directory or a device of
   // the name is told as such.
   std::unique_ptr<WriteStream> w = disk.create_new(path, err);
+  if (w)
+    made_.insert_or_assign(std::string(name), path);
+  else if (const auto m = made_.find(name); m != made_.end())
+    made_.erase(m);
   if (!w) {
     const Kind k = err == EEXIST ? disk.stat(path).kind : Kind::Missing;
     status = io_error(k == Kind::Directory ? EISDIR : k == Kind::Other ? ENODEV : err ? err : EIO);
@@ -163,7 +173,14 @@ IoStatus FileLayer::adopt(int unit, std::string_view name, std::unique_ptr<Write
   close(unit);
   if (!stream) return io_error(EIO);
   Unit u;
-  u.path = names_.host(name);
+  // The stream is the one make_new made last under the name (a second making of a name whose
+  // file is still there fails, and forgets the first path): its path is known.
+  if (const auto m = made_.find(name); m != made_.end()) {
+    u.path = std::move(m->second);
+    made_.erase(m);
+  } else {
+    u.path = names_.host(name);
+  }
   u.wr = std::move(stream);
   units_.emplace(unit, std::move(u));
   return IoStatus::Ok;

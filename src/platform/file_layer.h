@@ -114,6 +114,9 @@ class FileLayer {
   const Unit* find(int unit) const;
   DosNames& names_;
   std::map<int, Unit> units_;
+  // The path at which make_new made each name's file, for the unit that adopts it: the making
+  // found the path, so the adoption need not look the name up again.
+  std::map<std::string, std::string, std::less<>> made_;
 };
 
 }  // namespace tessaron

@@ -401,6 +401,16 @@ int cmd_fd(const DosNames& names, Console& con, const std::vector<Word>& words, 
   Disk& disk = names.disk();
   int status = 0;
   for (const std::string& f : files) {
+    // A file the run has just written and closed is there as a regular file: with the date and
+    // the time both given nothing of what it holds is needed. Should the setting fail, the
+    // file is looked up after all and the failure told as for any other file.
+    if (date && time && names.just_closed(f)) {
+      FileStamp t;
+      parse_date(*date, t);
+      parse_time(*time, t);
+      t.fold = fold;
+      if (disk.set_mtime(names.written(f), t) == 0) continue;
+    }
     std::string dir;
     std::vector<Hit> hits;
     lookup(names, f, dir, hits);

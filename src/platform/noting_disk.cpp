@@ -3,6 +3,7 @@
 namespace tessaron {
 
 std::unique_ptr<WriteStream> NotingDisk::open_write(const std::string& path, bool append, int& err) {
+  closed_.clear();
   const DirListings::OwnChange c = listings_.before_change(path);
   std::unique_ptr<WriteStream> w = base_.open_write(path, append, err);
   if (w) listings_.after_change(c, true);
@@ -10,6 +11,7 @@ std::unique_ptr<WriteStream> NotingDisk::open_write(const std::string& path, boo
 }
 
 std::unique_ptr<WriteStream> NotingDisk::create_new(const std::string& path, int& err) {
+  closed_.clear();
   const DirListings::OwnChange c = listings_.before_change(path);
   std::unique_ptr<WriteStream> w = base_.create_new(path, err);
   if (w) listings_.after_change(c, true);
@@ -17,6 +19,7 @@ std::unique_ptr<WriteStream> NotingDisk::create_new(const std::string& path, int
 }
 
 int NotingDisk::remove(const std::string& path) {
+  closed_.clear();
   const DirListings::OwnChange c = listings_.before_change(path);
   const int err = base_.remove(path);
   if (err == 0) listings_.after_change(c, false);

@@ -4,6 +4,9 @@
 // the directory again (dir_listings.h). The one way by which the run's changes reach them.
 #pragma once
 
+#include <string>
+#include <utility>
+
 #include "platform/dir_listings.h"
 #include "platform/disk.h"
 
@@ -30,13 +33,22 @@ class NotingDisk : public Disk {
   std::uint64_t room(const std::string& dir) override { return quiet().room(dir); }
   DirLock lock_dir(const std::string& dir, bool wait) override { return quiet().lock_dir(dir, wait); }
 
+  // The path of a regular file that the run has just written and closed, as the unit named it,
+  // until the run's next call to the disk: a caller that would ask for what is there (the
+  // dating of a channel file right after its close) may take it as that file, so long as a
+  // call of its own that fails on the path makes it ask after all.
+  void closed(std::string path) { closed_ = std::move(path); }
+  const std::string& just_closed() const { return closed_; }
+
  private:
   Disk& quiet() {
     listings_.forget_check();
+    closed_.clear();
     return base_;
   }
   Disk& base_;
   DirListings& listings_;
+  std::string closed_;
 };
 
 }  // namespace tessaron

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <ctime>
 
@@ -133,6 +134,9 @@ bool RealDirWatcher::take_changes(std::vector<DirChange>& out) {
     const ssize_t got = ::read(notify_fd_, buf, sizeof buf);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;  // EAGAIN: nothing more
+    // A read takes every report queued that fits: one that left room for the longest report
+    // took them all, and a report queued after it is as one queued after a further read.
+    const bool all = static_cast<std::size_t>(got) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buf;
     for (ssize_t at = 0; at < got;) {
       struct inotify_event ev {};
       std::memcpy(&ev, buf + at, sizeof ev);
@@ -147,6 +151,7 @@ bool RealDirWatcher::take_changes(std::vector<DirChange>& out) {
                                 (ev.mask & (IN_CREATE | IN_MOVED_TO)) != 0});
       }
     }
+    if (all) break;
   }
   return complete;
 }

@@ -91,11 +91,12 @@ bool SplitPlan::block(const BlockHead& h) {
   if (write) {
     chan = channel_file_name(h.sta_chn, h.volume);
     // A file of that name made earlier in the run, ahead of its turn or not, exists by now.
-    if (fill_.exists(chan)) {
+    bool taken = false;
+    file = fill_.open(chan, scan_.first_crlf(), scan_.header_lines(), taken);
+    if (taken) {
       steps_.queue(step::Exists{chan});
       return false;
     }
-    file = fill_.open(chan, scan_.first_crlf(), scan_.header_lines());
     steps_.queue(step::Open{chan, scan_.first_crlf(), file});
     if (!file) return false;
   }

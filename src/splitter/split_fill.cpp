@@ -1,6 +1,7 @@
 #include "splitter/split_fill.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/file_layer.h"
 #include "splitter/split_file.h"
@@ -45,6 +46,7 @@ SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* p
                      SplitSteps& steps, bool read_ahead)
     : files_(files), disk_(disk), steps_(steps), pool_(pool ? *pool : no_workers_),
       windows_(window_count(pool_), window_size(window, pool_)), reader_(in, windows_) {
+  window_bytes_ = window_size(window, pool_);
   reader_.between = [this] { between_windows(); };
   // With a worker to spare, the record file is read ahead on one.
   if (pool_.threads() >= 2 && read_ahead) reader_.read_ahead_on(pool_);
@@ -60,28 +62,50 @@ SplitFill::~SplitFill() {
     if (!f->stream_) continue;
     f->stream_->close();
     f->stream_.reset();
-    files_.names().disk().remove(f->path_);  // through the names, so their listings see it go
+    // Through the names, so their listings see it go.
+    files_.names().disk().remove(files_.host(f->chan_));
   }
 }
 
-bool SplitFill::tight() { return disk_.room(".") < kTightRoom; }
+// Whether the disk is close to full. The room is read again only where the last reading could be
+// out of date by what this split wrote since: every byte of a channel file is one of a window the
+// reader has taken, or a line end that takes the place of one (CRLF for LF: at most twice as
+// many), so since the reading the split has written at most twice the windows the reader has
+// moved on from and those it held then, and what the fill still held of earlier ones (a few
+// megabytes at most, which the slack and the wide margin cover). Where the last reading, less
+// that, still leaves kTightRoom beyond kTightRoom, this split's own writes cannot have brought
+// the disk close to full, and the reading stands; a thinner margin is read afresh at every
+// check, as a nearly full disk always is.
+bool SplitFill::tight() {
+  const std::uint64_t held = windows_since_ + 1 + window_count(pool_);
+  const std::uint64_t written = 2 * held * window_bytes_ + (1 << 20);
+  if (!room_read_ || room_ < written || room_ - written < 2 * kTightRoom) {
+    room_ = disk_.room(".");
+    room_read_ = true;
+    windows_since_ = 0;
+  }
+  return room_ < kTightRoom;
+}
 
 void SplitFill::between_windows() {
+  ++windows_since_;
   steps_.catch_up(false);
   // The block being read may write ahead of the earlier ones only where the disk has room.
   const int mine = copying_ ? 1 : 0;
   if (steps_.open_files() > mine && tight()) steps_.catch_up_to(mine);
 }
 
-std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header) {
+std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header,
+                                             bool& taken) {
   // Not too many files ahead, and none where the disk is close to full.
   steps_.catch_up_to(kAhead - 1);
   if (steps_.open_files() > 0 && tight()) steps_.catch_up_to(0);
   IoStatus status = IoStatus::Ok;
   std::unique_ptr<WriteStream> out = files_.make_new(chan, status);
+  taken = !out && (status == io_error(EEXIST) || status == io_error(EISDIR) || status == io_error(ENODEV));
   if (!out) return nullptr;
   auto file = std::make_shared<ChannelFile>();
-  file->path_ = files_.host(chan);
+  file->chan_ = chan;
   file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out.get(), crlf});
   file->stream_ = std::move(out);
   files_made_.push_back(file);
@@ -99,7 +123,5 @@ void SplitFill::finish(const std::shared_ptr<ChannelFile>& file) {
   copying_ = false;
   if (file) file->job_->finish();
 }
-
-bool SplitFill::exists(const std::string& chan) const { return files_.exists(chan); }
 
 }  // namespace tessaron

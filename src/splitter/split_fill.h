@@ -36,7 +36,7 @@ class ChannelFile {
   friend class SplitFill;
   std::shared_ptr<ChannelJob> job_;
   std::unique_ptr<WriteStream> stream_;
-  std::string path_;  // where the fill made it
+  std::string chan_;  // the name it was made under, looked up only should it have to be removed
 };
 
 class SplitFill {
@@ -56,12 +56,13 @@ class SplitFill {
   RecordReader& reader() { return reader_; }
   // Makes the channel file chan new and starts its fill with the header lines (ten, each
   // written with the line end crlf asks for); the lines the reader takes next go into it until
-  // finish. Null when the file cannot be made: the open step then tries again, in its words.
-  std::shared_ptr<ChannelFile> open(const std::string& chan, bool crlf, const std::string* header);
+  // finish. Null when the file cannot be made, with taken set when something of the name (in any
+  // letter case, a file of this fill's own included) stands in the way; else the open step
+  // tries again, in its words. The making itself tells whether the name is taken, so it is
+  // not asked for first.
+  std::shared_ptr<ChannelFile> open(const std::string& chan, bool crlf, const std::string* header, bool& taken);
   // The lines read from here on go to no file; the open file is complete once they are written.
   void finish(const std::shared_ptr<ChannelFile>& file);
-  // Whether a file of this name exists, the ones this fill made included.
-  bool exists(const std::string& chan) const;
 
  private:
   bool tight();
@@ -69,6 +70,12 @@ class SplitFill {
 
   FileLayer& files_;
   Disk& disk_;
+  std::size_t window_bytes_ = 0;
+  // The room check's last reading of the disk's room, and the windows the reader has moved on
+  // from since (tight() says what may be written since).
+  bool room_read_ = false;
+  std::uint64_t room_ = 0;
+  std::uint64_t windows_since_ = 0;
   SplitSteps& steps_;
   WorkerPool no_workers_{0};  // every job done at once on the run's thread
   WorkerPool& pool_;

@@ -218,6 +218,44 @@ TEST(InterpreterFd, SetsTheLastWriteTime) {
   EXPECT_EQ(f.disk.stat("chan033.v2").mtime.year, before.year);
 }
 
+// A channel file is dated right after its unit closes it. Whatever became of the file since
+// (taken away by another process), the dating tells it as for any file; a name in another
+// letter case still finds the file.
+TEST(InterpreterFd, AFileJustClosedIsDatedOrReportedAsAnyOther) {
+  struct Case {
+    const char* dated_as;
+    bool removed;  // by someone else, between the close and the dating
+    const char* screen;
+  } cases[] = {
+      {"chan001.v2", false, nullptr},
+      {"CHAN001.V2", false, nullptr},
+      {"chan001.v2", true, "File not found - chan001.v2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dated_as) + (c.removed ? " removed" : ""));
+    FakeRun f;
+    tessaron::Run& r = *f;
+    ASSERT_EQ(r.files.open(30, "chan001.v2", OpenStatus::New, Position::Start, Access::Write), tessaron::IoStatus::Ok);
+    ASSERT_EQ(r.files.write_line(30, "data"), tessaron::IoStatus::Ok);
+    ASSERT_EQ(r.files.close(30), tessaron::IoStatus::Ok);
+    if (c.removed) {
+      ASSERT_EQ(f.disk.remove("chan001.v2"), 0);
+    }
+    const int status = r.runner("fd " + std::string(c.dated_as) + " /D:03/05/93 /T14:07:08  >nul");
+    if (c.screen) {
+      EXPECT_NE(status, 0);
+      EXPECT_EQ(f.con.lines, std::vector<std::string>{c.screen});
+      EXPECT_FALSE(f.disk.has("chan001.v2"));
+    } else {
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(f.con.lines.empty());
+      const FileStamp t = f.disk.stat("chan001.v2").mtime;
+      EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second}),
+                (std::vector<int>{1993, 3, 5, 14, 7, 8}));
+    }
+  }
+}
+
 TEST(InterpreterFd, DatesAFileOnTheRealDiskInLocalTime) {
   ScratchDir dir;
   DiskRun d;

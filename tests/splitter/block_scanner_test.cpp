@@ -117,7 +117,7 @@ TEST(BlockScanner, TellsTheLineEndOfTheFirstLineAndKeepsLine41WithTheTrace) {
   EXPECT_EQ(scan.line41(), "") << "a block that ends before line 41 has none";
 }
 
-// A channel file made ahead is seen by the name test at once; one whose open step never comes
+// A channel file made ahead takes its name at once, in every letter case; one whose open step never comes
 // is removed when the fill ends, and one that a unit adopted stays.
 TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
   FakeRun r;
@@ -129,17 +129,20 @@ TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
     SplitFill fill(*r->files.stream(20), r->files, r.disk, nullptr, SplitState{}.window, steps);
     BlockScanner scan(fill.reader());
     ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
-    const auto kept = fill.open("chan001.v2", false, scan.header_lines());
+    bool taken = true;
+    const auto kept = fill.open("chan001.v2", false, scan.header_lines(), taken);
     ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(taken);
     scan.read_body(false);
     fill.finish(kept);
-    EXPECT_TRUE(fill.exists("CHAN001.V2"));
+    EXPECT_EQ(fill.open("CHAN001.V2", false, scan.header_lines(), taken), nullptr);
+    EXPECT_TRUE(taken);
     ASSERT_EQ(kept->wait(), IoStatus::Ok);
     ASSERT_EQ(r->files.adopt(21, "chan001.v2", kept->hand_over()), IoStatus::Ok);
     ASSERT_EQ(r->files.close(21), IoStatus::Ok);
 
     ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
-    const auto dropped = fill.open("chan002.v2", false, scan.header_lines());
+    const auto dropped = fill.open("chan002.v2", false, scan.header_lines(), taken);
     ASSERT_NE(dropped, nullptr);
     EXPECT_TRUE(r.disk.has("chan002.v2"));
   }

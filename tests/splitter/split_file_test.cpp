@@ -583,3 +583,41 @@ TEST(SplitFileTightRoom, ChannelFilesAreWrittenOneAtATimeOnANearlyFullDisk) {
 
 }  // namespace
 }  // namespace tessaron
+
+namespace tessaron {
+namespace {
+
+// An in-memory disk that says it has so much room left, and counts how often it is asked.
+struct RoomCountingDisk : MemoryDisk {
+  std::uint64_t room_left = 0;
+  int readings = 0;
+  std::uint64_t room(const std::string&) override {
+    ++readings;
+    return room_left;
+  }
+};
+
+// Each channel file made while earlier ones are still in flight asks whether the disk is close
+// to full. Where the last reading leaves a thin margin above the 64 MB (a disk that someone else
+// may be filling), the room is read again at every such file; only a margin far wider than all
+// the split can write lets one reading serve the whole split.
+TEST(SplitFileTightRoom, TheRoomIsReadAgainWhileItsMarginIsThin) {
+  struct Case {
+    std::uint64_t room;
+    int readings;
+  } cases[] = {{(std::uint64_t{64} << 20) - 1, 3}, {std::uint64_t{100} << 20, 3}, {std::uint64_t{1} << 40, 1}};
+  const std::vector<Block> blocks = {chan(1), chan(2), chan(3), chan(4)};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.room);
+    SplitRunOn<RoomCountingDisk> s;  // a file of one window: its files are all made before any is closed
+    s.f.disk.room_left = c.room;
+    s.put(file_of(blocks));
+    EXPECT_EQ(s.split(), "");
+    EXPECT_EQ(s.f.disk.readings, c.readings);
+    for (std::size_t k = 0; k < blocks.size(); ++k)
+      EXPECT_EQ(s.f.disk.content("chan00" + std::to_string(k + 1) + ".v2"), channel_file(blocks[k]));
+  }
+}
+
+}  // namespace
+}  // namespace tessaron
