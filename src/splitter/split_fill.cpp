@@ -5,7 +5,6 @@
 
 #include "platform/file_layer.h"
 #include "splitter/split_file.h"
-#include "splitter/split_steps.h"
 
 namespace tessaron {
 
@@ -43,8 +42,8 @@ std::size_t window_size(std::size_t asked, const WorkerPool& pool) {
 }  // namespace
 
 SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window,
-                     SplitSteps& steps, bool read_ahead)
-    : files_(files), disk_(disk), steps_(steps), pool_(pool ? *pool : no_workers_),
+                     FillPace& pace, bool read_ahead)
+    : files_(files), disk_(disk), steps_(pace), pool_(pool ? *pool : no_workers_),
       windows_(window_count(pool_), window_size(window, pool_)), reader_(in, windows_) {
   window_bytes_ = window_size(window, pool_);
   reader_.between = [this] { between_windows(); };
@@ -89,7 +88,7 @@ bool SplitFill::tight() {
 
 void SplitFill::between_windows() {
   ++windows_since_;
-  steps_.catch_up(false);
+  steps_.catch_up_ready();
   // The block being read may write ahead of the earlier ones only where the disk has room.
   const int mine = copying_ ? 1 : 0;
   if (steps_.open_files() > mine && tight()) steps_.catch_up_to(mine);

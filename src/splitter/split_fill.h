@@ -19,7 +19,22 @@
 namespace tessaron {
 
 class FileLayer;
-class SplitSteps;
+
+// What the fill waits on to keep the channel files ahead of their turn few: the steps still to
+// come, done in block order, whose close steps finish with the files it made. The split's steps
+// (split_steps.h) are it; the fill knows nothing else of them.
+class FillPace {
+ public:
+  virtual ~FillPace() = default;
+  // Does the steps that can be done without waiting.
+  virtual void catch_up_ready() = 0;
+  // Does steps until at most n of the channel files made are still to be closed.
+  virtual void catch_up_to(int n) = 0;
+  // The channel files made whose close step is still to come.
+  virtual int open_files() const = 0;
+  // A channel file was made; its close step will count it off.
+  virtual void opened() = 0;
+};
 
 // One channel file being filled. It was made new by the fill, which holds its stream until the
 // unit of the file's open step adopts it.
@@ -42,11 +57,11 @@ class ChannelFile {
 class SplitFill {
  public:
   // Reads in from the start on windows of window_size; pool null: no workers, every write done
-  // at once on the run's thread. steps are caught up with between windows and before a file is
-  // made, so that no more than a few files are in flight. Without read_ahead no worker reads the
+  // at once on the run's thread. The steps still to come (pace) are caught up with between
+  // windows and before a file is made, so that no more than a few files are in flight. Without read_ahead no worker reads the
   // record file ahead (only for measuring what the reading ahead gains).
   SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window_size,
-            SplitSteps& steps, bool read_ahead = true);
+            FillPace& pace, bool read_ahead = true);
   // No fill is left writing, and the files never handed over are removed: their turn never came.
   ~SplitFill();
   SplitFill(const SplitFill&) = delete;
@@ -76,7 +91,7 @@ class SplitFill {
   bool room_read_ = false;
   std::uint64_t room_ = 0;
   std::uint64_t windows_since_ = 0;
-  SplitSteps& steps_;
+  FillPace& steps_;
   WorkerPool no_workers_{0};  // every job done at once on the run's thread
   WorkerPool& pool_;
   WindowPool windows_;

@@ -77,7 +77,7 @@ struct SplitSubject {
   int fold = 0;            // 1: written in the later of two instants of its local time
 };
 
-class SplitSteps {
+class SplitSteps : public FillPace {
  public:
   SplitSteps(Run& r, SplitSubject subject, ChannelChoice& choice)
       : r_(r), s_(std::move(subject)), choice_(choice) {}
@@ -86,11 +86,12 @@ class SplitSteps {
   void queue(SplitStep s) { steps_.push_back(std::move(s)); }
   // Does the steps in order: those that can be done without waiting, or (all) every one.
   void catch_up(bool all);
+  void catch_up_ready() override { catch_up(false); }
   // Does steps until at most n channel files are open ahead of their close.
-  void catch_up_to(int n);
+  void catch_up_to(int n) override;
   // A channel file was made; its close step will count it off.
-  void opened() { ++open_files_; }
-  int open_files() const { return open_files_; }
+  void opened() override { ++open_files_; }
+  int open_files() const override { return open_files_; }
   // What of the file was not split as asked; empty when all was.
   const std::string& shortfall() const { return shortfall_; }
 
