@@ -146,23 +146,20 @@ bool FileLayer::exists(std::string_view name) const {
 }
 
 std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, IoStatus& status) {
+  // A making of the name forgets where an earlier one made it: only the last can be adopted.
+  if (const auto m = made_.find(name); m != made_.end()) made_.erase(m);
   const std::string path = names_.find_to_make(name).path;
   Disk& disk = names_.disk();
   status = path.empty() ? io_error(ENOENT) : IoStatus::Ok;
-  if (status != IoStatus::Ok) {
-    if (const auto m = made_.find(name); m != made_.end()) made_.erase(m);
-    return nullptr;
-  }
+  if (status != IoStatus::Ok) return nullptr;
   int err = 0;
   // A file of the name that exists in any form is never emptied or written through. What
   // stands in the way is looked at only when there is one, so that a directory or a device of
   // the name is told as such.
   std::unique_ptr<WriteStream> w = disk.create_new(path, err);
-  if (w)
-    made_.insert_or_assign(std::string(name), path);
-  else if (const auto m = made_.find(name); m != made_.end())
-    made_.erase(m);
-  if (!w) {
+  if (w) {
+    made_.emplace(std::string(name), path);
+  } else {
     const Kind k = err == EEXIST ? disk.stat(path).kind : Kind::Missing;
     status = io_error(k == Kind::Directory ? EISDIR : k == Kind::Other ? ENODEV : err ? err : EIO);
   }

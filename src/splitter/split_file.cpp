@@ -134,7 +134,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   fildat(r, name, file_date, file_time, 24, date_err);
   // The texts cannot say which instant a local time the clock showed twice was: the record
   // file's fold goes with them to the dating of its channel files.
-  const FileInfo info = r.os.disk.stat(r.files.host(name));
+  const FileInfo info = r.files.names().find(name).info;
   const int fold = date_err == 0 ? info.mtime.fold : 0;
 
   ReadStream* in = r.files.stream(in_unit);

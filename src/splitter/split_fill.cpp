@@ -43,9 +43,8 @@ std::size_t window_size(std::size_t asked, const WorkerPool& pool) {
 
 SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window,
                      FillPace& pace, bool read_ahead)
-    : files_(files), disk_(disk), steps_(pace), pool_(pool ? *pool : no_workers_),
+    : files_(files), disk_(disk), pace_(pace), pool_(pool ? *pool : no_workers_),
       windows_(window_count(pool_), window_size(window, pool_)), reader_(in, windows_) {
-  window_bytes_ = window_size(window, pool_);
   reader_.between = [this] { between_windows(); };
   // With a worker to spare, the record file is read ahead on one.
   if (pool_.threads() >= 2 && read_ahead) reader_.read_ahead_on(pool_);
@@ -77,7 +76,7 @@ SplitFill::~SplitFill() {
 // check, as a nearly full disk always is.
 bool SplitFill::tight() {
   const std::uint64_t held = windows_since_ + 1 + window_count(pool_);
-  const std::uint64_t written = 2 * held * window_bytes_ + (1 << 20);
+  const std::uint64_t written = 2 * held * windows_.size() + (1 << 20);
   if (!room_read_ || room_ < written || room_ - written < 2 * kTightRoom) {
     room_ = disk_.room(".");
     room_read_ = true;
@@ -88,17 +87,17 @@ bool SplitFill::tight() {
 
 void SplitFill::between_windows() {
   ++windows_since_;
-  steps_.catch_up_ready();
+  pace_.catch_up_ready();
   // The block being read may write ahead of the earlier ones only where the disk has room.
   const int mine = copying_ ? 1 : 0;
-  if (steps_.open_files() > mine && tight()) steps_.catch_up_to(mine);
+  if (pace_.open_files() > mine && tight()) pace_.catch_up_to(mine);
 }
 
 std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header,
                                              bool& taken) {
   // Not too many files ahead, and none where the disk is close to full.
-  steps_.catch_up_to(kAhead - 1);
-  if (steps_.open_files() > 0 && tight()) steps_.catch_up_to(0);
+  pace_.catch_up_to(kAhead - 1);
+  if (pace_.open_files() > 0 && tight()) pace_.catch_up_to(0);
   IoStatus status = IoStatus::Ok;
   std::unique_ptr<WriteStream> out = files_.make_new(chan, status);
   taken = !out && (status == io_error(EEXIST) || status == io_error(EISDIR) || status == io_error(ENODEV));
@@ -108,7 +107,7 @@ std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf,
   file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out.get(), crlf});
   file->stream_ = std::move(out);
   files_made_.push_back(file);
-  steps_.opened();
+  pace_.opened();
   Piece head;
   for (int i = 0; i < kBlockHeaderLines; ++i) head.text.append(header[i]).append(crlf ? "\r\n" : "\n");
   file->job_->add(std::move(head));

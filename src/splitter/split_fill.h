@@ -58,8 +58,8 @@ class SplitFill {
  public:
   // Reads in from the start on windows of window_size; pool null: no workers, every write done
   // at once on the run's thread. The steps still to come (pace) are caught up with between
-  // windows and before a file is made, so that no more than a few files are in flight. Without read_ahead no worker reads the
-  // record file ahead (only for measuring what the reading ahead gains).
+  // windows and before a file is made, so that no more than a few files are in flight. Without
+  // read_ahead no worker reads the record file ahead (only for measuring what that gains).
   SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window_size,
             FillPace& pace, bool read_ahead = true);
   // No fill is left writing, and the files never handed over are removed: their turn never came.
@@ -85,13 +85,12 @@ class SplitFill {
 
   FileLayer& files_;
   Disk& disk_;
-  std::size_t window_bytes_ = 0;
   // The room check's last reading of the disk's room, and the windows the reader has moved on
   // from since (tight() says what may be written since).
   bool room_read_ = false;
   std::uint64_t room_ = 0;
   std::uint64_t windows_since_ = 0;
-  FillPace& steps_;
+  FillPace& pace_;
   WorkerPool no_workers_{0};  // every job done at once on the run's thread
   WorkerPool& pool_;
   WindowPool windows_;
