@@ -8,8 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 log=$(mktemp)
 work=$(mktemp -d)
 trap 'rm -rf "$work" "$log"' EXIT
-echo "building tessaron in $root/build (the first time takes a minute or two)..."
-if ! { cmake --preset default -S "$root" && cmake --build --preset default --target tessaron; } >"$log" 2>&1; then
+# The release preset builds the program alone, with what the install line lists (no test libraries).
+echo "building tessaron in $root/build-release (the first time takes a minute or two)..."
+if ! { cmake --preset release -S "$root" && cmake --build --preset release --target tessaron; } >"$log" 2>&1; then
   cat "$log"
   echo "the build failed; see above"
   exit 1
@@ -21,7 +22,7 @@ cp "$root/examples/station.v2" "$work/"
 touch -t 200102031020.30 "$work/station.v2"
 cd "$work"
 echo "\$ tessaron station.v2"
-"$root/build/tessaron" station.v2
+"$root/build-release/tessaron" station.v2
 echo
 echo "--- Tessaron.log ---"
 cat Tessaron.log
