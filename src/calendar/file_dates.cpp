@@ -1,6 +1,7 @@
 #include "calendar/file_dates.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "diagnostics/mesag.h"
 #include "files/console_questions.h"
@@ -31,12 +32,20 @@ void put(std::string& dst, std::size_t at, std::string_view s) {
 // The search looks among ordinary files only and takes the first match; a failed search leaves
 // the caller's words as they were.
 void fdatm(Run& r, std::string_view name, std::uint16_t& date, std::uint16_t& time, std::int16_t& err) {
+  std::int32_t year = 0;
+  fdatm(r, name, date, time, year, err);
+}
+
+void fdatm(Run& r, std::string_view name, std::uint16_t& date, std::uint16_t& time, std::int32_t& year,
+           std::int16_t& err) {
   std::uint16_t d = 0, t = 0;
-  const int code = find_first(r.names, name, d, t);
+  std::int32_t y = 0;
+  const int code = find_first(r.names, name, d, t, y);
   err = static_cast<std::int16_t>(code);
   if (code != 0) return;
   date = d;
   time = t;
+  year = y;
 }
 
 // The date as "DD Mon YY" and the time as "HH:MM:SS", written over the first 9 and 8 characters
@@ -61,7 +70,8 @@ void fldat(Run& r, std::string_view name, std::string& fileDate, std::string& fi
   }
 
   std::uint16_t date = 0, time = 0;
-  fdatm(r, work, date, time, err);
+  std::int32_t full_year = 0;
+  fdatm(r, work, date, time, full_year, err);
 
   if (err != 0) {
     // The caller's name is shown as passed, trailing blanks included, in a field of 55; a NUL
@@ -81,9 +91,11 @@ void fldat(Run& r, std::string_view name, std::string& fileDate, std::string& fi
     return;
   }
 
-  // Years are kept from 1980 on; two digits are shown (1980-1999 as 80-99, 2000 on as 00 on),
-  // and the count goes on round the century instead of overflowing the field.
-  const int year = ((date >> 9) + 80) % 100;
+  // Two digits of the year are shown: 1980-1999 as 80-99, 2000 on as 00 on, as the date word's
+  // years give them. The word holds 1980 to 2107 only, so the year is taken in full from beside
+  // it: every year shows its own last two digits (1970 as 70, 2150 as 50; a year before the
+  // calendar's first, -44, as 44).
+  const int year = std::abs(full_year % 100);
   const int month = (date >> 5) & 0x0F;
   const int day = date & 0x1F;
   const int hour = time >> 11;

@@ -300,7 +300,8 @@ std::vector<std::string_view> parts(std::string_view s, std::string_view seps) {
 
 int days_in(int year, int month) { return days_in_month(year, month); }
 
-// MM/DD/YY (or a four-digit year); two-digit years 80-99 are 1980-1999 and 00-79 are 2000-2079.
+// MM/DD/YY or MM/DD/YYYY: two-digit years 80-99 are 1980-1999 and 00-79 are 2000-2079; a
+// four-digit year is the year as it stands, from 0001 to 9999.
 bool parse_date(std::string_view s, FileStamp& t) {
   const auto p = parts(s, "/-.");
   if (p.size() != 3) return false;
@@ -310,7 +311,7 @@ bool parse_date(std::string_view s, FileStamp& t) {
   const int m = om.value_or(0), d = od.value_or(0);
   int y = oy.value_or(0);
   if (p[2].size() == 2) y += y >= 80 ? 1900 : 2000;
-  if (y < 1980 || y > 2107 || m < 1 || m > 12 || d < 1 || d > days_in(y, m)) return false;
+  if (y < 1 || m < 1 || m > 12 || d < 1 || d > days_in(y, m)) return false;
   t.year = y;
   t.month = m;
   t.day = d;
@@ -346,9 +347,11 @@ void fd_help(Sink& out) {
   out.put("FD - sets a file's Date and time");
   out.put("");
   out.put("  fd name /D:MM/DD/YY /THH:MM:SS");
+  out.put("  fd name /D:MM/DD/YYYY /THH:MM:SS");
   out.put("");
   out.put("  name   the file to date; * and ? may stand in it");
-  out.put("  /D:    the date; years 80-99 are 1980-1999, 00-79 are 2000-2079");
+  out.put("  /D:    the date; years 80-99 are 1980-1999, 00-79 are 2000-2079;");
+  out.put("         a year of four digits (0001-9999) is that year");
   out.put("  /T     the time, 24-hour, or 12-hour with a or p after it");
   out.put("  /2     the later instant of a time the clock shows twice when it is put back");
   out.put("The file keeps its old date or time when /D or /T is left out.");

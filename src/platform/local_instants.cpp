@@ -1,6 +1,7 @@
 #include "platform/local_instants.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace tessaron {
 
@@ -57,7 +58,13 @@ std::vector<std::time_t> instants_of(const FileStamp& s) {
 // only where it is larger are the instants of the local time looked for.
 FileStamp local_stamp(std::time_t t) {
   std::tm tm{};
-  localtime_r(&t, &tm);
+  if (!localtime_r(&t, &tm)) {
+    // An instant so far from ours that its year overflows the calendar's fields: it is given
+    // the farthest year on its side, so that it counts as a year no date text can carry.
+    FileStamp far;
+    far.year = t < 0 ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+    return far;
+  }
   FileStamp s = wall_of(tm);
   const std::time_t day_before = t - kDay;
   std::tm before{};

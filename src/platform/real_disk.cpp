@@ -183,7 +183,10 @@ std::uint64_t RealDisk::room(const std::string& dir) {
 }
 
 // The stamp's fold picks between the two instants of a local time the clock shows twice. A
-// local time the clock skips names no instant; mktime makes of it what it always has.
+// local time the clock skips names no instant; mktime makes of it what it always has. A file
+// system brings a time it cannot hold to the nearest one it can (ext4 before 1901, FAT before
+// 1980), without a word: the time is read back, and one that did not take is an overflow. FAT
+// keeps times to the even second, which takes an odd second down and is no overflow.
 int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
   const std::vector<std::time_t> instants = instants_of(when);
   std::time_t t = 0;
@@ -198,7 +201,10 @@ int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
   ts[0].tv_sec = t;
   ts[0].tv_nsec = 0;
   ts[1] = ts[0];
-  return ::utimensat(AT_FDCWD, path.c_str(), ts, 0) == 0 ? 0 : errno;
+  if (::utimensat(AT_FDCWD, path.c_str(), ts, 0) != 0) return errno;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return errno;
+  return st.st_mtim.tv_sec <= t && t - st.st_mtim.tv_sec < 2 ? 0 : EOVERFLOW;
 }
 
 // The lock is taken on the directory itself, not on a file in it: it leaves nothing behind in the

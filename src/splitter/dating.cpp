@@ -37,6 +37,13 @@ bool dating_tool_answers(Run& r) {
 
 }  // namespace
 
+std::optional<std::string> command_date(std::string_view file_date, std::optional<std::int32_t> year) {
+  const std::string date = fixed(file_date, 8);
+  if (!year || (*year >= 1980 && *year <= 2079)) return date;
+  if (*year < 1 || *year > 9999) return std::nullopt;
+  return date.substr(0, 6) + std::to_string(*year + 10000).substr(1);
+}
+
 // The first call of a run makes the availability test, whatever its outcome never again; when
 // the tool answered, every channel file is given its record file's date and time. The statuses
 // of the commands are not examined: a file left undated keeps the date of its writing.
@@ -44,18 +51,23 @@ bool dating_tool_answers(Run& r) {
 // In the hour the clock shows twice when it is put back, the date and time alone cannot name
 // the record file's instant: the tool would take the earlier one. Only for a record file
 // written in the later of the two does the command carry " /2", after the time's field and its
-// blank ("/T01:30:00  /2 >nul"), so that it stays a word of its own; every other command is as
-// it always was.
+// blank ("/T01:30:00  /2 >nul"), so that it stays a word of its own.
+//
+// The tool reads a two-digit year as 1980 to 2079: for any other year the command carries the
+// year in four digits ("/D:06/15/2085"). A year that four digits cannot hold leaves the file
+// undated; the splitter has said so for its record file.
 void date_channel_file(Run& r, std::string_view chan_name, std::string_view file_date, std::string_view file_time,
-                       int fold) {
+                       int fold, std::optional<std::int32_t> year) {
   DatingState& d = r.splitter().dating();
   if (d.pending) {
     d.pending = false;
     d.dating = dating_tool_answers(r);
   }
   if (!d.dating) return;
-  const std::string command = "fd " + fixed(chan_name, 10) + " /D:" + fixed(file_date, 8) + " /T" +
-                              fixed(file_time, 9) + (fold != 0 ? " /2" : "") + " >nul";
+  const std::optional<std::string> date = command_date(file_date, year);
+  if (!date) return;
+  const std::string command = "fd " + fixed(chan_name, 10) + " /D:" + *date + " /T" + fixed(file_time, 9) +
+                              (fold != 0 ? " /2" : "") + " >nul";
   r.runner(trimmed(command));
 }
 

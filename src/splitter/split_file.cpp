@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "run.h"
 #include "splitter/block_scanner.h"
+#include "splitter/dating.h"
 #include "splitter/split_fill.h"
 #include "splitter/split_steps.h"
 #include "splitter/splitter.h"
@@ -132,10 +133,17 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   std::string file_date(8, ' '), file_time(9, ' ');
   std::int16_t date_err = 0;
   fildat(r, name, file_date, file_time, 24, date_err);
-  // The texts cannot say which instant a local time the clock showed twice was: the record
-  // file's fold goes with them to the dating of its channel files.
+  // The texts cannot say which instant a local time the clock showed twice was, nor the year's
+  // century: the record file's fold and its year in full go with them to the dating of its
+  // channel files. A year that the dating command cannot carry is told once, here.
   const FileInfo info = r.files.names().find(name).info;
   const int fold = date_err == 0 ? info.mtime.fold : 0;
+  std::optional<std::int32_t> year;
+  if (date_err == 0) year = info.mtime.year;
+  if (!command_date(file_date, year)) {
+    mesag(r, "Note: " + std::string(trimmed(name)) + " is dated in a year outside 1 to 9999,", kToBoth);
+    mesag(r, "      its channel files will have today's date", kToBoth);
+  }
 
   ReadStream* in = r.files.stream(in_unit);
   if (!in) {
@@ -149,7 +157,7 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   const bool small = info.kind == Kind::Regular && info.size <= state.window;
   if (!small && !state.pool) state.pool = std::make_shared<WorkerPool>(pool_workers(r.settings));
 
-  SplitSteps steps(r, SplitSubject{name, chan_unit, file_date, file_time, fold}, choice);
+  SplitSteps steps(r, SplitSubject{name, chan_unit, file_date, file_time, fold, year}, choice);
   {
     SplitFill fill(*in, r.files, r.os.disk, small ? nullptr : state.pool.get(), state.window, steps, state.read_ahead);
     BlockScanner scan(fill.reader());

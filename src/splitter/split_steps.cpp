@@ -144,7 +144,7 @@ void SplitSteps::act(const step::Close& c) {
   check_write(r_, c.file->wait(), s_.chan_unit, c.chan);
   check_write(r_, r_.files.close(s_.chan_unit), s_.chan_unit, c.chan);
   --open_files_;
-  date_channel_file(r_, c.chan, s_.date, s_.time, s_.fold);
+  date_channel_file(r_, c.chan, s_.date, s_.time, s_.fold, s_.year);
   choice_.found = c.found;
   choice_.wanted = c.wanted;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -75,6 +76,8 @@ struct SplitSubject {
   std::int32_t chan_unit = 0;
   std::string date, time;  // the record file's date and time, as channel files are dated
   int fold = 0;            // 1: written in the later of two instants of its local time
+  // Its year in full, which the two-digit date cannot tell; none when its date was not read.
+  std::optional<std::int32_t> year;
 };
 
 class SplitSteps : public FillPace {

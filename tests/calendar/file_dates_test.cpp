@@ -30,6 +30,13 @@ TEST(FileDatesTest, TextsFromTheFilesStamp) {
       {{1999, 12, 31, 12, 30, 59}, "31 Dec 99", "12:30:58", "12/31/99", "12:30:58p", "12:30:58 "},
       {{1980, 7, 4, 11, 59, 58}, "04 Jul 80", "11:59:58", "07/04/80", "11:59:58a", "11:59:58 "},
       {{2023, 10, 9, 23, 1, 2}, "09 Oct 23", "23:01:02", "10/09/23", "11:01:02p", "23:01:02 "},
+      // Years the date word cannot hold show their own last two digits, day and time unmoved.
+      {{2085, 6, 15, 12, 34, 57}, "15 Jun 85", "12:34:56", "06/15/85", "12:34:56p", "12:34:56 "},
+      {{2107, 12, 31, 23, 59, 59}, "31 Dec 07", "23:59:58", "12/31/07", "11:59:58p", "23:59:58 "},
+      {{2150, 3, 4, 10, 0, 1}, "04 Mar 50", "10:00:00", "03/04/50", "10:00:00a", "10:00:00 "},
+      {{1979, 12, 31, 19, 0, 0}, "31 Dec 79", "19:00:00", "12/31/79", "07:00:00p", "19:00:00 "},
+      {{1970, 6, 15, 12, 0, 0}, "15 Jun 70", "12:00:00", "06/15/70", "12:00:00p", "12:00:00 "},
+      {{-44, 3, 15, 9, 0, 0}, "15 Mar 44", "09:00:00", "03/15/44", "09:00:00a", "09:00:00 "},
   };
   for (const StampCase& c : cases) {
     SCOPED_TRACE(c.fldat_date);
@@ -199,6 +206,17 @@ TEST(FileDatesTest, FdatmGivesThePackedWords) {
   EXPECT_EQ(err, 18);
   EXPECT_EQ(date, 7);
   EXPECT_EQ(time, 9);
+
+  // The year in full, beside words that hold 1980 to 2107 only.
+  f.disk.put("FAR.V2", "x\n", {2150, 3, 4, 10, 0, 1});
+  std::int32_t year = 0;
+  fdatm(r, "FAR.V2", date, time, year, err);
+  EXPECT_EQ(err, 0);
+  EXPECT_EQ(year, 2150);
+  EXPECT_EQ(date, (127 << 9) | (3 << 5) | 4);
+  year = 5;
+  fdatm(r, "NOPE.V2", date, time, year, err);
+  EXPECT_EQ(year, 5);
 }
 
 }  // namespace

@@ -193,6 +193,16 @@ TEST(InterpreterFd, SetsTheLastWriteTime) {
       {"07/04/96", "12:15:00a", "", {1996, 7, 4, 0, 15, 0}},
       {"11/05/23", "01:30:08 ", " /2", {2023, 11, 5, 1, 30, 8, 1}},
       {"11/05/23", "01:30:08 ", "", {2023, 11, 5, 1, 30, 8, 0}},  // the fold is not kept from before
+      // A year of four digits is that year, whatever its century.
+      {"06/15/2085", "12:34:56 ", "", {2085, 6, 15, 12, 34, 56}},
+      {"03/04/2150", "10:00:00 ", "", {2150, 3, 4, 10, 0, 0}},
+      {"12/31/1979", "19:00:00 ", "", {1979, 12, 31, 19, 0, 0}},
+      {"06/15/1970", "12:00:00 ", "", {1970, 6, 15, 12, 0, 0}},
+      {"03/05/1993", "14:07:08 ", "", {1993, 3, 5, 14, 7, 8}},
+      {"01/01/0001", "00:00:00 ", "", {1, 1, 1, 0, 0, 0}},
+      {"12/31/9999", "23:59:58 ", "", {9999, 12, 31, 23, 59, 58}},
+      {"02/29/2400", "00:00:00 ", "", {2400, 2, 29, 0, 0, 0}},
+      {"11/04/2085", "01:30:08 ", " /2", {2085, 11, 4, 1, 30, 8, 1}},
   };
   for (const auto& c : cases) {
     // The dating command as it is built: name (10), date (8) and time (9) in fixed places.
@@ -210,7 +220,9 @@ TEST(InterpreterFd, SetsTheLastWriteTime) {
   const FileStamp before = f.disk.stat("chan033.v2").mtime;
   for (const char* bad : {"fd chan099.v2 /D:03/05/93 /T14:07:09", "fd chan033.v2 /D:13/05/93 /T14:07:09",
                           "fd chan033.v2 /D:02/29/93 /T14:07:09", "fd chan033.v2 /D:03/05/93 /T24:00:00",
-                          "fd chan033.v2 /D:3-5 /T14:07:09", "fd chan033.v2 /D:03/05/93 /Tnoon"}) {
+                          "fd chan033.v2 /D:3-5 /T14:07:09", "fd chan033.v2 /D:03/05/93 /Tnoon",
+                          "fd chan033.v2 /D:01/01/0000 /T14:07:09", "fd chan033.v2 /D:02/29/2100 /T14:07:09",
+                          "fd chan033.v2 /D:01/01/10000 /T14:07:09", "fd chan033.v2 /D:01/01/993 /T14:07:09"}) {
     f.con.lines.clear();
     EXPECT_NE(r.runner(bad), 0) << bad;
     EXPECT_EQ(f.con.lines.size(), 1u) << bad;

@@ -124,7 +124,7 @@ TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
   r.disk.put("in.v2", station({1, 2}));
   r->files.open(20, "in.v2", OpenStatus::Old, Position::Start, Access::Read);
   ChannelChoice choice;
-  SplitSteps steps(*r, SplitSubject{"in.v2", 21, "", "", 0}, choice);
+  SplitSteps steps(*r, SplitSubject{"in.v2", 21, "", "", 0, {}}, choice);
   {
     SplitFill fill(*r->files.stream(20), r->files, r.disk, nullptr, SplitState{}.window, steps);
     BlockScanner scan(fill.reader());

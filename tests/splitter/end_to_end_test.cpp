@@ -119,6 +119,39 @@ TEST(EndToEnd, ChannelFilesCarryTheRecordFilesInstantInTheHourShownTwice) {
   }
 }
 
+// Whatever the year, channel files carry their record file's instant to the even second, and
+// the report shows its two-digit year. West of Greenwich the first instant of 1980 is dated in
+// 1979 local time, which is that very instant.
+TEST(EndToEnd, ChannelFilesCarryTheRecordFilesInstantInEveryYear) {
+  struct Case {
+    const char* zone;
+    std::time_t written;  // the record file's last write
+    std::time_t dated;    // the channel files'
+    const char* columns;  // the report's "Dated" columns
+  } cases[] = {
+      {kNewYork, utc(2085, 6, 15, 16, 34, 57), utc(2085, 6, 15, 16, 34, 56), "06/15/85 12:34:56"},
+      {kNewYork, utc(2150, 3, 4, 15, 0, 1), utc(2150, 3, 4, 15, 0, 0), "03/04/50 10:00:00"},
+      {kNewYork, utc(1970, 6, 15, 16, 0, 0), utc(1970, 6, 15, 16, 0, 0), "06/15/70 12:00:00"},
+      {"EST5EDT", utc(1980, 1, 1, 0, 0, 0), utc(1980, 1, 1, 0, 0, 0), "12/31/79 19:00:00"},
+      {"UTC0", utc(2107, 12, 31, 23, 59, 59), utc(2107, 12, 31, 23, 59, 58), "12/31/07 23:59:58"},
+      // The later 01:30:09 of the clock put back on 4 November 2085 (EST).
+      {kNewYork, utc(2085, 11, 4, 6, 30, 9), utc(2085, 11, 4, 6, 30, 8), "11/04/85 01:30:08"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.zone) + " at " + std::to_string(c.written));
+    ScratchDir dir;
+    write("st.v2", station({1, 2}, "\n", 2));
+    ASSERT_TRUE(set_instant("st.v2", c.written));
+    Ran r = tessaron::testing::run_binary(TESSARON_BIN, {"st.v2"}, {{"TZ", c.zone}});
+    EXPECT_EQ(r.status, 0);
+    for (const char* chan : {"chan001.v2", "chan002.v2"}) EXPECT_EQ(instant_of(chan), c.dated) << chan;
+    EXPECT_TRUE(has_line(lines_of(slurp("Tessaron.log")),
+                         "       st.v2            " + std::string(c.columns) + "      2 single-channel files"))
+        << slurp("Tessaron.log");
+    EXPECT_FALSE(fs::exists("SplitWas.bad"));
+  }
+}
+
 TEST(EndToEnd, ChanWordsChooseChannels) {
   struct Case {
     std::vector<std::string> words;
