@@ -1,5 +1,8 @@
 #include "splitter/info_words.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,18 @@ void show_more_words(Console& c) {
   c.line("       tessaron --help (or -h, /?) shows this text, --version the version.");
 }
 
+// The listing is the answer: one that did not reach standard output in full (a full disk, no
+// standard output at all) is a failure, said on standard error, with the status 1 unless the
+// listing's own is higher. A reader that went away before the end (a pipe into "head") chose
+// to read no more: the status says that the listing was cut, and no line is added to the
+// reader's screen.
+int listing_written(Console& con, int status) {
+  const int lost = con.output_error();
+  if (lost == 0) return status;
+  if (lost != EPIPE) con.error_line(std::string("tessaron: cannot write the listing: ") + std::strerror(lost));
+  return std::max(status, 1);
+}
+
 }  // namespace
 
 // Only the first word is looked at, and only these exact words. Any other first word is a record
@@ -42,8 +57,9 @@ std::optional<int> answer_info_word(Run& r) {
     return 0;
   }
   if (w == "--list" || w == "--list=csv") {
-    return list_blocks(r, std::vector<std::string>(a.begin() + 2, a.end()),
-                       w == "--list" ? ListingForm::Columns : ListingForm::Csv);
+    const int status = list_blocks(r, std::vector<std::string>(a.begin() + 2, a.end()),
+                                   w == "--list" ? ListingForm::Columns : ListingForm::Csv);
+    return listing_written(r.con, status);
   }
   if (w.starts_with("-") && !r.files.exists(w)) {
     r.con.error_line("tessaron: unknown option " + shown_name(w) + "; tessaron --help shows the words it takes");

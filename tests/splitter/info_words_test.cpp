@@ -223,4 +223,38 @@ TEST(InfoWords, ListingEndsWhereASplitEnds) {
                 "*last.v2: block 2 has no end-of-channel line within its first 100000 lines; the rest is not listed"}));
 }
 
+// A listing that does not reach standard output (a full disk, or no standard output at all, for
+// which /dev/null stands) says so on standard error and fails; the rows were the answer.
+TEST(InfoWords, AListingThatCannotBeWrittenSaysSoAndFails) {
+  struct Sent {
+    const char* words;
+    const char* to;
+    const char* err;  // the last line on standard error
+    int status;
+  } cases[] = {
+      {"--list a.v2", ">/dev/full", "tessaron: cannot write the listing: No space left on device", 1},
+      {"--list=csv a.v2", ">/dev/full", "tessaron: cannot write the listing: No space left on device", 1},
+      {"--list a.v2", ">&-", "tessaron: cannot write the listing: Bad file descriptor", 1},
+      {"--list a.v2 '*.v9'", ">/dev/full", "tessaron: cannot write the listing: No space left on device", 2},
+      {"--list a.v2", ">/dev/null", nullptr, 0},
+  };
+  for (const Sent& c : cases) {
+    SCOPED_TRACE(std::string(c.words) + " " + c.to);
+    ScratchDir dir;
+    write("a.v2", kMixed);
+    tessaron::testing::ChildPlan plan;
+    plan.argv = {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.words + " " + c.to, TESSARON_BIN};
+    plan.err_apart = true;
+    const Ran r = tessaron::testing::run_child(plan);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.err) {
+      ASSERT_FALSE(r.err_lines().empty());
+      EXPECT_EQ(r.err_lines().back(), c.err);
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"a.v2"}));
+  }
+}
+
 #endif  // TESSARON_BIN
