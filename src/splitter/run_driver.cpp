@@ -118,6 +118,17 @@ bool names_a_file(Run& r, std::string_view name) {
   return k != Kind::Missing && k != Kind::Directory;
 }
 
+// A later word that names no record file but holds a "." or a directory separator was meant
+// for one: it is told as what it is, as typed, before anything is split, rather than as a bad
+// word in lower case. A chan word keeps its reading ("chan033.v2" asks for channel 33), and
+// other words are bad words.
+void says_what_it_names(Run& r, const std::string& typed) {
+  if (typed.find_first_of("./\\") == std::string::npos) return;
+  const bool dir = r.files.names().find(typed).info.kind == Kind::Directory;
+  end_run(r, (dir ? "Stop, not a record file but a directory: " : "Stop, file not found: ") + shown_name(typed),
+          Reach::Error);
+}
+
 // The trace word is the last word with "=" as its sixth character; its seventh is the level.
 void read_trace_word(Run& r, DriverState& d) {
   const std::string last = word(r, d.nwords);
@@ -179,6 +190,8 @@ void choose_channels(Run& r, DriverState& d) {
     }
     std::string w = word(r, k);
     lower_case(w);
+    const bool chan_word = begins_with(w, "chan") && read_int_field(cols(w, 5, 3));
+    if (!chan_word) says_what_it_names(r, whole(r, k));
     if (begins_with(w, "chan")) {
       single_file_only();
       ++c.n_requested;

@@ -232,8 +232,13 @@ TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) 
     std::vector<std::string> words;
     std::string stop;  // the fatal message; the screen then ends "*Terminating*", " "
   } cases[] = {
-      {{"a.v2", "nothere.v2"}, "Stop, bad arg: nothere.v2"},
-      {{"a.v2", "sub"}, "Stop, bad arg: sub"},  // a directory is no record file
+      // A later word meant for a record file is told as what it is, as typed.
+      {{"a.v2", "NoThere.V2"}, "Stop, file not found: NoThere.V2"},
+      {{"a.v2", "b.v2", "../x/" + std::string(90, 'y') + ".v2"}, "Stop, file not found: ../x/" + std::string(90, 'y') + ".v2"},
+      {{"a.v2", "./sub"}, "Stop, not a record file but a directory: ./sub"},
+      {{"a.v2", "b.v2", "sub/"}, "Stop, not a record file but a directory: sub/"},
+      {{"a.v2", "sub"}, "Stop, bad arg: sub"},  // other words stay bad words
+      {{"a.v2", "Chan.V2"}, "Stop, file not found: Chan.V2"},  // no chan word: nothing after "chan" reads as a number
       {{"a.v2", "chan001", "b.v2"}, "Stop, chan words need a single record file; 2 record files named"},
       // The shell's "*" gives the report first; it is passed over, and not counted.
       {{"Tessaron.log", "a.v2", "b.v2", "chan001"}, "Stop, chan words need a single record file; 2 record files named"},
