@@ -291,7 +291,11 @@ TEST(UnixCommandLine, AtMost199RecordFilesAreNamed) {
     const std::vector<std::string> screen = r.lines();
     if (n == 199) {
       EXPECT_TRUE(has_line(screen, "Read file f198.v2     ")) << r.out;
-      EXPECT_EQ(screen.back(), "*Split incomplete, SplitWas.bad kept: 199 of 199 input files not split in full");
+      // The last line names every file, whole in the report.
+      std::string last = "*Split incomplete, SplitWas.bad kept: 199 of 199 input files not split in full: ";
+      for (int k = 0; k < n; ++k) last += (k == 0 ? "" : ", ") + words[static_cast<std::size_t>(k)];
+      EXPECT_EQ(lines_of(slurp("Tessaron.log")).back(), last);
+      EXPECT_EQ(tail_of(screen, free_form(last).size()), free_form(last));
     } else {
       EXPECT_EQ(tail_of(screen, 3), (std::vector<std::string>{"*Too many record files named, at most 199; stop",
                                                               "*Terminating*", " "}));
@@ -486,7 +490,8 @@ TEST(UnixCommandLine, ANameHoldingALineEndIsPassedOverAndNothingIsSplitInItsPlac
   } cases[] = {
       {{"st*.v2"}, {"chan004.v2"}, std::string(kIncomplete) + "st?other.v2 passed over"},
       {{odd, "st1.v2"}, {"chan004.v2"}, std::string(kIncomplete) + "st?other.v2 passed over"},
-      {{"st1.v2", odd, "st\r"}, {"chan004.v2"}, std::string(kIncomplete) + "2 of 3 input files not split in full"},
+      {{"st1.v2", odd, "st\r"}, {"chan004.v2"},
+       std::string(kIncomplete) + "2 of 3 input files not split in full: st?other.v2, st?"},
       {{"st?other.v2"}, {}, std::string(kIncomplete) + "st?other.v2 passed over"},  // matches only odd
   };
   ScratchDir scratch;
@@ -511,7 +516,8 @@ TEST(UnixCommandLine, ANameHoldingALineEndIsPassedOverAndNothingIsSplitInItsPlac
     EXPECT_FALSE(has_line_starting(screen, "Read file st "));
     EXPECT_FALSE(has_line_starting(screen, "Read file other.v2"));
     ASSERT_FALSE(screen.empty());
-    EXPECT_EQ(screen.back(), c.last);
+    EXPECT_EQ(tail_of(screen, free_form(c.last).size()), free_form(c.last));
+    EXPECT_EQ(lines_of(slurp(d / "Tessaron.log")).back(), c.last);
     EXPECT_TRUE(fs::exists(d / "SplitWas.bad"));
     EXPECT_NE(slurp(d / "Tessaron.log").find(said + "\n"), std::string::npos);
   }
