@@ -42,8 +42,8 @@ bool is_answering_word(const std::string& w) {
 // The answering words are taken only in first place, and one that stands later says so.
 int refuse_option(Run& r, const std::string& w) {
   const std::string shown = shown_name(w);
-  r.con.error_line(is_answering_word(w) ? "tessaron: " + shown + " is taken only as the first word; tessaron --help shows the words it takes"
-                                        : "tessaron: unknown option " + shown + "; tessaron --help shows the words it takes");
+  const std::string what = is_answering_word(w) ? shown + " is taken only as the first word" : "unknown option " + shown;
+  r.con.error_line("tessaron: " + what + "; tessaron --help shows the words it takes");
   return 2;
 }
 
@@ -51,9 +51,9 @@ int refuse_option(Run& r, const std::string& w) {
 const std::string* first_option(Run& r, std::size_t from, bool trace_word_last) {
   const std::vector<std::string>& a = r.os.args;
   for (std::size_t k = from; k < a.size(); ++k) {
-    // The trace word of a run is the last word with "=" as its sixth character, whatever else
-    // it holds.
-    if (trace_word_last && k + 1 == a.size() && a[k].size() > 5 && a[k][5] == '=') break;
+    // The trace word of a run is a later last word with "=" as its sixth character, whatever
+    // else it holds.
+    if (trace_word_last && k > 1 && k + 1 == a.size() && a[k].size() > 5 && a[k][5] == '=') break;
     if (is_option(r, a[k])) return &a[k];
   }
   return nullptr;
