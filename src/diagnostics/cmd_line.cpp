@@ -40,7 +40,9 @@ bool plain(char c) {
 // A command word as the shell would take it back: as it stands when it holds only plain
 // characters, else between single quotes (a quote in it as '\''), and with $'...' where it holds
 // a line end or another control character, which then shows as an escape, so that the record
-// stays one line.
+// stays one line. Inside $'...' a backslash and a quote are escaped too, and a control character
+// other than a tab, a line end or a CR is written in three octal digits: a shell reads no more
+// digits than that, where after "\x" some read every hexadecimal digit that follows ("\x1bA").
 std::string shell_word(std::string_view word) {
   if (std::all_of(word.begin(), word.end(), plain)) return std::string(word);
   const bool control = std::any_of(word.begin(), word.end(), [](char c) {
@@ -50,7 +52,6 @@ std::string shell_word(std::string_view word) {
   for (const char c : word) {
     const auto u = static_cast<unsigned char>(c);
     if (control && (u < 0x20 || u == 0x7f || c == '\\' || c == '\'')) {
-      static constexpr char kHex[] = "0123456789abcdef";
       if (c == '\n') {
         out += "\\n";
       } else if (c == '\t') {
@@ -60,7 +61,8 @@ std::string shell_word(std::string_view word) {
       } else if (c == '\\' || c == '\'') {
         (out += '\\') += c;
       } else {
-        ((out += "\\x") += kHex[u >> 4]) += kHex[u & 15];
+        out += '\\';
+        for (const int shift : {6, 3, 0}) out += static_cast<char>('0' + ((u >> shift) & 7));
       }
     } else if (c == '\'') {
       out += "'\\''";
@@ -95,7 +97,9 @@ double cmd_line(Run& r, std::int32_t& nargs, std::string& line) {
   // or left out the last files of a shell's list would not name what the run split.
   const std::string_view path = args.empty() ? std::string_view() : trimmed(args[0]);
   if (path.empty()) mesag(r, "Err in getarg0 in cmd_line", kToBoth);
-  std::string rebuilt = program_name(path);
+  // The program's name is a word of the line like every other: a name holding a blank or a line
+  // end is quoted, so that the record stays one line that can be pasted back.
+  std::string rebuilt = shell_word(program_name(path));
 
   for (std::int32_t k = 1; k <= nargs; ++k) {
     const std::string_view word = trimmed(args[static_cast<std::size_t>(k)]);

@@ -21,6 +21,13 @@ class Console {
   virtual bool read_line(std::string& out) = 0;
   // Pushes out what has been shown so far.
   virtual void flush() {}
+  // Pushes out what has been shown so far and tells whether every line reached the screen: 0,
+  // or the system's error number of the first that did not (a full disk, a pipe nobody reads,
+  // no standard output at all). For output that is the answer itself, such as a listing.
+  virtual int output_error() {
+    flush();
+    return 0;
+  }
   // Shows a line that is a diagnostic rather than output, where a program's diagnostics go (the
   // standard error of a process), so that output taken into a file or a pipe stays clean. Most
   // consoles show it as any other line.

@@ -20,15 +20,21 @@ extern char** environ;
 
 namespace tessaron {
 
+void StdConsole::note(bool written) {
+  if (!written && lost_ == 0) lost_ = errno != 0 ? errno : EIO;
+}
+
 void StdConsole::line(std::string_view displayed) {
-  std::fwrite(displayed.data(), 1, displayed.size(), out_);
-  std::fputc('\n', out_);
+  errno = 0;
+  note(std::fwrite(displayed.data(), 1, displayed.size(), out_) == displayed.size() && std::fputc('\n', out_) != EOF);
+  shown_ = true;
   pending_ = false;
 }
 
 void StdConsole::prompt(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out_);
-  std::fflush(out_);
+  errno = 0;
+  note(std::fwrite(text.data(), 1, text.size(), out_) == text.size() && std::fflush(out_) == 0);
+  shown_ = true;
   pending_ = true;
 }
 
@@ -53,11 +59,20 @@ bool StdConsole::read_line(std::string& out) {
   return any;
 }
 
-void StdConsole::flush() { std::fflush(out_); }
+void StdConsole::flush() {
+  errno = 0;
+  note(std::fflush(out_) == 0);
+}
+
+int StdConsole::output_error() {
+  flush();
+  if (lost_ == 0 && out_missing_ && shown_) return EBADF;
+  return lost_;
+}
 
 void StdConsole::error_line(std::string_view displayed) {
   // What was shown before stands before it, where both streams reach one terminal.
-  std::fflush(out_);
+  flush();
   std::fwrite(displayed.data(), 1, displayed.size(), stderr);
   std::fputc('\n', stderr);
 }
@@ -92,12 +107,14 @@ StandardStreams::StandardStreams() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
     // The lowest free number is taken, which is fd: the lower ones are open by now.
+    missing[fd] = true;
     const int got = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
     if (got >= 0 && got != fd) ::close(got);
   }
 }
 
-RealPlatform::RealPlatform(int argc, char** argv) : platform{disk, dirs, console, clock, {}, {}, {}} {
+RealPlatform::RealPlatform(int argc, char** argv)
+    : console(stdout, stdin, streams.missing[1]), platform{disk, dirs, console, clock, {}, {}, {}} {
   // A file-size limit must show as a failed write, not end the process. So must a screen that
   // has gone away (output piped into a program that has ended): the run goes on to its end, and
   // the report and the marker file tell how it went.

@@ -10,9 +10,10 @@ namespace tessaron {
 struct Run;
 
 // Answers the first command word when it is one of these words and returns the exit status of
-// the answer; returns nothing for every other command line, which is a run. A first word that
-// begins with "-" but is none of them, and names no file, is an option this program does not
-// know: one line on standard error says so, and the status is 2, before anything is made.
+// the answer; returns nothing for every other command line, which is a run. A word that begins
+// with "-", is none of them in first place, holds no "*" or "?" and names no file is an option
+// this program does not know, wherever it stands: one line on standard error says so, and the
+// status is 2, before anything is made.
 std::optional<int> answer_info_word(Run& r);
 
 }  // namespace tessaron

@@ -64,10 +64,11 @@ void take_directory(Run& r) {
   r.os.disk.lock_dir(".", true);
 }
 
-// Counts a record file that was not split as asked; what is said of the first is the run's last
-// line when it stays the only one.
-void fell_short(DriverState& d, std::string what) {
+// Counts a record file that was not split as asked, and keeps its name for the run's last line;
+// what is said of the first is that line when it stays the only one.
+void fell_short(DriverState& d, std::string_view name, std::string what) {
   if (d.short_files++ == 0) d.first_short = std::move(what);
+  d.short_names.push_back(shown_name(trimmed(name)));
 }
 
 // A record file whose name holds a line end is passed over, with a message: its name cannot
@@ -76,7 +77,7 @@ void fell_short(DriverState& d, std::string what) {
 void pass_over(Run& r, DriverState& d, std::string_view name, bool said) {
   if (!said) mesag(r, passed_over_text(name), kToBoth);
   ++d.passed_over;
-  fell_short(d, shown_name(name) + " passed over");
+  fell_short(d, name, shown_name(name) + " passed over");
 }
 
 // Opens Tessaron.log for the run. A report that cannot be opened (a link, which is never written
@@ -116,6 +117,17 @@ void open_report(Run& r, DriverState& d) {
 bool names_a_file(Run& r, std::string_view name) {
   const Kind k = r.files.names().find(name).info.kind;
   return k != Kind::Missing && k != Kind::Directory;
+}
+
+// A later word that names no record file but holds a "." or a directory separator was meant
+// for one: it is told as what it is, as typed, before anything is split, rather than as a bad
+// word in lower case. A chan word keeps its reading ("chan033.v2" asks for channel 33), and
+// other words are bad words.
+void says_what_it_names(Run& r, const std::string& typed) {
+  if (typed.find_first_of("./\\") == std::string::npos) return;
+  const bool dir = r.files.names().find(typed).info.kind == Kind::Directory;
+  end_run(r, (dir ? "Stop, not a record file but a directory: " : "Stop, file not found: ") + shown_name(typed),
+          Reach::Error);
 }
 
 // The trace word is the last word with "=" as its sixth character; its seventh is the level.
@@ -179,6 +191,8 @@ void choose_channels(Run& r, DriverState& d) {
     }
     std::string w = word(r, k);
     lower_case(w);
+    const bool chan_word = begins_with(w, "chan") && read_int_field(cols(w, 5, 3));
+    if (!chan_word) says_what_it_names(r, whole(r, k));
     if (begins_with(w, "chan")) {
       single_file_only();
       ++c.n_requested;
@@ -212,12 +226,17 @@ void tidy(Run& r, DriverState& d) {
 }
 
 // The last line of a run that went through all its steps without doing all it was asked: it
-// names what was not done, and says that the marker stays for the batch job to see.
+// names what was not done, and says that the marker stays for the batch job to see. With several
+// files it names each of them, whole and as the run was given it (the directory part of a
+// pattern in front, as the screen's "Read file" lines show it), so that the report's last lines
+// say which files to look at, two of one name in different directories among them.
 std::string incomplete_line(const DriverState& d) {
-  const std::string what = d.short_files == 1 ? d.first_short
-                                              : std::to_string(d.short_files) + " of " +
-                                                    std::to_string(d.name_count + d.passed_over) +
-                                                    " input files not split in full";
+  std::string what = d.first_short;
+  if (d.short_files > 1) {
+    what = std::to_string(d.short_files) + " of " + std::to_string(d.name_count + d.passed_over) +
+           " input files not split in full: ";
+    for (std::size_t k = 0; k < d.short_names.size(); ++k) (what += k == 0 ? "" : ", ") += d.short_names[k];
+  }
   return "*Split incomplete, " + std::string(kMarker) + " kept: " + what;
 }
 
@@ -295,7 +314,7 @@ void run_tessaron(Run& r) {
   write_report_header(r);
   for (std::int32_t k = 0; k < d.name_count; ++k) {
     const std::string shortfall = splitter.split(r, d.names[static_cast<std::size_t>(k)], d.ktest, k + 1 == d.name_count);
-    if (!shortfall.empty()) fell_short(d, shortfall);
+    if (!shortfall.empty()) fell_short(d, d.names[static_cast<std::size_t>(k)], shortfall);
   }
 
   // The note is for channel files that keep the date of their writing: it shows only when the

@@ -26,6 +26,7 @@ struct DriverState {
   ChannelChoice choice;            // the channels the command words ask for
   std::int32_t short_files = 0;  // record files not split as asked, those passed over included
   std::string first_short;       // what was not done in the first of them
+  std::vector<std::string> short_names;  // their names, whole, in the order they were met
   std::int32_t passed_over = 0;  // record files not among the names: their names hold a line end
   bool first_work_file = false;  // the first word named one of the run's work files
 };

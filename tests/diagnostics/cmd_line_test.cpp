@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+
 #include "diagnostics/cmd_line.h"
 #include "platform/text.h"
+#include "support/child.h"
 #include "support/fake_run.h"
 
 using namespace tessaron;
@@ -63,6 +68,13 @@ TEST(CmdLine, EveryWordIsWholeAndQuotedWhereTheShellWouldTakeIt) {
       {{"tessaron", "my dir/*.v2"}, "tessaron 'my dir/*.v2'"},
       {{"tessaron", "it's.v2", "a$b;c|d&e.v2"}, "tessaron 'it'\\''s.v2' 'a$b;c|d&e.v2'"},
       {{"tessaron", "st\nother.v2", "tab\there"}, "tessaron $'st\\nother.v2' $'tab\\there'"},
+      // In $'...' a backslash is escaped beside a tab; other control characters take three octal
+      // digits, so that a letter after one is no digit of it.
+      {{"tessaron", "a\\\tb.v2", "it's\r"}, "tessaron $'a\\\\\\tb.v2' $'it\\'s\\r'"},
+      {{"tessaron", "esc\x1b" "Ab.v2", "del\x7f"}, "tessaron $'esc\\033Ab.v2' $'del\\177'"},
+      // The program's name is quoted like every word.
+      {{"/usr/bin/te\nss", "st.v2"}, "$'te\\nss' st.v2"},
+      {{"/opt/bin/my prog", "st.v2"}, "'my prog' st.v2"},
       {{"tessaron", "Ñandú.v2"}, "tessaron Ñandú.v2"},
   };
   for (const Case& c : cases) {
@@ -91,4 +103,37 @@ TEST(CmdLine, WhereShowsTheExecutableAndEndsTheRun) {
   std::int32_t n = 0;
   EXPECT_EQ(stop_text([&] { cmd_line(*f, n, line); }), "Stop - Program terminated.");
   EXPECT_EQ(f.screen(), (std::vector<std::string>{"", "Executable location:  /opt/tools/bin/tessaron"}));
+}
+
+// The record pastes back: a shell given the rebuilt line hands the program the same words.
+// Every shell takes the single-quoted form; the $'...' form of a word with a control character
+// is taken by bash and by any shell that knows that form.
+TEST(CmdLine, TheRecordedLineGivesAShellTheSameWords) {
+  const std::vector<std::string> words = {
+      "a\\\tb.v2", "it's.v2", "a$b;c|d&e.v2", "st\nother.v2", "esc\x1b" "Ab.v2", "del\x7f", "x\\'y\tz",
+      "back\\slash", "\"dq\"", "`id`", "!x", "~", "#h", "{a,b}", "[ab]", "a b", "Ñandú.v2", "-x", "CR\r"};
+  const auto control = [](const std::string& w) {
+    return std::any_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+  };
+  for (const std::string shell : {"/bin/bash", "/bin/sh"}) {
+    if (::access(shell.c_str(), X_OK) != 0) continue;
+    SCOPED_TRACE(shell);
+    std::vector<std::string> args = {"/usr/bin/printf", "%s\\0"};
+    for (const std::string& w : words)
+      if (shell == "/bin/bash" || !control(w)) args.push_back(w);
+    FakeRun f;
+    tessaron::testing::designate_report(*f);
+    const Recovered got = recover(f, args);
+    tessaron::testing::ChildPlan plan;
+    plan.argv = {shell, "-c", std::string(trimmed(got.line))};
+    const tessaron::testing::ChildResult ran = tessaron::testing::run_child(plan);
+    ASSERT_EQ(ran.status, 0) << got.line << ran.out;
+    std::vector<std::string> back;
+    for (std::size_t at = 0; at < ran.out.size();) {
+      const std::size_t end = ran.out.find('\0', at);
+      back.push_back(ran.out.substr(at, end - at));
+      at = end == std::string::npos ? ran.out.size() : end + 1;
+    }
+    EXPECT_EQ(back, std::vector<std::string>(args.begin() + 2, args.end())) << got.line;
+  }
 }

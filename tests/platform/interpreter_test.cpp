@@ -351,6 +351,7 @@ TEST(InterpreterQuotes, AQuotedNameMayHoldBlanksOrBeginWithASlash) {
   f.disk.put("my dir/a b.v1", "x\n", FileStamp{2020, 6, 1, 8, 0, 0});
   f.disk.put("my dir/c.v1", "");
   f.disk.put("data/x.v1", "");
+  f.disk.put("t/\tb.v1", "");
   struct Case {
     const char* cmd;
     int status;
@@ -361,6 +362,9 @@ TEST(InterpreterQuotes, AQuotedNameMayHoldBlanksOrBeginWithASlash) {
       {"dir /b /on \"/data/*.v1\" >list", 0, "list", "x.v1\n"},
       {"dir /b /on my\" \"dir/c* >list", 0, "list", "c.v1\n"},
       {"echo \"a > b\" >q.txt", 0, "q.txt", "\"a > b\"\n"},
+      // A backslash separates directories in a quoted word too, and a tab after it is part of
+      // the name (which the bare listing cannot write as it stands).
+      {"dir /b /on \"t\\\t*.v1\" >tl", 0, "tl", "/?b.v1\n"},
       {"fd \"my dir/a b.v1\" /D:03/05/93 /T14:07:08 >nul", 0, nullptr, nullptr},
   };
   for (const auto& c : cases) {
@@ -373,6 +377,8 @@ TEST(InterpreterQuotes, AQuotedNameMayHoldBlanksOrBeginWithASlash) {
   EXPECT_EQ(f.disk.stat("my dir/a b.v1").mtime.year, 1993);
   EXPECT_EQ(r.runner("del \"my dir/a b.v1\""), 0);
   EXPECT_FALSE(f.disk.has("my dir/a b.v1"));
+  EXPECT_EQ(r.runner("del \"t\\\tb.v1\""), 0);
+  EXPECT_FALSE(f.disk.has("t/\tb.v1"));
   // Without quotes a word that begins with "/" is a switch, as ever.
   EXPECT_EQ(r.runner("dir /b /on /data/*.v1 >list"), 1);
   EXPECT_EQ(f.con.lines, std::vector<std::string>{"Invalid switch - /data/*.v1"});
@@ -384,7 +390,7 @@ TEST(InterpreterQuotes, CommandWordsQuoteOnlyWhatNeedsIt) {
     const char* word;
   } cases[] = {
       {"*.v1", "*.v1"}, {"sub/*.v1", "sub/*.v1"}, {"..\\data\\a.v2", "..\\data\\a.v2"},
-      {"a b.v1", "\"a b.v1\""}, {"/data/*.v1", "\"/data/*.v1\""},
+      {"a b.v1", "\"a b.v1\""}, {"/data/*.v1", "\"/data/*.v1\""}, {"t\\\tb.v1", "\"t\\\tb.v1\""},
   };
   for (const auto& c : cases) EXPECT_EQ(command_word(c.name), c.word) << c.name;
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/real_platform.h"
@@ -14,7 +15,8 @@
 namespace {
 
 // In a child process: closes the descriptors, makes the standard streams, opens a file, and
-// exits 0 when each closed descriptor is /dev/null and the file took a number above 2.
+// exits 0 when each closed descriptor is /dev/null, is told as missing (and no other is), and
+// the file took a number above 2.
 int check_in_child(const std::vector<int>& closed) {
   const pid_t pid = ::fork();
   if (pid == 0) {
@@ -22,6 +24,8 @@ int check_in_child(const std::vector<int>& closed) {
     if (::stat("/dev/null", &null_st) != 0) ::_exit(2);
     for (int fd : closed) ::close(fd);
     tessaron::StandardStreams streams;
+    for (int fd = 0; fd <= 2; ++fd)
+      if (streams.missing[fd] != (std::find(closed.begin(), closed.end(), fd) != closed.end())) ::_exit(5);
     for (int fd : closed) {
       struct stat st {};
       if (::fstat(fd, &st) != 0 || st.st_rdev != null_st.st_rdev || !S_ISCHR(st.st_mode)) ::_exit(3);

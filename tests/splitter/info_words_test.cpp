@@ -142,6 +142,17 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
       {{"--force"}, {}, {"tessaron: unknown option --force; tessaron --help shows the words it takes"}, 2},
       {{"-o", "out"}, {}, {"tessaron: unknown option -o; tessaron --help shows the words it takes"}, 2},
       {{"--list=tsv", "in/mixed.v2"}, {}, {"tessaron: unknown option --list=tsv; tessaron --help shows the words it takes"}, 2},
+      // So is such a word wherever it stands; an answering word counts only in first place.
+      {{"in/mixed.v2", "-o", "out"}, {}, {"tessaron: unknown option -o; tessaron --help shows the words it takes"}, 2},
+      {{"in/mixed.v2", "chan007", "--force", "ktest=1"},
+       {},
+       {"tessaron: unknown option --force; tessaron --help shows the words it takes"},
+       2},
+      {{"in/mixed.v2", "--help"},
+       {},
+       {"tessaron: --help is taken only as the first word; tessaron --help shows the words it takes"},
+       2},
+      {{"--list", "in/mixed.v2", "-l"}, {}, {"tessaron: unknown option -l; tessaron --help shows the words it takes"}, 2},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -182,14 +193,26 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
   }
 }
 
-// A record file whose name begins with "-" is split as any other.
+// A record file whose name begins with "-" is split as any other, named or matched by a pattern
+// that begins with "-" too, in first place or later; --list takes them alike.
 TEST(InfoWords, AFileNamedLikeAnOptionIsARecordFile) {
-  ScratchDir dir;
-  write("-a.v2", tessaron::testing::station({4}));
-  Ran r = tessaron::testing::run_binary_apart(TESSARON_BIN, {"-a.v2"});
-  EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_TRUE(fs::exists("chan004.v2")) << r.out << r.err;
-  EXPECT_FALSE(fs::exists("SplitWas.bad"));
+  const std::vector<std::vector<std::string>> runs = {{"-a.v2"}, {"-*.v2"}, {"b.v2", "-a.v2"}, {"-?.V2"}};
+  for (const std::vector<std::string>& words : runs) {
+    SCOPED_TRACE(words.back());
+    ScratchDir dir;
+    write("-a.v2", tessaron::testing::station({4}));
+    write("b.v2", tessaron::testing::station({5}));
+    Ran r = tessaron::testing::run_binary_apart(TESSARON_BIN, words);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(fs::exists("chan004.v2")) << r.out << r.err;
+    EXPECT_FALSE(fs::exists("SplitWas.bad"));
+    std::vector<std::string> listing = {"--list=csv"};
+    listing.insert(listing.end(), words.begin(), words.end());
+    r = tessaron::testing::run_binary_apart(TESSARON_BIN, listing);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(tessaron::testing::has_line_starting(r.lines(), "-a.v2,1,2,4,chan004.v2,")) << r.out;
+  }
 }
 
 // The listing writes nothing: without a marker beforehand, none is made.
@@ -221,6 +244,40 @@ TEST(InfoWords, ListingEndsWhereASplitEnds) {
             (std::vector<std::string>{
                 "*many.v2: more than 999 channel blocks, more than a split takes; the rest is not listed",
                 "*last.v2: block 2 has no end-of-channel line within its first 100000 lines; the rest is not listed"}));
+}
+
+// A listing that does not reach standard output (a full disk, or no standard output at all, for
+// which /dev/null stands) says so on standard error and fails; the rows were the answer.
+TEST(InfoWords, AListingThatCannotBeWrittenSaysSoAndFails) {
+  struct Sent {
+    const char* words;
+    const char* to;
+    const char* err;  // the last line on standard error
+    int status;
+  } cases[] = {
+      {"--list a.v2", ">/dev/full", "tessaron: cannot write the listing: No space left on device", 1},
+      {"--list=csv a.v2", ">/dev/full", "tessaron: cannot write the listing: No space left on device", 1},
+      {"--list a.v2", ">&-", "tessaron: cannot write the listing: Bad file descriptor", 1},
+      {"--list a.v2 '*.v9'", ">/dev/full", "tessaron: cannot write the listing: No space left on device", 2},
+      {"--list a.v2", ">/dev/null", nullptr, 0},
+  };
+  for (const Sent& c : cases) {
+    SCOPED_TRACE(std::string(c.words) + " " + c.to);
+    ScratchDir dir;
+    write("a.v2", kMixed);
+    tessaron::testing::ChildPlan plan;
+    plan.argv = {"/bin/sh", "-c", std::string("exec \"$0\" ") + c.words + " " + c.to, TESSARON_BIN};
+    plan.err_apart = true;
+    const Ran r = tessaron::testing::run_child(plan);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    if (c.err) {
+      ASSERT_FALSE(r.err_lines().empty());
+      EXPECT_EQ(r.err_lines().back(), c.err);
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"a.v2"}));
+  }
 }
 
 #endif  // TESSARON_BIN

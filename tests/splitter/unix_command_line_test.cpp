@@ -232,8 +232,13 @@ TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) 
     std::vector<std::string> words;
     std::string stop;  // the fatal message; the screen then ends "*Terminating*", " "
   } cases[] = {
-      {{"a.v2", "nothere.v2"}, "Stop, bad arg: nothere.v2"},
-      {{"a.v2", "sub"}, "Stop, bad arg: sub"},  // a directory is no record file
+      // A later word meant for a record file is told as what it is, as typed.
+      {{"a.v2", "NoThere.V2"}, "Stop, file not found: NoThere.V2"},
+      {{"a.v2", "b.v2", "../x/" + std::string(90, 'y') + ".v2"}, "Stop, file not found: ../x/" + std::string(90, 'y') + ".v2"},
+      {{"a.v2", "./sub"}, "Stop, not a record file but a directory: ./sub"},
+      {{"a.v2", "b.v2", "sub/"}, "Stop, not a record file but a directory: sub/"},
+      {{"a.v2", "sub"}, "Stop, bad arg: sub"},  // other words stay bad words
+      {{"a.v2", "Chan.V2"}, "Stop, file not found: Chan.V2"},  // no chan word: nothing after "chan" reads as a number
       {{"a.v2", "chan001", "b.v2"}, "Stop, chan words need a single record file; 2 record files named"},
       // The shell's "*" gives the report first; it is passed over, and not counted.
       {{"Tessaron.log", "a.v2", "b.v2", "chan001"}, "Stop, chan words need a single record file; 2 record files named"},
@@ -286,7 +291,11 @@ TEST(UnixCommandLine, AtMost199RecordFilesAreNamed) {
     const std::vector<std::string> screen = r.lines();
     if (n == 199) {
       EXPECT_TRUE(has_line(screen, "Read file f198.v2     ")) << r.out;
-      EXPECT_EQ(screen.back(), "*Split incomplete, SplitWas.bad kept: 199 of 199 input files not split in full");
+      // The last line names every file, whole in the report.
+      std::string last = "*Split incomplete, SplitWas.bad kept: 199 of 199 input files not split in full: ";
+      for (int k = 0; k < n; ++k) last += (k == 0 ? "" : ", ") + words[static_cast<std::size_t>(k)];
+      EXPECT_EQ(lines_of(slurp("Tessaron.log")).back(), last);
+      EXPECT_EQ(tail_of(screen, free_form(last).size()), free_form(last));
     } else {
       EXPECT_EQ(tail_of(screen, 3), (std::vector<std::string>{"*Too many record files named, at most 199; stop",
                                                               "*Terminating*", " "}));
@@ -481,7 +490,8 @@ TEST(UnixCommandLine, ANameHoldingALineEndIsPassedOverAndNothingIsSplitInItsPlac
   } cases[] = {
       {{"st*.v2"}, {"chan004.v2"}, std::string(kIncomplete) + "st?other.v2 passed over"},
       {{odd, "st1.v2"}, {"chan004.v2"}, std::string(kIncomplete) + "st?other.v2 passed over"},
-      {{"st1.v2", odd, "st\r"}, {"chan004.v2"}, std::string(kIncomplete) + "2 of 3 input files not split in full"},
+      {{"st1.v2", odd, "st\r"}, {"chan004.v2"},
+       std::string(kIncomplete) + "2 of 3 input files not split in full: st?other.v2, st?"},
       {{"st?other.v2"}, {}, std::string(kIncomplete) + "st?other.v2 passed over"},  // matches only odd
   };
   ScratchDir scratch;
@@ -506,7 +516,8 @@ TEST(UnixCommandLine, ANameHoldingALineEndIsPassedOverAndNothingIsSplitInItsPlac
     EXPECT_FALSE(has_line_starting(screen, "Read file st "));
     EXPECT_FALSE(has_line_starting(screen, "Read file other.v2"));
     ASSERT_FALSE(screen.empty());
-    EXPECT_EQ(screen.back(), c.last);
+    EXPECT_EQ(tail_of(screen, free_form(c.last).size()), free_form(c.last));
+    EXPECT_EQ(lines_of(slurp(d / "Tessaron.log")).back(), c.last);
     EXPECT_TRUE(fs::exists(d / "SplitWas.bad"));
     EXPECT_NE(slurp(d / "Tessaron.log").find(said + "\n"), std::string::npos);
   }
