@@ -77,6 +77,9 @@ class DirListings {
   // directory's last change lies a tick back, or one read just now answers.
   enum class Holding { Unknown, None, Some };
   Holding holding(const std::string& dir, std::string_view name, std::vector<std::string>& variants);
+  // Drops the kept listing of dir, for a caller that found a name it holds gone from the disk:
+  // the listing is behind the directory (below), and is read afresh at its next answer.
+  void forget(const std::string& dir);
   // The names in dir that match a DOS wildcard pattern, in no order; false when the directory
   // cannot be read.
   bool matching(const std::string& dir, std::string_view pattern, std::vector<std::string>& out);

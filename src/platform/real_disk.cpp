@@ -86,6 +86,12 @@ FileInfo RealDisk::stat(const std::string& path) {
   return info_of(st);
 }
 
+bool RealDisk::has_name(const std::string& path) {
+  struct stat st {};
+  const PathAt at(path);
+  return at.ok() && ::fstatat(at.dir(), at.rest(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 namespace {
 
 // Opens path with flags, O_NONBLOCK added so that a pipe without its other end or a device
