@@ -160,6 +160,16 @@ void DirListings::after_change(const OwnChange& c, bool added) {
   l.version = after;
 }
 
+void DirListings::forget(const std::string& dir) {
+  forget_check();
+  DirVersion v;
+  if (!dirs_.dir_version(dir, v)) return;
+  const auto it = listings_.find(Key{v.dev, v.ino});
+  if (it == listings_.end()) return;
+  if (it->second.watch >= 0) watched_.erase(it->second.watch);
+  listings_.erase(it);
+}
+
 std::vector<std::string> DirListings::variants(const std::string& dir, std::string_view name) {
   std::vector<std::string> out;
   const Listing* l = current(dir);

@@ -33,7 +33,9 @@
 // where the version cannot tell them apart: made between the two readings of the version, or
 // after them within the tick of the run's change, it leaves the version as the run's change
 // left it, and is not seen until a later change gives the directory another version (a kernel
-// that stamps a change anew once the last stamp has been read leaves only the first span).
+// that stamps a change anew once the last stamp has been read leaves only the first span). A
+// name removed so is still never taken for a file: the lookup the listing gives it to looks at
+// the name itself before using it, and drops a listing that holds a name that is gone (forget).
 // Chosen so because the other way, reading afresh while the run's last change is less than a
 // tick old, reads the directory again for every file the run makes, which a large directory
 // cannot afford; the span is a tick of the kernel's clock (a few milliseconds) where the file
@@ -77,6 +79,9 @@ class DirListings {
   // directory's last change lies a tick back, or one read just now answers.
   enum class Holding { Unknown, None, Some };
   Holding holding(const std::string& dir, std::string_view name, std::vector<std::string>& variants);
+  // Drops the kept listing of dir, for a caller that found a name it holds gone from the disk:
+  // the listing is behind the directory (below), and is read afresh at its next answer.
+  void forget(const std::string& dir);
   // The names in dir that match a DOS wildcard pattern, in no order; false when the directory
   // cannot be read.
   bool matching(const std::string& dir, std::string_view pattern, std::vector<std::string>& out);

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/path_at.h"
+
 namespace tessaron {
 
 namespace {
@@ -101,7 +103,10 @@ int read_in_parts(int fd, unsigned parts, std::size_t bytes, NameSink& out) {
 }  // namespace
 
 int read_dir_names(const std::string& dir, unsigned threads, NameSink& out, const std::uint64_t* size) {
-  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const std::string path = dir.empty() ? "." : dir;
+  const PathAt at(path);
+  if (!at.ok()) return at.err();
+  const int fd = ::openat(at.dir(), at.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};
   if (size)

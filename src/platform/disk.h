@@ -51,6 +51,10 @@ class Disk {
  public:
   virtual ~Disk() = default;
   virtual FileInfo stat(const std::string& path) = 0;
+  // Whether anything at all stands under path as written, a link that leads nowhere included
+  // (which stat takes for missing): for a caller that must tell a name that is gone from one
+  // that is there but leads nowhere.
+  virtual bool has_name(const std::string& path) { return stat(path).kind != Kind::Missing; }
   // Opens an existing file for reading; on failure null, with err set (2 when it does not exist).
   virtual std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) = 0;
   // Opens a file for writing, creating it when missing: from empty, or at its end with append.

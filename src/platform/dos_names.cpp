@@ -79,9 +79,12 @@ DosNames::Found DosNames::unfold(const std::string& path) const {
   const FileInfo fi = disk_.stat(path);
   if (fi.kind != Kind::Missing) return Found{path, fi};
   // A name in the working directory that the listing just brought up to date holds under
-  // another letter case: that listing answers, as a fresh one would.
-  if (held == DirListings::Holding::Some && k == std::string::npos)
-    return Found{variants.front(), disk_.stat(variants.front())};
+  // another letter case: that listing answers, as a fresh one would, where the name is there
+  // (the walk below tells what to do where it is not).
+  if (held == DirListings::Holding::Some && k == std::string::npos) {
+    const FileInfo vi = disk_.stat(variants.front());
+    if (vi.kind != Kind::Missing || disk_.has_name(variants.front())) return Found{variants.front(), vi};
+  }
   return lookup(path);
 }
 
@@ -94,6 +97,9 @@ DosNames::Found DosNames::lookup(const std::string& path) const {
   bool gone = false, changed = false;
   FileInfo info;       // what is at out, where the walk learnt it
   bool known = false;
+  // Where the last component was taken from its directory's listing: that directory, what stands
+  // before the component in out, and the component as written.
+  std::string listed_dir, before, written;
   while (i <= path.size()) {
     std::size_t j = path.find('/', i);
     if (j == std::string::npos) j = path.size();
@@ -111,6 +117,11 @@ DosNames::Found DosNames::lookup(const std::string& path) const {
         if (!found.empty()) {
           changed = changed || found.front() != part;
           cand = out + found.front();
+          if (last) {
+            listed_dir = out.empty() ? "." : out;
+            before = out;
+            written = part;
+          }
         } else {
           gone = true;
         }
@@ -126,7 +137,24 @@ DosNames::Found DosNames::lookup(const std::string& path) const {
   // listing is asked for, since the listing does not tell what kind of file it is.
   if (gone) return Found{out, FileInfo{}};
   if (!known) info = disk_.stat(out);
+  if (info.kind == Kind::Missing && !listed_dir.empty() && !disk_.has_name(out)) return relisted(listed_dir, before, written);
   return Found{out, info};
+}
+
+DosNames::Found DosNames::relisted(const std::string& dir, const std::string& before, const std::string& written) const {
+  // The listing holds a name that is no longer there: another process removed it within the
+  // tick of a change of the run's own, which leaves the directory's version as that change left
+  // it. The name is never taken for the file: the directory is read afresh, and only a name
+  // there under another letter case is taken, the name as written otherwise. A file made under
+  // the path given is so made under its own name unless another case of it truly exists.
+  listings_.forget(dir);
+  const std::vector<std::string> found = listings_.variants(dir, written);
+  if (!found.empty()) {
+    const std::string path = before + found.front();
+    const FileInfo fi = disk_.stat(path);
+    if (fi.kind != Kind::Missing || disk_.has_name(path)) return Found{path, fi};
+  }
+  return Found{before + written, FileInfo{}};
 }
 
 DosNames::Found DosNames::find(std::string_view dos_name) const { return unfold(mapped(dos_name)); }

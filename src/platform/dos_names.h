@@ -40,7 +40,8 @@ class DosNames {
   // The host path at which a new file of a DOS name is made, for a caller that makes it next in
   // one step with the test that nothing of the name exists (Disk::create_new), which tells
   // whether the name as written is there: only the names under other letter cases are looked
-  // for. The path is the one host gives; info is not filled in.
+  // for. The path is the one host gives; info tells what is there where the path differs from
+  // the name as written, and is not filled in otherwise.
   Found find_to_make(std::string_view dos_name) const;
   // The DOS name as a host path as written, before any letter case is looked for: host gives
   // this path or one that differs from it only in the letter case of its components (and in
@@ -64,6 +65,7 @@ class DosNames {
  private:
   Found unfold(const std::string& path) const;
   Found lookup(const std::string& path) const;
+  Found relisted(const std::string& dir, const std::string& before, const std::string& written) const;
   std::string mapped(std::string_view dos_name) const;
   Disk& disk_;
   const Drives& drives_;

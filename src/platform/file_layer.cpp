@@ -22,6 +22,10 @@ std::string_view last_component(std::string_view p) {
 
 FileLayer::~FileLayer() { close_all(); }
 
+bool FileLayer::other_case(std::string_view path, std::string_view name) const {
+  return last_component(path) != last_component(names_.written(name));
+}
+
 FileLayer::Unit* FileLayer::find(int unit) {
   auto it = units_.find(unit);
   return it == units_.end() ? nullptr : &it->second;
@@ -46,7 +50,8 @@ IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, P
     const FileInfo fi = found.info;
     if (u.path.empty()) return io_error(ENOENT);
     if (status == OpenStatus::Old && fi.kind == Kind::Missing) return IoStatus::Missing;
-    if (status == OpenStatus::New && fi.kind != Kind::Missing) return io_error(EEXIST);
+    // A new file's name that stands for a file under another letter case is taken (make_new).
+    if (status == OpenStatus::New && (fi.kind != Kind::Missing || other_case(u.path, name))) return io_error(EEXIST);
     if (fi.kind == Kind::Directory) return io_error(EISDIR);
     // A device or a pipe is no text file: reading one may never end (an endless line of NUL
     // bytes) or never begin (a pipe without a writer), and so may writing one.
@@ -148,10 +153,20 @@ bool FileLayer::exists(std::string_view name) const {
 std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, IoStatus& status) {
   // A making of the name forgets where an earlier one made it: only the last can be adopted.
   if (const auto m = made_.find(name); m != made_.end()) made_.erase(m);
-  const std::string path = names_.find_to_make(name).path;
+  const DosNames::Found found = names_.find_to_make(name);
+  const std::string& path = found.path;
   Disk& disk = names_.disk();
   status = path.empty() ? io_error(ENOENT) : IoStatus::Ok;
   if (status != IoStatus::Ok) return nullptr;
+  // A name that stands for a file under another letter case is taken: the lookup saw that file
+  // there (a name its listing holds that is gone it never gives). Nothing is made under that
+  // case, since a making that succeeds there would find the file removed since, and would give
+  // the run's file the other's name in place of its own.
+  if (other_case(path, name)) {
+    const Kind k = found.info.kind;
+    status = io_error(k == Kind::Directory ? EISDIR : k == Kind::Other ? ENODEV : EEXIST);
+    return nullptr;
+  }
   int err = 0;
   // A file of the name that exists in any form is never emptied or written through. What
   // stands in the way is looked at only when there is one, so that a directory or a device of

@@ -108,6 +108,8 @@ class FileLayer {
   // Opens the streams of a file for a unit; returns the I/O status.
   IoStatus connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access);
   IoStatus flush(Unit& u);
+  // Whether the host path found for a DOS name is a file of another letter case than the name's.
+  bool other_case(std::string_view path, std::string_view name) const;
   IoStatus read_into(Unit& u, char* text, std::size_t len, std::size_t& kept);
   IoStatus put(Unit& u, const char* data, std::size_t n);
   Unit* find(int unit);

@@ -13,6 +13,7 @@
 #include <ctime>
 
 #include "platform/dir_names.h"
+#include "platform/path_at.h"
 
 namespace tessaron {
 
@@ -69,8 +70,10 @@ int RealDirWatcher::names(const std::string& dir, NameSink& out) {
 
 bool RealDirWatcher::dir_version(const std::string& dir, DirVersion& out) {
   struct stat st {};
-  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-  seen_ = SeenDir{dir.empty() ? "." : dir, static_cast<std::uint64_t>(st.st_size)};
+  const std::string path = dir.empty() ? "." : dir;
+  const PathAt at(path);
+  if (!at.ok() || ::fstatat(at.dir(), at.rest(), &st, 0) != 0 || !S_ISDIR(st.st_mode)) return false;
+  seen_ = SeenDir{path, static_cast<std::uint64_t>(st.st_size)};
   out.dev = static_cast<std::uint64_t>(st.st_dev);
   out.ino = static_cast<std::uint64_t>(st.st_ino);
   out.mtime_ns = ns(st.st_mtim);
@@ -95,6 +98,9 @@ bool RealDirWatcher::settled(const DirVersion& v) {
 int RealDirWatcher::watch(const std::string& dir) {
   if (watches_ended_) return -1;
   const std::string d = dir.empty() ? "." : dir;
+  // The kernel takes a watch by path only, and a path too long for it (reached a part at a time,
+  // path_at.h) is no path it takes: such a directory's listing goes by the version.
+  if (PathAt(d).walked()) return -1;
   std::uint64_t size = 0;
   if (!seen_size(d, size)) {
     struct stat st {};

@@ -2,6 +2,7 @@
 
 #include "platform/dir_names.h"
 #include "platform/local_instants.h"
+#include "platform/path_at.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -77,10 +78,18 @@ RealDisk::~RealDisk() {
   if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
+// Every path is taken through PathAt, so that a path of any length names its file.
 FileInfo RealDisk::stat(const std::string& path) {
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return FileInfo{};
+  const PathAt at(path);
+  if (!at.ok() || ::fstatat(at.dir(), at.rest(), &st, 0) != 0) return FileInfo{};
   return info_of(st);
+}
+
+bool RealDisk::has_name(const std::string& path) {
+  struct stat st {};
+  const PathAt at(path);
+  return at.ok() && ::fstatat(at.dir(), at.rest(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 namespace {
@@ -90,7 +99,12 @@ namespace {
 // blocking again), so that what is read or written is a file and not a pipe that waits for ever
 // or a device. -1 with err set otherwise: EISDIR for a directory, ENODEV for the rest.
 int open_regular(const std::string& path, int flags, int& err) {
-  const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  const PathAt at(path);
+  if (!at.ok()) {
+    err = at.err();
+    return -1;
+  }
+  const int fd = ::openat(at.dir(), at.rest(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
     err = errno == ENXIO ? ENODEV : errno;  // ENXIO: a pipe that nobody reads
     return -1;
@@ -128,9 +142,10 @@ std::unique_ptr<WriteStream> RealDisk::open_write(const std::string& path, bool 
 std::unique_ptr<WriteStream> RealDisk::create_new(const std::string& path, int& err) {
   // The open succeeds only by making the file, so what it opens is a new regular file: never a
   // pipe or a device that would have to be told from one, and nothing that could keep it waiting.
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const PathAt at(path);
+  const int fd = !at.ok() ? -1 : ::openat(at.dir(), at.rest(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    err = errno;
+    err = !at.ok() ? at.err() : errno;
     return nullptr;
   }
   err = 0;
@@ -151,7 +166,11 @@ std::unique_ptr<WriteStream> RealDisk::open_scratch(int& err) {
 }
 
 // A directory is never removed: the kernel refuses to unlink one (EISDIR), with no look of ours.
-int RealDisk::remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+int RealDisk::remove(const std::string& path) {
+  const PathAt at(path);
+  if (!at.ok()) return at.err();
+  return ::unlinkat(at.dir(), at.rest(), 0) == 0 ? 0 : errno;
+}
 
 namespace {
 
@@ -159,8 +178,17 @@ namespace {
 // opening the directory.
 template <class Each>
 int each_name(const std::string& dir, Each&& each) {
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return errno;
+  const std::string path = dir.empty() ? "." : dir;
+  const PathAt at(path);
+  if (!at.ok()) return at.err();
+  const int fd = ::openat(at.dir(), at.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    const int e = errno;
+    ::close(fd);
+    return e;
+  }
   while (struct dirent* e = ::readdir(d)) {
     if (!is_dot_entry(e->d_name)) each(e->d_name);
   }
@@ -178,7 +206,17 @@ int RealDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
 
 std::uint64_t RealDisk::room(const std::string& dir) {
   struct statvfs vfs {};
-  if (::statvfs(dir.empty() ? "." : dir.c_str(), &vfs) != 0) return kNoLimit;
+  const std::string path = dir.empty() ? "." : dir;
+  const PathAt at(path);
+  if (!at.walked()) {
+    if (::statvfs(path.c_str(), &vfs) != 0) return kNoLimit;
+  } else {
+    const int fd = !at.ok() ? -1 : ::openat(at.dir(), at.rest(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return kNoLimit;
+    const int got = ::fstatvfs(fd, &vfs);
+    ::close(fd);
+    if (got != 0) return kNoLimit;
+  }
   return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
 }
 
@@ -201,9 +239,11 @@ int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
   ts[0].tv_sec = t;
   ts[0].tv_nsec = 0;
   ts[1] = ts[0];
-  if (::utimensat(AT_FDCWD, path.c_str(), ts, 0) != 0) return errno;
+  const PathAt at(path);
+  if (!at.ok()) return at.err();
+  if (::utimensat(at.dir(), at.rest(), ts, 0) != 0) return errno;
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return errno;
+  if (::fstatat(at.dir(), at.rest(), &st, 0) != 0) return errno;
   return st.st_mtim.tv_sec <= t && t - st.st_mtim.tv_sec < 2 ? 0 : EOVERFLOW;
 }
 
@@ -211,7 +251,9 @@ int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
 // directory, and a descriptor of a directory can be had wherever the directory can be read.
 DirLock RealDisk::lock_dir(const std::string& dir, bool wait) {
   if (lock_fd_ < 0) {
-    lock_fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string path = dir.empty() ? "." : dir;
+    const PathAt at(path);
+    lock_fd_ = !at.ok() ? -1 : ::openat(at.dir(), at.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock_fd_ < 0) return DirLock::Unavailable;
   }
   for (;;) {

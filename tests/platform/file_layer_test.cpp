@@ -313,6 +313,7 @@ TEST(FileLayerAhead, WhatStandsInTheWayOnTheRealDisk) {
       {"a directory", [] { fs::create_directory("chan001.v2"); }, EISDIR},
       {"a pipe", [] { ASSERT_EQ(::mkfifo("chan001.v2", 0600), 0); }, ENODEV},
       {"a link that leads nowhere", [] { fs::create_symlink("nowhere", "chan001.v2"); }, EEXIST},
+      {"a link under another case that leads nowhere", [] { fs::create_symlink("nowhere", "Chan001.V2"); }, EEXIST},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -346,4 +347,82 @@ TEST(FileLayerAhead, FileMadeByAnotherRightAfterTheRunsOwnIsSeen) {
   EXPECT_EQ(r->files.make_new("chan002.v2", st), nullptr);
   EXPECT_EQ(st, io_error(EEXIST));
   EXPECT_EQ(r.disk.content("chan002.v2"), "theirs\n") << "theirs is left as it was";
+}
+
+namespace {
+// A memory disk on which another process removes a file right after the run has looked at it.
+class GoneAfterLook : public MemoryDisk {
+ public:
+  FileInfo stat(const std::string& path) override {
+    const FileInfo fi = MemoryDisk::stat(path);
+    if (path == gone) {
+      remove(gone);
+      gone.clear();
+    }
+    return fi;
+  }
+  std::string gone;
+};
+}  // namespace
+
+// Another process removes a name under another letter case right after one of the run's own
+// files, within the same second of a disk whose times move in whole seconds: the version cannot
+// show it and the kept listing still holds the name, yet a file made ahead is made under its own
+// name as written, unless another case of it is truly there when it is made.
+TEST(FileLayerAhead, NameRemovedByAnotherRightAfterTheRunsOwnIsNotUsed) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> theirs;   // made before the run's first file
+    std::vector<const char*> removed;  // removed, and then made, right after it
+    std::vector<const char*> made;
+    const char* want;  // where the file is made, or null for "already exists"
+  } cases[] = {
+      {"removed", {"CHAN142.V2"}, {"CHAN142.V2"}, {}, "chan142.v2"},
+      {"there", {"CHAN142.V2"}, {}, {}, nullptr},
+      {"one of two removed", {"CHAN142.V2", "Chan142.v2"}, {"CHAN142.V2"}, {}, nullptr},
+      {"removed, another case made", {"CHAN142.V2"}, {"CHAN142.V2"}, {"chan142.V2"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeRun r;
+    r.disk.watchable = false;
+    r.disk.now = FileStamp{2026, 12, 30, 7, 0, 0};
+    r.disk.put("station.v2", "");
+    for (const char* n : c.theirs) r.disk.put(n, "theirs\n");
+    r.disk.now.second = 5;  // the directory's last change lies a tick back
+    IoStatus st = IoStatus::Eof;
+    ASSERT_NE(r->files.make_new("chan141.v2", st), nullptr);  // reads the listing, takes the file in
+    for (const char* n : c.removed) r.disk.remove(n);
+    for (const char* n : c.made) r.disk.put(n, "theirs\n");
+    auto w = r->files.make_new("chan142.v2", st);
+    if (c.want) {
+      ASSERT_NE(w, nullptr);
+      EXPECT_TRUE(r.disk.has(c.want));
+      ASSERT_EQ(r->files.adopt(30, "chan142.v2", std::move(w)), IoStatus::Ok);
+      EXPECT_EQ(r->files.write_line(30, "ours"), IoStatus::Ok);
+      EXPECT_EQ(r->files.close(30), IoStatus::Ok);
+      EXPECT_EQ(r.disk.content(c.want), "ours\n");
+    } else {
+      EXPECT_EQ(w, nullptr);
+      EXPECT_EQ(st, io_error(EEXIST));
+    }
+    for (const char* n : c.theirs) {
+      if (r.disk.has(n)) {
+        EXPECT_EQ(r.disk.content(n), "theirs\n") << n;
+      }
+    }
+    for (const char* n : c.made) EXPECT_EQ(r.disk.content(n), "theirs\n") << n;
+    for (const char* n : c.removed) EXPECT_FALSE(r.disk.has(n)) << n << " made again";
+  }
+
+  // Removed after the look that found it, before the making: the name was taken when looked at,
+  // and nothing is made under the other's letter case.
+  tessaron::testing::RunOn<GoneAfterLook> r;
+  r.disk.put("CHAN142.V2", "theirs\n");
+  r.disk.gone = "CHAN142.V2";
+  IoStatus st = IoStatus::Ok;
+  EXPECT_EQ(r->files.make_new("chan142.v2", st), nullptr);
+  EXPECT_EQ(st, io_error(EEXIST));
+  EXPECT_FALSE(r.disk.has("CHAN142.V2"));
+  EXPECT_FALSE(r.disk.has("chan142.v2"));
 }

@@ -11,9 +11,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/dos_names.h"
 #include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
+#include "support/deep_dir.h"
 #include "support/scratch_dir.h"
 
 using namespace tessaron;
@@ -138,4 +141,63 @@ TEST(RealDiskWatch, OnlyALargeDirectoryIsWatched) {
   dirs.set_watch_from(0);
   EXPECT_GE(dirs.watch("small"), 0);
   dirs.end_watches();
+}
+
+// Below a path longer than the system's path limit, relative or absolute, every call of the disk
+// reaches its file, and names are looked up under another letter case there too; a directory
+// missing on the way is told as a missing file.
+TEST(RealDisk, PathsBeyondTheLimitReachTheirFiles) {
+  tessaron::testing::ScratchDir dir;
+  const tessaron::testing::DeepDir deep(dir.path().string(), 4200);
+  ASSERT_TRUE(deep.ok());
+  for (const std::string& d : {deep.path(), dir.path().string() + "/" + deep.path()}) {
+    SCOPED_TRACE(d.front() == '/' ? "absolute" : "relative");
+    RealDisk disk;
+    RealDirWatcher dirs;
+    dirs.set_watch_from(0);
+    Drives drives;
+    DosNames names(disk, dirs, drives);
+    const std::string file = d + "/Made.txt";
+    int err = -1;
+    auto w = disk.create_new(file, err);
+    ASSERT_NE(w, nullptr) << err;
+    EXPECT_EQ(w->write("made\n", 5), 0);
+    EXPECT_EQ(w->close(), 0);
+    EXPECT_EQ(disk.create_new(file, err), nullptr);
+    EXPECT_EQ(err, EEXIST);
+    w = disk.open_write(file, true, err);
+    ASSERT_NE(w, nullptr) << err;
+    EXPECT_EQ(w->write("more\n", 5), 0);
+    EXPECT_EQ(w->close(), 0);
+    EXPECT_EQ(disk.stat(d).kind, Kind::Directory);
+    const FileInfo fi = disk.stat(file);
+    EXPECT_EQ(fi.kind, Kind::Regular);
+    EXPECT_EQ(fi.size, 10u);
+    auto r = disk.open_read(file, err);
+    ASSERT_NE(r, nullptr) << err;
+    char buf[16] = {};
+    EXPECT_EQ(r->read(buf, sizeof buf), 10);
+    EXPECT_EQ(std::string(buf), "made\nmore\n");
+    const FileStamp when{1993, 3, 5, 14, 7, 8};
+    EXPECT_EQ(disk.set_mtime(file, when), 0);
+    EXPECT_EQ(disk.stat(file).mtime.minute, 7);
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(disk.list(d, entries), 0);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "Made.txt");
+    EXPECT_EQ(entries[0].info.size, 10u);
+    EXPECT_NE(disk.room(d), Disk::kNoLimit);
+    EXPECT_EQ(names.find(d + "/MADE.TXT").path, file);
+    EXPECT_EQ(names.find(d + "/MADE.TXT").info.kind, Kind::Regular);
+    EXPECT_EQ(dirs.watch(d), -1) << "the kernel takes no watch by a path this long";
+
+    const std::string beside = d + "/../nothere/" + std::string(200, 'n') + "/Made.txt";
+    EXPECT_EQ(disk.stat(beside).kind, Kind::Missing);
+    EXPECT_EQ(disk.open_read(beside, err), nullptr);
+    EXPECT_EQ(err, ENOENT);
+
+    EXPECT_EQ(disk.remove(file), 0);
+    EXPECT_EQ(disk.stat(file).kind, Kind::Missing);
+    EXPECT_FALSE(deep.has("Made.txt"));
+  }
 }

@@ -11,12 +11,14 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <functional>
 
 #include "hardening/record_files.h"
 #include "support/child.h"
+#include "support/deep_dir.h"
 #include "support/disk_files.h"
 #include "support/lines.h"
 #include "support/record_file.h"
@@ -225,6 +227,40 @@ TEST(UnixCommandLine, PathsPatternsAndListsSplitWhereTheyLie) {
       if (line.find("single-channel files") != std::string::npos) reported.push_back(line);
     EXPECT_EQ(reported, log_lines);
   }
+}
+
+// A record file below a path longer than the system's path limit (which the kernel refuses
+// whole) is found, read, dated and split however it is named.
+TEST(UnixCommandLine, ARecordFileBeyondThePathLimitIsSplit) {
+  ScratchDir scratch;
+  const DeepDir deep(scratch.path().string(), 6000);
+  ASSERT_TRUE(deep.ok());
+  std::tm made = fields_of(1993, 3, 5, 14, 7, 9);
+  ASSERT_TRUE(deep.put("ce89146.v2", station({1, 2}), std::mktime(&made)));
+  const std::string rel = "../" + deep.path(), abs = scratch.path().string() + "/" + deep.path();
+  const std::vector<std::string> words = {rel + "/ce89146.v2", rel + "/CE89146.V2", rel + "/*.v2", abs + "/ce89146.v2"};
+  std::vector<ChildPlan> plans;
+  for (std::size_t k = 0; k < words.size(); ++k) plans.push_back(tessaron_in(case_dir(scratch.path(), k), {words[k]}));
+  const std::vector<ChildResult> results = run_children(plans);
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const fs::path out = plans[k].cwd;
+    SCOPED_TRACE(words[k].substr(words[k].size() - 12) + ":\n" + results[k].out.substr(results[k].out.size() > 2000 ? results[k].out.size() - 2000 : 0));
+    EXPECT_EQ(results[k].status, 0);
+    EXPECT_EQ(files_in(out), (std::set<std::string>{"Tessaron.log", "chan001.v2", "chan002.v2"}));
+    for (const int chan : {1, 2}) {
+      const fs::path ch = out / ("chan00" + std::to_string(chan) + ".v2");
+      EXPECT_EQ(slurp(ch), channel_file_of(block_lines(chan))) << ch;
+      const std::tm tm = mtime_of(ch);
+      EXPECT_EQ((std::vector<int>{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec}),
+                (std::vector<int>{1993, 3, 5, 14, 7, 8}))
+          << ch;
+    }
+    const std::vector<std::string> report = lines_of(slurp(out / "Tessaron.log"));
+    EXPECT_TRUE(std::any_of(report.begin(), report.end(), [](const std::string& l) {
+      return l.find("03/05/93 14:07:08      2 single-channel files") != std::string::npos;
+    }));
+  }
+  EXPECT_TRUE(deep.has("ce89146.v2"));
 }
 
 TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) {
