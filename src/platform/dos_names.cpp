@@ -41,6 +41,9 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 bool wild_match(std::string_view pattern, std::string_view name) {
+  // A name beginning with "." is left out unless the pattern names that "." itself, as a
+  // shell's "*" and "?" leave such names out: "*" lists a directory's files, ".*" its hidden ones.
+  if (name.starts_with('.') && !pattern.starts_with('.')) return false;
   if (pattern == "*.*") return true;
   return match_from(pattern, name);
 }

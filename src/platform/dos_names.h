@@ -72,7 +72,9 @@ class DosNames {
 };
 
 // True when name matches the DOS wildcard pattern ("*" any run, "?" any one character),
-// without regard to letter case; "*.*" matches every name.
+// without regard to letter case; "*.*" matches every name. A name that begins with "." matches
+// only a pattern that begins with "." (".*.v2"), as a shell's patterns take such names: every
+// listing by a pattern (a split's, --list's, dir's and del's) leaves them out alike.
 bool wild_match(std::string_view pattern, std::string_view name);
 
 // True when a and b are equal without regard to letter case (ASCII letters only).
