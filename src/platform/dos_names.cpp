@@ -153,6 +153,18 @@ DosNames::Found DosNames::find_to_change(std::string_view dos_name) const {
   return f;
 }
 
+std::vector<std::string> DosNames::case_matches(std::string_view dos_name) const {
+  std::string dir, last;
+  split(dos_name, dir, last);
+  listings_.forget_check();
+  if (last.empty() || last == "." || last == "..") return {};
+  const std::string path = dir == "." ? last : dir.back() == '/' ? dir + last : dir + "/" + last;
+  if (disk_.stat(path).kind != Kind::Missing) return {};
+  std::vector<std::string> found = listings_.variants(dir, last);
+  if (found.size() < 2) found.clear();
+  return found;
+}
+
 void DosNames::split(std::string_view dos_name, std::string& host_dir, std::string& last) const {
   std::string m = mapped(dos_name);
   auto k = m.rfind('/');

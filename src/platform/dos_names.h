@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/dir_listings.h"
 #include "platform/dir_watcher.h"
@@ -47,6 +48,10 @@ class DosNames {
   // doubled separators), so a name whose last component differs from every other name's
   // without regard to case cannot stand for the same file.
   std::string written(std::string_view dos_name) const { return mapped(dos_name); }
+  // The names of its directory that a DOS name stands for by letter case alone, in name order,
+  // when it is not there as written and two or more are: the first is the one find takes. Empty
+  // otherwise. So a caller can tell the user which file a name was taken for.
+  std::vector<std::string> case_matches(std::string_view dos_name) const;
   // The host path of the directory part of a DOS name ("." for none) and the last component.
   void split(std::string_view dos_name, std::string& host_dir, std::string& last) const;
   // Tells that the run has just written and closed the regular file at a host path (a unit's);

@@ -16,6 +16,7 @@
 #include "splitter/block_header.h"
 #include "splitter/block_scanner.h"
 #include "splitter/channel_fill.h"
+#include "splitter/letter_case_line.h"
 #include "splitter/record_reader.h"
 #include "splitter/split_file.h"
 
@@ -59,6 +60,11 @@ void expand(Run& r, const std::string& word, std::vector<Entry>& out, int& statu
   };
   if (!has_wild(word) || r.files.exists(word)) {
     take(std::string(trimmed(word)));
+    // A name typed in a letter case of no file but matching several says which one is listed.
+    if (listable_name(trimmed(word))) {
+      const std::string taken = letter_case_line(r.names, word);
+      if (!taken.empty()) r.con.error_line(taken);
+    }
     return;
   }
   // The files a pattern stands for are those the wildcard listing of a split gives, found in
