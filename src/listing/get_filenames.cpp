@@ -28,7 +28,9 @@ namespace {
 constexpr std::size_t kNameLen = 12;     // a listed file name is at least this long, blank padded
 constexpr std::size_t kCmdLen = 70;      // the command as the trace shows it
 constexpr std::size_t kShownLen = 60;    // a line of the list file as the trace shows it
-constexpr std::size_t kLineLen = 256;    // a line of the list file: a file's name is at most 255 characters
+// A line of the list file: a file's name is at most 255 characters, and the line of one that
+// cannot stand on a line holds it between two "/".
+constexpr std::size_t kLineLen = 257;
 constexpr std::size_t kPatternMax = 47;  // longer patterns are counted as an error
 constexpr int kMaxLines = 10000;
 

@@ -86,18 +86,19 @@ TEST(GetFilenames, AListingThatFillsEveryPlaceIsTooMany) {
 
 TEST(GetFilenames, EveryLineOfTheBareListingIsANameButDirectoryEntries) {
   ListRun t;
+  const std::string longest = std::string(254, 'n') + " ";  // a name of the most characters a name may have
   t.r.runner = [&](std::string_view c) {
     if (c.rfind("dir ", 0) == 0)
       t.f.disk.put(t.list_file(),
                    ".\n..\n\n"  // a directory's own entries and an empty line name no record file
                    "NULL.V1\nabNULL.v1\nABCDEFGH.NUL\n        x.v1\n.hidden.v1\nnul.v1\n"
-                   "/st?.v1/\n/y.v1 /\n");  // names that could not stand on a line
+                   "/st?.v1/\n/y.v1 /\n/" + longest + "/\n");  // names that could not stand on a line
     if (c.rfind("del ", 0) == 0) t.f.disk.remove(std::string(trimmed(c.substr(4))));
     return 0;
   };
   t.list("*.v1");
   EXPECT_EQ(t.got(), (Lines{"NULL.V1     ", "abNULL.v1   ", "ABCDEFGH.NUL", "        x.v1", ".hidden.v1  ", "nul.v1      "}));
-  EXPECT_EQ(t.r.listing.passed_over, (Lines{"st?.v1", "y.v1 "}));
+  EXPECT_EQ(t.r.listing.passed_over, (Lines{"st?.v1", "y.v1 ", longest}));
   EXPECT_TRUE(t.f.shown("*Passed over, a control character in the name: st?.v1"));
   EXPECT_TRUE(t.f.shown("*Passed over, a blank at the end of the name: \"y.v1 \""));
   EXPECT_FALSE(t.f.disk.has(t.list_file()));
