@@ -28,17 +28,21 @@ namespace {
 constexpr std::size_t kNameLen = 12;     // a listed file name is at least this long, blank padded
 constexpr std::size_t kCmdLen = 70;      // the command as the trace shows it
 constexpr std::size_t kShownLen = 60;    // a line of the list file as the trace shows it
-constexpr std::size_t kLineLen = 256;    // a line of the list file: a file's name is at most 255 characters
+// A line of the list file: a file's name is at most 255 characters, and the line of one that
+// cannot stand on a line holds it between two "/".
+constexpr std::size_t kLineLen = 257;
 constexpr std::size_t kPatternMax = 47;  // longer patterns are counted as an error
 constexpr int kMaxLines = 10000;
 
 void log(Run& r, std::string_view text) { mesag_to_log(r, text, " ", kToBoth); }
 
-// A listing line that names no file: a "." entry, the NUL device, or a blank name part.
-bool skipped(const std::string& line) {
-  const std::string name8 = cols(line, 1, 8);
-  return line[0] == '.' || cols(line, 1, 4) == "NULL" || cols(line, 10, 3) == "NUL" ||
-         name8.find("NULL") != std::string::npos || sig_len(name8) == 0;
+// A line of the bare listing that names no record file: an empty line, or the entries "." and
+// ".." of a directory. The bare listing writes nothing but names, so every other line is a file
+// that the pattern matched, whatever it holds ("NULL.v2", "        x.v2" and ".hidden.v2" for a
+// pattern ".*" among them).
+bool names_no_file(const std::string& line) {
+  const std::string_view name = trimmed(line);
+  return name.empty() || name == "." || name == "..";
 }
 
 // The directory part of a pattern, up to its last separator ("sub/", "/data/", "c:" for a drive
@@ -54,8 +58,9 @@ std::string_view directory_part(std::string_view pat) {
 
 // Lists the files that match pattern, in name order, into names and sets count. Each name is
 // whole, with the pattern's directory part in front, blank padded to at least 12 characters; the
-// run's own work files are never among them. The command interpreter writes a bare, sorted directory listing into the list file
-// "dir_fil$.NN" (NN the list unit), which is read back and then deleted, or kept from trace
+// run's own work files are never among them, and every other name the listing gives is (a name
+// beginning with "." is matched only by a pattern beginning with one). The command interpreter
+// writes a bare, sorted directory listing into the list file "dir_fil$.NN" (NN the list unit), which is read back and then deleted, or kept from trace
 // level 2 on. No match, and a listing that fills every place of names, end the run; so at most
 // maximum - 1 names come back.
 //
@@ -141,15 +146,16 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
     // A record file is never one of the run's own work files, which a pattern such as "*" meets
     // in the working directory (the list file among them, made before the listing is written);
     // in another directory they are the work files of a run made there.
-    // A file whose name holds a line end could not be written as one line; its line says so,
-    // and the file is passed over, said, and kept for the run to tell that it was not split.
+    // A file whose name holds a line end, or ends in a blank, could not be written as a line
+    // that reads back as its name; its line says so, and the file is passed over, said, and kept
+    // for the run to tell that it was not split.
     if (is_unlisted_line(line)) {
-      const std::string name = dir + std::string(trimmed(line.substr(1)));
+      const std::string name = dir + unlisted_name(line);
       mesag(r, passed_over_text(name), kToBoth);
       s.passed_over.push_back(shown_name(name));
       continue;
     }
-    if (skipped(line) || is_work_file(line)) continue;
+    if (names_no_file(line) || is_work_file(line)) continue;
     const std::string name = dir + std::string(trimmed(line));
     names[static_cast<std::size_t>(stored)] = fixed(name, std::max(kNameLen, name.size()));
     ++stored;

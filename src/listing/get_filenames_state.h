@@ -11,8 +11,9 @@ namespace tessaron {
 struct ListingState {
   bool first = true;
   std::int32_t lu = -1;  // the list unit, taken at the first call
-  // The matching files of the last listing that were passed over, their names holding a line end
-  // (as shown, with the pattern's directory part): the run has not split all it was asked.
+  // The matching files of the last listing that were passed over, their names unable to stand on
+  // a line (listable_name; as shown, with the pattern's directory part): the run has not split
+  // all it was asked.
   std::vector<std::string> passed_over;
 };
 

@@ -41,6 +41,9 @@ bool same_name(std::string_view a, std::string_view b) {
 }
 
 bool wild_match(std::string_view pattern, std::string_view name) {
+  // A name beginning with "." is left out unless the pattern names that "." itself, as a
+  // shell's "*" and "?" leave such names out: "*" lists a directory's files, ".*" its hidden ones.
+  if (name.starts_with('.') && !pattern.starts_with('.')) return false;
   if (pattern == "*.*") return true;
   return match_from(pattern, name);
 }
@@ -176,6 +179,18 @@ DosNames::Found DosNames::find_to_change(std::string_view dos_name) const {
   Found f = unfold(mapped(dos_name));
   listings_.change_next(f.path);
   return f;
+}
+
+std::vector<std::string> DosNames::case_matches(std::string_view dos_name) const {
+  std::string dir, last;
+  split(dos_name, dir, last);
+  listings_.forget_check();
+  if (last.empty() || last == "." || last == "..") return {};
+  const std::string path = dir == "." ? last : dir.back() == '/' ? dir + last : dir + "/" + last;
+  if (disk_.stat(path).kind != Kind::Missing) return {};
+  std::vector<std::string> found = listings_.variants(dir, last);
+  if (found.size() < 2) found.clear();
+  return found;
 }
 
 void DosNames::split(std::string_view dos_name, std::string& host_dir, std::string& last) const {

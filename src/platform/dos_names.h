@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/dir_listings.h"
 #include "platform/dir_watcher.h"
@@ -48,6 +49,10 @@ class DosNames {
   // doubled separators), so a name whose last component differs from every other name's
   // without regard to case cannot stand for the same file.
   std::string written(std::string_view dos_name) const { return mapped(dos_name); }
+  // The names of its directory that a DOS name stands for by letter case alone, in name order,
+  // when it is not there as written and two or more are: the first is the one find takes. Empty
+  // otherwise. So a caller can tell the user which file a name was taken for.
+  std::vector<std::string> case_matches(std::string_view dos_name) const;
   // The host path of the directory part of a DOS name ("." for none) and the last component.
   void split(std::string_view dos_name, std::string& host_dir, std::string& last) const;
   // Tells that the run has just written and closed the regular file at a host path (a unit's);
@@ -74,7 +79,9 @@ class DosNames {
 };
 
 // True when name matches the DOS wildcard pattern ("*" any run, "?" any one character),
-// without regard to letter case; "*.*" matches every name.
+// without regard to letter case; "*.*" matches every name. A name that begins with "." matches
+// only a pattern that begins with "." (".*.v2"), as a shell's patterns take such names: every
+// listing by a pattern (a split's, --list's, dir's and del's) leaves them out alike.
 bool wild_match(std::string_view pattern, std::string_view name);
 
 // True when a and b are equal without regard to letter case (ASCII letters only).

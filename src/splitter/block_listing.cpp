@@ -16,6 +16,7 @@
 #include "splitter/block_header.h"
 #include "splitter/block_scanner.h"
 #include "splitter/channel_fill.h"
+#include "splitter/letter_case_line.h"
 #include "splitter/record_reader.h"
 #include "splitter/split_file.h"
 
@@ -45,8 +46,9 @@ bool has_wild(std::string_view s) { return s.find_first_of("*?") != std::string_
 // files of its directory, in name order as the wildcard listing gives them (letter case aside,
 // then as written), leaving out the files a run makes for its own work, as a split's pattern
 // does; any other word is kept, so that opening it says what is wrong with it.
-// A name that holds a line end is passed over with a message, as a split passes it over: a row
-// could show it only as another name.
+// A name that cannot stand on a line (a control character in it, or a blank at its end) is
+// passed over with a message, as a split passes it over: a row could show it only as another
+// name. A word that names a file is taken without its trailing blanks, as a split takes it.
 void expand(Run& r, const std::string& word, std::vector<Entry>& out, int& status) {
   const auto take = [&](const std::string& name) {
     if (listable_name(name)) {
@@ -57,7 +59,12 @@ void expand(Run& r, const std::string& word, std::vector<Entry>& out, int& statu
     }
   };
   if (!has_wild(word) || r.files.exists(word)) {
-    take(word);
+    take(std::string(trimmed(word)));
+    // A name typed in a letter case of no file but matching several says which one is listed.
+    if (listable_name(trimmed(word))) {
+      const std::string taken = letter_case_line(r.names, word);
+      if (!taken.empty()) r.con.error_line(taken);
+    }
     return;
   }
   // The files a pattern stands for are those the wildcard listing of a split gives, found in

@@ -23,6 +23,7 @@
 #include "platform/stop.h"
 #include "platform/text.h"
 #include "run.h"
+#include "splitter/letter_case_line.h"
 #include "splitter/split_report.h"
 #include "splitter/splitter.h"
 #include "splitter/usage_text.h"
@@ -313,6 +314,9 @@ void run_tessaron(Run& r) {
 
   write_report_header(r);
   for (std::int32_t k = 0; k < d.name_count; ++k) {
+    // A name typed in a letter case of no file but matching several says which one is split.
+    const std::string taken = letter_case_line(r.names, d.names[static_cast<std::size_t>(k)]);
+    if (!taken.empty()) mesag(r, taken, kToBoth);
     const std::string shortfall = splitter.split(r, d.names[static_cast<std::size_t>(k)], d.ktest, k + 1 == d.name_count);
     if (!shortfall.empty()) fell_short(d, d.names[static_cast<std::size_t>(k)], shortfall);
   }

@@ -84,19 +84,45 @@ TEST(GetFilenames, AListingThatFillsEveryPlaceIsTooMany) {
   }
 }
 
-TEST(GetFilenames, LinesThatNameNoFileAreSkipped) {
+TEST(GetFilenames, EveryLineOfTheBareListingIsANameButDirectoryEntries) {
   ListRun t;
+  const std::string longest = std::string(254, 'n') + " ";  // a name of the most characters a name may have
   t.r.runner = [&](std::string_view c) {
     if (c.rfind("dir ", 0) == 0)
       t.f.disk.put(t.list_file(),
-                   ".\n..\nNULL.V1\nNULLX\nabNULL.v1\nABCDEFGH.NUL\n        x.v1\n\n"  // all skipped
-                   "nul.v1\nABCDEFGHNULL\n a.v1\nlongername.v1x\nx\n");
+                   ".\n..\n\n"  // a directory's own entries and an empty line name no record file
+                   "NULL.V1\nabNULL.v1\nABCDEFGH.NUL\n        x.v1\n.hidden.v1\nnul.v1\n"
+                   "/st?.v1/\n/y.v1 /\n/" + longest + "/\n");  // names that could not stand on a line
     if (c.rfind("del ", 0) == 0) t.f.disk.remove(std::string(trimmed(c.substr(4))));
     return 0;
   };
   t.list("*.v1");
-  EXPECT_EQ(t.got(), (Lines{"nul.v1      ", "ABCDEFGHNULL", " a.v1       ", "longername.v1x", "x           "}));
+  EXPECT_EQ(t.got(), (Lines{"NULL.V1     ", "abNULL.v1   ", "ABCDEFGH.NUL", "        x.v1", ".hidden.v1  ", "nul.v1      "}));
+  EXPECT_EQ(t.r.listing.passed_over, (Lines{"st?.v1", "y.v1 ", longest}));
+  EXPECT_TRUE(t.f.shown("*Passed over, a control character in the name: st?.v1"));
+  EXPECT_TRUE(t.f.shown("*Passed over, a blank at the end of the name: \"y.v1 \""));
   EXPECT_FALSE(t.f.disk.has(t.list_file()));
+}
+
+TEST(GetFilenames, APatternTakesHiddenNamesOnlyWhenItBeginsWithADot) {
+  struct Case {
+    const char* pattern;
+    Lines want;
+  } cases[] = {
+      {"*", {"        x.v2", "a.v2        ", "NULL.v2     "}},
+      {"*.*", {"        x.v2", "a.v2        ", "NULL.v2     "}},
+      {".*", {".a.v2       ", ".hidden     "}},
+      {".h*", {".hidden     "}},
+      {"sub/.*", {"sub/.b.v2   "}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    ListRun t;
+    for (const char* n : {"a.v2", "NULL.v2", "        x.v2", ".a.v2", ".hidden", "sub/.b.v2", "sub/b.v2"})
+      t.f.disk.put(n, "x\n");
+    t.list(c.pattern);
+    EXPECT_EQ(t.got(), c.want);
+  }
 }
 
 TEST(GetFilenames, CountedErrorsLetTheListingGoOn) {

@@ -70,6 +70,9 @@ TEST(DosNamesWildcards, MatchWithoutRegardToCase) {
       {"chan???.v2", "chan33.v2", false}, {"*.*", "noext", true},    {"*", "", true},
       {"a*b", "a*xb", true},           {"*x", "*ab x", true},         {"?", "", false},
       {"dir_fil$.??", "DIR_FIL$.14", true}, {"*.v2;touch", "a.v2", false},
+      // A name that begins with "." is taken only by a pattern that begins with one.
+      {"*", ".hidden.v2", false},      {"*.*", ".hidden", false},     {"?hidden", ".hidden", false},
+      {".*", ".hidden", true},         {".H*.V2", ".hidden.v2", true}, {"*.v2", "a.hidden.v2", true},
   };
   for (const auto& c : cases) EXPECT_EQ(wild_match(c.pattern, c.name), c.want) << c.pattern << " " << c.name;
 }
