@@ -364,7 +364,7 @@ TEST(InterpreterQuotes, AQuotedNameMayHoldBlanksOrBeginWithASlash) {
       {"echo \"a > b\" >q.txt", 0, "q.txt", "\"a > b\"\n"},
       // A backslash separates directories in a quoted word too, and a tab after it is part of
       // the name (which the bare listing cannot write as it stands).
-      {"dir /b /on \"t\\\t*.v1\" >tl", 0, "tl", "/?b.v1\n"},
+      {"dir /b /on \"t\\\t*.v1\" >tl", 0, "tl", "/?b.v1/\n"},
       {"fd \"my dir/a b.v1\" /D:03/05/93 /T14:07:08 >nul", 0, nullptr, nullptr},
   };
   for (const auto& c : cases) {
