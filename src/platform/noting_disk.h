@@ -24,6 +24,7 @@ class NotingDisk : public Disk {
   // The rest go on unchanged. Each ends what the last look at a directory's version may serve
   // (DirListings::forget_check): only a change right after a lookup takes that version over.
   FileInfo stat(const std::string& path) override { return quiet().stat(path); }
+  FileId file_id(const std::string& path) override { return quiet().file_id(path); }
   std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
     return quiet().open_read(path, err);
   }
