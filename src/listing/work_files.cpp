@@ -39,11 +39,11 @@ std::optional<LinkedWorkFile> linked_work_file(const DosNames& names, bool listi
   struct Work {
     const char* what;
     const char* name;  // a list file's stem and "??" for its unit
-    bool listing_only;
+    bool listing_only;  // written only by a run that lists a pattern (its commands, their log)
   };
   static constexpr Work kWork[] = {
       {"call log", "sysCalls.log", true},     {"list file", "dir_fil$.??", true},
-      {"log file", "mesg2log.err", false},    {"listing file", "dir_len$.??", false},
+      {"log file", "mesg2log.err", true},     {"listing file", "dir_len$.??", true},
       {"FD.exe test file", "txt_from.fd", false},
   };
   Disk& disk = names.disk();

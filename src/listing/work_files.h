@@ -27,10 +27,10 @@ struct LinkedWorkFile {
 };
 
 // The first of the work files the run writes in the working directory after its marker and its
-// report that is a link, each looked up as the run's writing looks it up: the log file, the
-// listing file of a file's length, the FD.exe test file, and for a run that lists a pattern also
-// the call log and the list file. A list file is named by its unit, which is not known yet:
-// every list file of either stem there is looked at.
+// report that is a link, each looked up as the run's writing looks it up: the FD.exe test file,
+// and for a run that lists a pattern also the call log, the log file, the list file and the
+// listing file of a file's length (the tidying's). A list file is named by its unit, which is
+// not known yet: every list file of either stem there is looked at.
 std::optional<LinkedWorkFile> linked_work_file(const DosNames& names, bool listing);
 
 }  // namespace tessaron

@@ -80,10 +80,11 @@ void pass_over(Run& r, DriverState& d, std::string_view name, bool said) {
   fell_short(d, shown_name(name) + " passed over");
 }
 
-// Opens Tessaron.log for the run. A report that cannot be opened (a link or a file of other names
-// too, which is never written through, a directory, a file the run may not write) stops the run here, before anything is
-// split, in words that say why: a run that went on would split everything and then have to end
-// on the report it could not write, with no more than a status number to show for it.
+// Opens Tessaron.log for the run. A report that cannot be opened (a link or a file of other
+// names too, which is never written through, a directory, a file the run may not write) stops
+// the run here, before anything is split, in words that say why: a run that went on would split
+// everything and then have to end on the report it could not write, with no more than a status
+// number to show for it.
 void open_report(Run& r, DriverState& d) {
   if (open_file(r, d.report_lu, "Tessaron.log", "output", kOverwrite) <= kOpenAppendNew) return;
   // The opener has shown its status; the open is made once more for the reason in words.
