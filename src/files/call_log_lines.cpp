@@ -1,8 +1,6 @@
 #include "files/call_log_lines.h"
 
-#include "files/nextlu.h"
-#include "platform/file_layer.h"
-#include "run.h"
+#include <memory>
 
 namespace tessaron {
 
@@ -32,21 +30,42 @@ bool is_call_log_line(std::string_view line) {
   return !s.empty() && s.back() == ']';
 }
 
-bool holds_only_call_log_lines(Run& r, std::string_view name) {
-  const std::int32_t lu = nextlu(r);
-  if (lu == -1 || r.files.open(lu, name, OpenStatus::Old, Position::Start, Access::Read) != IoStatus::Ok) return false;
+bool holds_only_call_log_lines(Disk& disk, const std::string& path, FileId& seen) {
+  seen = disk.file_id(path);
+  if (!seen.regular || seen.linked()) return false;
+  int err = 0;
+  const std::unique_ptr<ReadStream> in = disk.open_read(path, err);
+  if (!in) return false;
+  // The lines are taken from the stream as the file layer would take them: LF or CRLF ends a
+  // line, and a last line without a line end is a line too.
+  char buf[1 << 14];
+  std::string line;  // its first kLongestLine + 1 characters: a longer line is no call-log line
+  bool cut = false;
+  std::uint64_t bytes = 0;
   bool own = true;
+  const auto check = [&] {
+    if (!cut && !line.empty() && line.back() == '\r') line.pop_back();
+    own = own && !cut && line.size() <= kLongestLine && is_call_log_line(line);
+    line.clear();
+  };
   for (;;) {
-    std::string_view line;
-    const IoStatus st = r.files.read_view(lu, kLongestLine + 1, line);
-    if (io_at_end(st)) break;
-    if (io_failed(st) || line.size() > kLongestLine || !is_call_log_line(line)) {
-      own = false;
-      break;
+    const long long got = in->read(buf, sizeof buf);
+    if (got < 0) return false;
+    if (got == 0) break;
+    bytes += static_cast<std::uint64_t>(got);
+    for (long long k = 0; k < got && own; ++k) {
+      if (buf[k] == '\n') {
+        check();
+      } else if (line.size() <= kLongestLine) {
+        line += buf[k];
+      } else {
+        cut = true;
+      }
     }
+    if (!own) return false;
   }
-  r.files.close(lu);
-  return own;
+  if (!line.empty()) check();
+  return own && bytes == seen.size;
 }
 
 }  // namespace tessaron

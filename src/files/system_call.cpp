@@ -177,7 +177,13 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   }
 
   if (ktest >= 2) show(r.con, FreeForm().t("  <<Leaving system_call"));
-  if (log_open) r.files.close(s.log_lu);
+  if (log_open) {
+    // The tidying deals with this very file, by its path and its identity, never with another
+    // that a name of another letter case would find.
+    s.log_path = r.files.path(s.log_lu);
+    r.files.close(s.log_lu);
+    s.log_id = r.files.names().disk().file_id(s.log_path);
+  }
   return result;
 }
 

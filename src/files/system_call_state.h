@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/disk.h"
+
 namespace tessaron {
 
 struct SysCallState {
@@ -19,6 +21,8 @@ struct SysCallState {
   std::string busy_name = std::string(60, ' ');
   bool made_log = false;   // the call log was not there before this run first wrote to it
   bool wrote_log = false;  // this run wrote a line into the call log
+  std::string log_path;    // the host path of the call log this run opened last
+  FileId log_id;           // which file that was, looked at once the run closed it
 };
 
 }  // namespace tessaron

@@ -1,6 +1,7 @@
 #include "listing/work_files.h"
 
 #include "platform/dos_names.h"
+#include "platform/interpreter.h"
 #include "platform/text.h"
 
 namespace tessaron {
@@ -26,6 +27,42 @@ bool is_work_file(std::string_view name) {
   for (std::string_view w : kNames)
     if (same_name(w, n)) return true;
   return is_list_file(n);
+}
+
+std::string link_reason(const FileId& id) {
+  if (id.symlink) return "it is a link";
+  if (id.regular && id.links > 1) return "it is a hard link";
+  return {};
+}
+
+std::optional<LinkedWorkFile> linked_work_file(const DosNames& names, bool listing) {
+  struct Work {
+    const char* what;
+    const char* name;  // a list file's stem and "??" for its unit
+    bool listing_only;  // written only by a run that lists a pattern (its commands, their log)
+  };
+  static constexpr Work kWork[] = {
+      {"call log", "sysCalls.log", true},     {"list file", "dir_fil$.??", true},
+      {"log file", "mesg2log.err", true},     {"listing file", "dir_len$.??", true},
+      {"FD.exe test file", "txt_from.fd", false},
+  };
+  Disk& disk = names.disk();
+  for (const Work& w : kWork) {
+    if (w.listing_only && !listing) continue;
+    const std::string_view name = w.name;
+    // A fixed name is the one file the lookup finds, as the run's own opens find it.
+    std::vector<std::string> paths;
+    if (name.find('?') == std::string_view::npos) {
+      paths.push_back(names.find(name).path);
+    } else {
+      paths = matching_files(names, name);
+    }
+    for (const std::string& p : paths) {
+      const std::string why = link_reason(disk.file_id(p));
+      if (!why.empty()) return LinkedWorkFile{w.what, p, why};
+    }
+  }
+  return std::nullopt;
 }
 
 }  // namespace tessaron

@@ -26,6 +26,27 @@ struct FileInfo {
   FileStamp mtime;
 };
 
+// What tells one file from every other, and what shows that it changed: the device and number
+// of the file the name stands for itself (a symbolic link's own, which is not followed), how many
+// names the file has, its size and its last write and change, to the nanosecond where the
+// system keeps them. A file that another process writes, renames or links gets another change
+// time, so two looks that give equal values saw the same file as it stood.
+struct FileId {
+  bool exists = false;
+  bool regular = false;  // a regular file (a symbolic link is none)
+  bool symlink = false;  // the name is a symbolic link
+  std::uint64_t dev = 0, ino = 0;
+  std::uint64_t links = 0;  // more than one for a file that has other names too (a hard link)
+  std::uint64_t size = 0;
+  std::int64_t mtime_ns = 0, ctime_ns = 0;
+  // Whether the name leads to a file elsewhere or stands for a file with other names: writing
+  // through it would change what those names show.
+  bool linked() const { return symlink || links > 1; }
+  // Whether both looks found the same file, whatever has become of it since.
+  bool same_file(const FileId& o) const { return exists && o.exists && dev == o.dev && ino == o.ino; }
+  bool operator==(const FileId&) const = default;
+};
+
 struct DirEntry {
   std::string name;
   FileInfo info;
@@ -55,11 +76,14 @@ class Disk {
   // (which stat takes for missing): for a caller that must tell a name that is gone from one
   // that is there but leads nowhere.
   virtual bool has_name(const std::string& path) { return stat(path).kind != Kind::Missing; }
+  // What the name itself stands for, a symbolic link not followed.
+  virtual FileId file_id(const std::string& path) = 0;
   // Opens an existing file for reading; on failure null, with err set (2 when it does not exist).
   virtual std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) = 0;
   // Opens a file for writing, creating it when missing: from empty, or at its end with append.
-  // Only a regular file is opened: a link of the name is not followed (ELOOP), and a pipe or a
-  // device is refused at once (ENODEV), never waited on.
+  // Only a regular file of one name is opened: a symbolic link of the name is not followed
+  // (ELOOP), a file that has other names too is refused before anything of it is emptied
+  // (EMLINK), and a pipe or a device is refused at once (ENODEV), never waited on.
   virtual std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) = 0;
   // Creates a file that does not exist in any form and opens it for writing. It fails with
   // EEXIST when the name stands for anything at all (a file, a directory, a link, one that leads

@@ -132,6 +132,11 @@ IoStatus FileLayer::close_all() {
 
 bool FileLayer::is_open(int unit) const { return find(unit) != nullptr; }
 
+std::string FileLayer::path(int unit) const {
+  const Unit* u = find(unit);
+  return u ? u->path : std::string();
+}
+
 bool FileLayer::is_open_name(std::string_view name) const {
   // Only a unit whose file has the name's last component, in any letter case, can hold it: the
   // name is looked up on the disk only then.

@@ -53,6 +53,9 @@ class FileLayer {
   IoStatus flush(int unit);
 
   bool is_open(int unit) const;
+  // The host path of the file open on a unit, as its open found it; empty for a free unit and
+  // for a scratch file. For a caller that deals with that very file later, by its path.
+  std::string path(int unit) const;
   bool is_open_name(std::string_view name) const;
   // Whether a file (or directory) of this name exists, without opening it.
   bool exists(std::string_view name) const;

@@ -523,9 +523,10 @@ int Interpreter::run(std::string_view command) {
     int err = 0;
     auto w = disk.open_write(names_.find_to_change(name).path, append, err);
     if (!w) {
-      // A link, a pipe or a device of the name is refused by the disk (a pipe would keep the
-      // command waiting for ever); the words name it, since the command's output goes nowhere.
-      if (err == ELOOP || err == ENODEV)
+      // A link (or a file of other names too), a pipe or a device of the name is refused by the
+      // disk (a pipe would keep the command waiting for ever); the words name it, since the
+      // command's output goes nowhere.
+      if (err == ELOOP || err == EMLINK || err == ENODEV)
         screen_line(con_, "Not a regular file - " + name);
       else
         con_.line(err == EISDIR || err == EACCES ? "Access denied" : "File creation error");

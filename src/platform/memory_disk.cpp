@@ -55,6 +55,7 @@ class MemWriter : public WriteStream {
     if (it == d_.nodes.end()) return;  // removed while open
     it->second.data.append(buf, n);
     it->second.mtime = d_.now;
+    d_.changed(path_);
   }
   MemoryDisk& d_;
   std::string path_;
@@ -71,6 +72,25 @@ std::int64_t seconds_of(const FileStamp& t) {
          t.second;
 }
 }  // namespace
+
+void MemoryDisk::changed(const std::string& path) {
+  auto it = nodes.find(path);
+  if (it == nodes.end()) return;
+  Node& n = it->second;
+  ++n.changes;
+  if (n.links < 2) return;
+  for (auto& [p, other] : nodes)
+    if (p != path && !other.dir && other.ino == n.ino) other = n;
+}
+
+void MemoryDisk::name_dropped(const std::string& path, const Node& n) {
+  if (n.dir || n.links < 2) return;
+  for (auto& [p, other] : nodes)
+    if (p != path && !other.dir && other.ino == n.ino) {
+      --other.links;
+      ++other.changes;
+    }
+}
 
 void MemoryDisk::entry_changed(const std::string& path, bool added) {
   auto par = nodes.find(parent_of(path));
@@ -164,6 +184,22 @@ FileInfo MemoryDisk::stat(const std::string& path) {
   return FileInfo{it->second.dir ? Kind::Directory : Kind::Regular, it->second.data.size(), it->second.mtime};
 }
 
+FileId MemoryDisk::file_id(const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  auto it = nodes.find(norm(path));
+  if (it == nodes.end()) return FileId{};
+  const Node& n = it->second;
+  FileId id;
+  id.exists = true;
+  id.regular = !n.dir;
+  id.ino = n.ino;
+  id.links = n.links;
+  id.size = n.data.size();
+  id.mtime_ns = seconds_of(n.mtime);
+  id.ctime_ns = static_cast<std::int64_t>(n.changes);
+  return id;
+}
+
 std::unique_ptr<ReadStream> MemoryDisk::open_read(const std::string& path, int& err) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
@@ -192,6 +228,10 @@ std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, boo
     err = EISDIR;
     return nullptr;
   }
+  if (it != nodes.end() && it->second.links > 1) {
+    err = EMLINK;
+    return nullptr;
+  }
   const bool fresh = it == nodes.end();
   Node& n = nodes[p];
   if (fresh) {
@@ -200,6 +240,7 @@ std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, boo
   }
   if (!append) n.data.clear();
   n.mtime = now;
+  ++n.changes;
   err = 0;
   return std::make_unique<MemWriter>(*this, p);
 }
@@ -224,6 +265,7 @@ int MemoryDisk::remove(const std::string& path) {
   if (it == nodes.end()) return ENOENT;
   if (it->second.dir) return EISDIR;
   const std::string p = it->first;
+  name_dropped(p, it->second);
   nodes.erase(it);
   entry_changed(p, false);
   return 0;
@@ -258,6 +300,7 @@ int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) return ENOENT;
   it->second.mtime = when;
+  changed(it->first);
   return 0;
 }
 
@@ -266,9 +309,27 @@ void MemoryDisk::put(const std::string& path, std::string content, FileStamp whe
   std::string p = norm(path);
   std::string par = parent_of(p);
   if (!nodes.count(par)) mkdir(par);
-  const bool fresh = nodes.count(p) == 0;
+  const auto old = nodes.find(p);
+  const bool fresh = old == nodes.end();
+  if (!fresh) name_dropped(p, old->second);  // a new file takes the name
   nodes[p] = Node{false, std::move(content), when, next_ino_++};
   if (fresh) entry_changed(p, true);
+}
+
+void MemoryDisk::link(const std::string& existing, const std::string& path) {
+  const std::lock_guard<std::recursive_mutex> lock(mu_);
+  const std::string from = norm(existing), p = norm(path);
+  auto it = nodes.find(from);
+  if (it == nodes.end() || it->second.dir || nodes.count(p) != 0) return;
+  const std::string par = parent_of(p);
+  if (!nodes.count(par)) mkdir(par);
+  Node& n = nodes.find(from)->second;
+  ++n.links;
+  ++n.changes;
+  for (auto& [q, other] : nodes)
+    if (q != from && !other.dir && other.ino == n.ino) other = n;
+  nodes[p] = n;
+  entry_changed(p, true);
 }
 
 void MemoryDisk::mkdir(const std::string& path) {

@@ -20,6 +20,7 @@ class MemoryDisk : public Disk, public DirWatcher {
  public:
   MemoryDisk();
   FileInfo stat(const std::string& path) override;
+  FileId file_id(const std::string& path) override;
   std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override;
   std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override;
   std::unique_ptr<WriteStream> create_new(const std::string& path, int& err) override;
@@ -46,6 +47,9 @@ class MemoryDisk : public Disk, public DirWatcher {
   // Test set-up and inspection.
   void put(const std::string& path, std::string content, FileStamp when = {});
   void mkdir(const std::string& path);
+  // Gives the file at existing a further name, path, as a hard link does: both names stand for
+  // one file, and what is written through either shows through both.
+  void link(const std::string& existing, const std::string& path);
   std::string content(const std::string& path) const;  // empty when missing
   bool has(const std::string& path) const;
   long long capacity = -1;  // total bytes the disk holds; -1 for no limit
@@ -58,6 +62,8 @@ class MemoryDisk : public Disk, public DirWatcher {
     std::string data;
     FileStamp mtime;
     std::uint64_t ino = 0;
+    std::uint64_t links = 1;    // the names the file has
+    std::uint64_t changes = 0;  // counts every change to the file, as its change time would
   };
   static std::string norm(const std::string& path);
   std::map<std::string, Node> nodes;  // by normalised path; "" is the root
@@ -68,6 +74,10 @@ class MemoryDisk : public Disk, public DirWatcher {
   // A name came into the directory of path or left it: the directory's time moves on and a
   // watch of it hears of the change.
   void entry_changed(const std::string& path, bool added);
+  // The file at path was written or dated: every other name of it shows the same.
+  void changed(const std::string& path);
+  // A name of n's file is gone: its other names count one name fewer.
+  void name_dropped(const std::string& path, const Node& n);
   std::uint64_t next_ino_ = 1;
   std::map<std::uint64_t, int> watches_;  // by directory number
   int next_watch_ = 1;  // watch numbers are not given twice

@@ -25,6 +25,7 @@ class NotingDisk : public Disk {
   // (DirListings::forget_check): only a change right after a lookup takes that version over.
   FileInfo stat(const std::string& path) override { return quiet().stat(path); }
   bool has_name(const std::string& path) override { return quiet().has_name(path); }
+  FileId file_id(const std::string& path) override { return quiet().file_id(path); }
   std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
     return quiet().open_read(path, err);
   }

@@ -92,13 +92,32 @@ bool RealDisk::has_name(const std::string& path) {
   return at.ok() && ::fstatat(at.dir(), at.rest(), &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+FileId RealDisk::file_id(const std::string& path) {
+  struct stat st {};
+  const PathAt at(path);
+  if (!at.ok() || ::fstatat(at.dir(), at.rest(), &st, AT_SYMLINK_NOFOLLOW) != 0) return FileId{};
+  const auto ns = [](const struct timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  FileId id;
+  id.exists = true;
+  id.regular = S_ISREG(st.st_mode);
+  id.symlink = S_ISLNK(st.st_mode);
+  id.dev = static_cast<std::uint64_t>(st.st_dev);
+  id.ino = static_cast<std::uint64_t>(st.st_ino);
+  id.links = static_cast<std::uint64_t>(st.st_nlink);
+  id.size = static_cast<std::uint64_t>(st.st_size);
+  id.mtime_ns = ns(st.st_mtim);
+  id.ctime_ns = ns(st.st_ctim);
+  return id;
+}
+
 namespace {
 
 // Opens path with flags, O_NONBLOCK added so that a pipe without its other end or a device
 // never keeps the open waiting; keeps the descriptor only when it is a regular file (then
 // blocking again), so that what is read or written is a file and not a pipe that waits for ever
-// or a device. -1 with err set otherwise: EISDIR for a directory, ENODEV for the rest.
-int open_regular(const std::string& path, int flags, int& err) {
+// or a device. -1 with err set otherwise: EISDIR for a directory, ENODEV for the rest. st
+// receives what the descriptor stands for.
+int open_regular(const std::string& path, int flags, int& err, struct stat& st) {
   const PathAt at(path);
   if (!at.ok()) {
     err = at.err();
@@ -109,7 +128,6 @@ int open_regular(const std::string& path, int flags, int& err) {
     err = errno == ENXIO ? ENODEV : errno;  // ENXIO: a pipe that nobody reads
     return -1;
   }
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     err = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
     ::close(fd);
@@ -126,16 +144,31 @@ int open_regular(const std::string& path, int flags, int& err) {
 
 std::unique_ptr<ReadStream> RealDisk::open_read(const std::string& path, int& err) {
   // A record file may be a link to one elsewhere: reading follows links.
-  const int fd = open_regular(path, O_RDONLY, err);
+  struct stat st {};
+  const int fd = open_regular(path, O_RDONLY, err, st);
   if (fd < 0) return nullptr;
   return std::make_unique<FdReader>(fd);
 }
 
 std::unique_ptr<WriteStream> RealDisk::open_write(const std::string& path, bool append, int& err) {
   // Every file written is one of the run's own or a channel file in the working directory; a
-  // link of such a name would send the writing elsewhere, so links are not followed.
-  const int fd = open_regular(path, O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC), err);
+  // link of such a name would send the writing elsewhere, so links are not followed. A file of
+  // other names too (a hard link) would carry what is written to them: it is told by the
+  // descriptor, before anything of it is emptied, so the file looked at is the file refused.
+  // (A name another process links to it after the open would still see the writing.)
+  struct stat st {};
+  const int fd = open_regular(path, O_WRONLY | O_CREAT | O_NOFOLLOW | (append ? O_APPEND : 0), err, st);
   if (fd < 0) return nullptr;
+  if (st.st_nlink > 1) {
+    ::close(fd);
+    err = EMLINK;
+    return nullptr;
+  }
+  if (!append && ::ftruncate(fd, 0) != 0) {
+    err = errno;
+    ::close(fd);
+    return nullptr;
+  }
   return std::make_unique<FdWriter>(fd);
 }
 

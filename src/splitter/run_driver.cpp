@@ -12,6 +12,7 @@
 #include "files/console_questions.h"
 #include "files/nextlu.h"
 #include "files/open_file.h"
+#include "files/remove_examined.h"
 #include "listing/get_filenames.h"
 #include "listing/len_file.h"
 #include "listing/work_files.h"
@@ -81,10 +82,11 @@ void pass_over(Run& r, DriverState& d, std::string_view name, bool said) {
   fell_short(d, name, shown_name(name) + " passed over");
 }
 
-// Opens Tessaron.log for the run. A report that cannot be opened (a link, which is never written
-// through, a directory, a file the run may not write) stops the run here, before anything is
-// split, in words that say why: a run that went on would split everything and then have to end
-// on the report it could not write, with no more than a status number to show for it.
+// Opens Tessaron.log for the run. A report that cannot be opened (a link or a file of other
+// names too, which is never written through, a directory, a file the run may not write) stops
+// the run here, before anything is split, in words that say why: a run that went on would split
+// everything and then have to end on the report it could not write, with no more than a status
+// number to show for it.
 void open_report(Run& r, DriverState& d) {
   if (open_file(r, d.report_lu, "Tessaron.log", "output", kOverwrite) <= kOpenAppendNew) return;
   // The opener has shown its status; the open is made once more for the reason in words.
@@ -94,6 +96,9 @@ void open_report(Run& r, DriverState& d) {
   switch (io_number(st)) {
     case ELOOP:
       why = "it is a link";
+      break;
+    case EMLINK:
+      why = "it is a hard link";
       break;
     case EISDIR:
       why = "it is a directory";
@@ -110,6 +115,15 @@ void open_report(Run& r, DriverState& d) {
       why = "I/O status " + std::to_string(io_number(st));
   }
   end_run(r, "*Cannot open report file Tessaron.log: " + why + "; stop", Reach::Screen);
+}
+
+// No work file is written through a link: what is written would land in a file of someone
+// else's, or show under its other names. The disk refuses such a write wherever it comes; a
+// work file that is a link when the run starts stops the run here, before anything is split,
+// in words that name it, as a report that is a link does.
+void refuse_linked_work_files(Run& r, bool listing) {
+  if (const auto w = linked_work_file(r.files.names(), listing))
+    end_run(r, "*Cannot open " + w->what + " " + w->name + ": " + w->why + "; stop", Reach::ScreenAndReport);
 }
 
 // Whether a command word names a file that can be a record file: the shell's expansion of a
@@ -210,20 +224,32 @@ void choose_channels(Run& r, DriverState& d) {
 }
 
 // At trace level 0 the work files of the run are removed: the call log, and the log-line
-// writer's file when it stayed empty. Each is removed when this run made it, or when this run
-// wrote into it and it holds nothing but the program's own lines: so the work files that a run
-// which stopped or was killed left behind are tidied by the next run that uses them, instead of
-// growing with every run, while a file of the user's of the same name (which holds lines of
-// other kinds) stays, and a run that used none removes nothing (and so shows no complaint of
-// the interpreter's about a missing file).
+// writer's file when it stayed empty. Each is removed only when this run used it and it holds
+// nothing but the program's own lines: so the work files that a run which stopped or was killed
+// left behind are tidied by the next run that uses them, instead of growing with every run,
+// while a file of the user's of the same name (which holds lines of other kinds) stays, and a
+// run that used none removes nothing.
+//
+// A file is examined and removed at one path, the one the run wrote into, and the removal
+// looks again first (remove_examined): a del of the name would look it up by letter case
+// afresh and could find another file (a user's syscalls.log beside the sysCalls.log that the
+// run wrote), and a line another process adds after the examination keeps the file.
 void tidy(Run& r, DriverState& d) {
   if (d.ktest != 0) return;
+  Disk& disk = r.files.names().disk();
   const SysCallState& s = r.system_call;
-  if (s.made_log || (s.wrote_log && holds_only_call_log_lines(r, trimmed(s.log_name)))) r.runner("del syscalls.log");
+  FileId seen;
+  // The file the run wrote into, and no other that has taken its path since.
+  if ((s.made_log || s.wrote_log) && holds_only_call_log_lines(disk, s.log_path, seen) && seen.same_file(s.log_id))
+    remove_examined(disk, s.log_path, seen);
   // Lines of the log-line writer are messages worth a look, so only an empty file goes.
-  if ((r.log.made_file || r.log.opened_file) && file_exists(r, fixed("mesg2log.err", kNameLen)) &&
-      len_file(r, fixed("mesg2log.err", kNameLen), r.runner, d.ktest) == 0)
-    r.runner("del mesg2log.err");
+  if (r.log.made_file || r.log.opened_file) {
+    const std::string name = fixed("mesg2log.err", kNameLen);
+    const std::string path = r.files.host(name);
+    seen = disk.file_id(path);
+    if (seen.regular && !seen.linked() && seen.size == 0 && len_file(r, name, r.runner, d.ktest) == 0)
+      remove_examined(disk, path, seen);
+  }
 }
 
 // The last line of a run that went through all its steps without doing all it was asked: it
@@ -261,6 +287,12 @@ void run_tessaron(Run& r) {
   // report is opened, so that it leaves the files of the previous run as they were.
   answer_where(r);
   take_directory(r);
+  // A marker that is a link would be written where the link leads, or into a file of other
+  // names: it is not made, and the name the batch job looks for stays as it is.
+  {
+    const std::string why = link_reason(r.files.names().disk().file_id(r.files.host(kMarker)));
+    if (!why.empty()) end_run(r, "*Cannot create marker file SplitWas.bad: " + why + "; stop", Reach::Screen);
+  }
   r.runner("echo Marker file. >SplitWas.bad");
 
   d.nwords = static_cast<std::int32_t>(r.os.args.empty() ? 0 : r.os.args.size() - 1);
@@ -290,6 +322,7 @@ void run_tessaron(Run& r) {
   const std::string first = whole(r, 1);
   d.names.assign(kMaxNames, std::string(kNameLen, ' '));
   const bool pattern = first.find_first_of("*?") != std::string::npos;
+  refuse_linked_work_files(r, pattern);
   if (pattern) {
     get_filenames(r, first, d.names, d.name_count, kMaxNames, r.runner, d.ktest);
     for (const std::string& name : r.listing.passed_over) pass_over(r, d, name, true);

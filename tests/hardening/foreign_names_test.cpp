@@ -1,5 +1,5 @@
-// Names of files the run writes that stand for something not the run's to write: a link of a
-// work file's or a channel file's name, a pipe of such a name, a channel file made by another
+// Names of files the run writes that stand for something not the run's to write: a link (symbolic
+// or hard) of a work file's or a channel file's name, a pipe of such a name, a channel file made by another
 // process between the test of its name and its open, and standard streams the program was
 // started without. The run writes nothing through a link, never waits on a pipe, overwrites
 // nobody's file, and says which name it refused.
@@ -28,7 +28,7 @@ using tessaron::testing::tail_of;
 
 namespace {
 
-enum class Kind { Link, DanglingLink, Pipe };
+enum class Kind { Link, DanglingLink, HardLink, Pipe };
 
 // Runs the program in dir with the standard streams in `closed` closed and no other changed;
 // the exit status, or -1 when it did not end by itself within 30 seconds.
@@ -66,20 +66,36 @@ TEST(ForeignNames, LinksAndPipesOfTheNamesTheRunWrites) {
     bool marker_kept;
   } cases[] = {
       {{"st.v2"}, "Tessaron.log", Kind::Link,
-       {"*open_file: Err opening to write: Tessaron.log", "  with run-time error:    40"}, true},
-      {{"st.v2"}, "SplitWas.bad", Kind::DanglingLink,
-       {"Not a regular file - SplitWas.bad", "*Cannot create marker file SplitWas.bad; stop"}, false},
+       {"*open_file: Err opening to write: Tessaron.log", "  with run-time error:    40",
+        "*Cannot open report file Tessaron.log: it is a link; stop"},
+       true},
+      {{"st.v2"}, "Tessaron.log", Kind::HardLink,
+       {"*open_file: Err opening to write: Tessaron.log", "  with run-time error:    31",
+        "*Cannot open report file Tessaron.log: it is a hard link; stop"},
+       true},
+      // The marker is not made: the name the batch job looks for stays as it was.
+      {{"st.v2"}, "SplitWas.bad", Kind::DanglingLink, {"*Cannot create marker file SplitWas.bad: it is a link; stop"},
+       false},
+      {{"st.v2"}, "SplitWas.bad", Kind::Link, {"*Cannot create marker file SplitWas.bad: it is a link; stop"}, true},
+      {{"st.v2"}, "SplitWas.bad", Kind::HardLink, {"*Cannot create marker file SplitWas.bad: it is a hard link; stop"},
+       true},
       {{"st.v2"}, "SplitWas.bad", Kind::Pipe, {"Not a regular file - SplitWas.bad"}, false},
       // The dating test cannot be made: dating is not available, and the run ends normally.
       {{"st.v2"}, "txt_from.fd", Kind::Pipe,
        {"Not a regular file - txt_from.fd", "*open_file for input failed, file:txt_from.fd",
         "Note: FD.exe not available, output files will have today's date"},
        false},
+      {{"st.v2"}, "txt_from.fd", Kind::HardLink, {"*Cannot open FD.exe test file txt_from.fd: it is a hard link; stop"},
+       true},
       {{"st.v2"}, "chan001.v2", Kind::DanglingLink, {"File chan001.v2 already exists, stop"}, true},
-      {{"*.v2"}, "sysCalls.log", Kind::Link,
-       {"*open_file for append failed, file: sysCalls.log", "  with run-time error:    40"}, false},
-      {{"*.v2"}, "mesg2log.err", Kind::Link,
-       {"*open_file for append failed, file: mesg2log.err", "  with run-time error:    40"}, false},
+      {{"st.v2"}, "chan001.v2", Kind::HardLink, {"File chan001.v2 already exists, stop"}, true},
+      // The work files of a listing: the run stops before it lists, and so before anything is split.
+      {{"*.v2"}, "sysCalls.log", Kind::Link, {"*Cannot open call log sysCalls.log: it is a link; stop"}, true},
+      {{"*.v2"}, "sysCalls.log", Kind::HardLink, {"*Cannot open call log sysCalls.log: it is a hard link; stop"}, true},
+      {{"*.v2"}, "mesg2log.err", Kind::Link, {"*Cannot open log file mesg2log.err: it is a link; stop"}, true},
+      {{"*.v2"}, "mesg2log.err", Kind::HardLink, {"*Cannot open log file mesg2log.err: it is a hard link; stop"}, true},
+      {{"*.v2"}, "dir_fil$.14", Kind::HardLink, {"*Cannot open list file dir_fil$.14: it is a hard link; stop"}, true},
+      {{"*.v2"}, "dir_len$.21", Kind::Link, {"*Cannot open listing file dir_len$.21: it is a link; stop"}, true},
   };
   ScratchDir dir;
   std::vector<ChildPlan> plans;
@@ -89,8 +105,11 @@ TEST(ForeignNames, LinksAndPipesOfTheNamesTheRunWrites) {
     write(d / "st.v2", station({1}));
     fs::create_directory(d / "outside");
     if (c.kind == Kind::Link) write(d / "outside" / "target", "theirs\n");
+    if (c.kind == Kind::HardLink) write(d / "outside" / "target", "theirs\n");
     if (c.kind == Kind::Pipe) {
       ASSERT_EQ(::mkfifo((d / c.name).c_str(), 0666), 0);
+    } else if (c.kind == Kind::HardLink) {
+      fs::create_hard_link(d / "outside" / "target", d / c.name);
     } else {
       fs::create_symlink("outside/target", d / c.name);
     }
@@ -106,11 +125,19 @@ TEST(ForeignNames, LinksAndPipesOfTheNamesTheRunWrites) {
     EXPECT_EQ(results[k].status, 0);
     for (const std::string& l : c.said) EXPECT_TRUE(has_line(results[k].lines(), l)) << l;
     EXPECT_EQ(fs::exists(d / "SplitWas.bad"), c.marker_kept);
-    // Nothing was written where a link leads, nor made there.
-    if (c.kind == Kind::Link) {
+    // Nothing was written where a link leads, nor made there, and a file of two names keeps both.
+    if (c.kind == Kind::Link || c.kind == Kind::HardLink) {
       EXPECT_EQ(slurp(d / "outside" / "target"), "theirs\n");
     } else {
       EXPECT_FALSE(fs::exists(d / "outside" / "target"));
+    }
+    if (c.kind == Kind::HardLink) {
+      EXPECT_EQ(fs::hard_link_count(d / c.name), 2u);
+    }
+    // A stop before the split made no channel file; a link of a channel file's name stops the
+    // split at that file.
+    if (c.marker_kept && c.name != "chan001.v2") {
+      EXPECT_EQ(channel_files_in(d), std::set<std::string>{});
     }
     EXPECT_EQ(slurp(d / "st.v2"), station({1}));
   }

@@ -1,5 +1,5 @@
 // The real disk's opens by what a name stands for: files are written only where the name is a
-// regular file or free, never through a link, never into a pipe or a device, and a new file only
+// regular file of one name or free, never through a link, symbolic or hard, never into a pipe or a device, and a new file only
 // where the name stands for nothing at all. Nothing waits.
 #include <gtest/gtest.h>
 
@@ -31,7 +31,7 @@ std::string slurp(const fs::path& p) {
   return s.str();
 }
 
-enum class What { Missing, Regular, Directory, Link, DanglingLink, Pipe };
+enum class What { Missing, Regular, Directory, Link, DanglingLink, HardLink, Pipe };
 
 void make(What w, const fs::path& name, const fs::path& target) {
   switch (w) {
@@ -49,6 +49,10 @@ void make(What w, const fs::path& name, const fs::path& target) {
       break;
     case What::DanglingLink:
       fs::create_symlink(target, name);
+      break;
+    case What::HardLink:
+      std::ofstream(target) << "elsewhere\n";
+      fs::create_hard_link(target, name);
       break;
     case What::Pipe:
       ASSERT_EQ(::mkfifo(name.c_str(), 0666), 0);
@@ -69,6 +73,8 @@ TEST(RealDisk, OpensByWhatTheNameStandsFor) {
       {"a directory", What::Directory, EISDIR, EEXIST, EISDIR},
       {"a link to a file elsewhere", What::Link, ELOOP, EEXIST, 0},  // a record file may be a link
       {"a link that leads nowhere", What::DanglingLink, ELOOP, EEXIST, ENOENT},
+      // A file of two names: writing through one would change what the other shows.
+      {"a file that has another name too", What::HardLink, EMLINK, EEXIST, 0},
       {"a pipe", What::Pipe, ENODEV, EEXIST, ENODEV},
   };
   for (const Case& c : cases) {
@@ -99,7 +105,7 @@ TEST(RealDisk, OpensByWhatTheNameStandsFor) {
       }
       EXPECT_EQ(opened, err == 0);
       // Nothing is written through a link, nor made where it leads.
-      if (c.kind == What::Link) {
+      if (c.kind == What::Link || c.kind == What::HardLink) {
         EXPECT_EQ(slurp(target), "elsewhere\n");
       }
       if (c.kind == What::DanglingLink) {

@@ -489,7 +489,7 @@ TEST(EndToEnd, ExitStatusMirrorsTheMarkerOnlyWhenAskedFor) {
     Ran r = tessaron::testing::run_binary(TESSARON_BIN, c.words, c.env);
     EXPECT_EQ(r.status, c.status) << r.out;
     if (c.no_marker_can_be_made) {
-      EXPECT_EQ(r.lines().back(), "*Cannot create marker file SplitWas.bad; stop") << r.out;
+      EXPECT_EQ(r.lines().back(), "*Cannot create marker file SplitWas.bad: it is a link; stop") << r.out;
       EXPECT_FALSE(fs::exists("chan001.v2"));
     } else {
       EXPECT_EQ(fs::exists("SplitWas.bad"), c.words.size() != 2 || c.words[1] == "chan005");

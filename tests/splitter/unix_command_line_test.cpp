@@ -375,6 +375,25 @@ TEST(UnixCommandLine, TheTidyingRemovesOnlyTheWorkFilesTheRunMade) {
        {"sysCalls.log", "Tessaron.log"}},
       {"a pattern beside a log file that is not empty", {"*.v2"}, {{"mesg2log.err", "a message\n"}},
        {"mesg2log.err", "Tessaron.log"}},
+      {"a pattern beside a line of the user's shaped like a call-log line but not ending in ']'",
+       {"*.v2"},
+       {{"sysCalls.log", "At 09:05:07 03/14/97, dos:[dir /b /on *.v2 >dir_fil$.14] done\n"}},
+       {"sysCalls.log", "Tessaron.log"}},
+      // The call log the run writes into is the one it removes; a file of the user's whose name
+      // differs from it only in letter case is another file, and stays.
+      {"a pattern beside an earlier run's call log and the user's syscalls.log",
+       {"*.v2"},
+       {{"sysCalls.log", "At 09:05:07 03/14/97, dos:[dir /b /on *.v9 >dir_fil$.14]\n"}, {"syscalls.log", "keep\n"}},
+       {"syscalls.log", "Tessaron.log"}},
+      {"a pattern beside an earlier run's call log and the user's SYSCALLS.LOG",
+       {"*.v2"},
+       {{"sysCalls.log", "At 09:05:07 03/14/97, dos:[dir /b /on *.v9 >dir_fil$.14]\n"}, {"SYSCALLS.LOG", "keep\n"}},
+       {"SYSCALLS.LOG", "Tessaron.log"}},
+      {"a pattern beside an earlier run's call log under another letter case",
+       {"*.v2"},
+       {{"SYSCALLS.LOG", "At 09:05:07 03/14/97, dos:[dir /b /on *.v9 >dir_fil$.14]\n"}},
+       {"Tessaron.log"}},
+      {"trace level 1 keeps the work files", {"*.v2", "ktest=1"}, {}, {"sysCalls.log", "mesg2log.err", "Tessaron.log"}},
   };
   ScratchDir scratch;
   std::vector<ChildPlan> plans;
