@@ -30,7 +30,7 @@ std::string program_name(std::string_view path) {
 // Whether the shell takes c as it stands in a word: letters, digits, the punctuation that means
 // nothing to it, and the bytes of names beyond ASCII. "*" and "?" are taken as they stand too,
 // though a shell would expand them: a pattern is this program's own word, and it shows in the
-// record as it always did ("tessaron *.v2").
+// record as typed ("tessaron *.v2").
 bool plain(char c) {
   const auto u = static_cast<unsigned char>(c);
   return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||

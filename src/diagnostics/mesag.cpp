@@ -97,7 +97,7 @@ void mesag(Run& r, std::string_view text, std::int32_t& iwhere) {
   }
 
   // A message is never cut: the line buffer grows to hold it, however long the names and paths
-  // in it (it once held 139 characters, and a longer text lost its end).
+  // in it.
   const std::size_t next = static_cast<std::size_t>(m.next);
   const std::size_t n = msg_len(text);
   const std::size_t last = next + n - 1;

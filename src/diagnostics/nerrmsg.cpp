@@ -120,8 +120,7 @@ std::int32_t nerrmsg(Run& r, std::string_view text, std::int32_t iwhere) {
         mesag(r, " ", kToBoth);
         body.remove_prefix(1);
       }
-      // The text is never cut to the 119 characters it once had: a message that names a file or
-      // a path would lose the name's end.
+      // The text is never cut: a message that names a file or a path would lose the name's end.
       mesag(r, std::string(body) + st.appendix, kToBoth);
     }
     if (c == st.nPrint) {

@@ -41,8 +41,8 @@ void initialize(Run& r, std::string_view cmd, std::string_view dosType, std::int
   if (ktest >= 1) show(r.con, FreeForm().t("  System_call initialized, homeDirGvn=").l(s.homeDirGvn));
 }
 
-// The call-log line: time, date, type and command. The part before the command was once a
-// 22-character text with room for a type of 4 characters; a longer type now runs on instead of
+// The call-log line: time, date, type and command. The part before the command is a
+// 22-character text with room for a type of 4 characters; a longer type runs on instead of
 // being cut, so the line still shows what was asked (such a call then ends as a bad type).
 std::string call_log_line(Run& r, std::string_view type, std::string_view command) {
   std::int32_t day = 0, mon = 0, yr = 0, hr = 0, min = 0, sec = 0, hund = 0;
@@ -159,8 +159,8 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   const std::int32_t e = open_file_for_msg(r, s.log_lu, s.log_name, "append", kOverwrite);
   const bool log_open = e == 0 || e == 1;
   const std::string_view type = trimmed(dosType);
-  // The command is taken whole, however long: a command cut to the 150 characters that DOS
-  // allowed would lose its end, and with it the name after ">" that its output is meant for, so
+  // The command is taken whole, however long: a command cut to a fixed length would lose its
+  // end, and with it the name after ">" that its output is meant for, so
   // that the output would go into a file of the shorter name, a user's file among them.
   const std::string_view bare = trimmed(cmd);
   const std::string line = call_log_line(r, type, bare);

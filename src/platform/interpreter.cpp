@@ -509,7 +509,7 @@ int Interpreter::run(std::string_view command) {
 
   // The files named after ">" are made before the command runs, so that a failing command still
   // leaves an (empty) output file; the lines go in after the command has ended. (A listing of the
-  // directory therefore shows its own list file, as it did on DOS.)
+  // directory therefore shows its own list file.)
   Disk& disk = names_.disk();
   std::unique_ptr<WriteStream> file;
   bool discard = false;

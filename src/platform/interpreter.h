@@ -32,7 +32,7 @@ std::vector<std::string> matching_files(const DosNames& names, std::string_view 
 
 // A file name as one word of a command line for the interpreter: as it stands, or between
 // quotes when it holds a blank or begins with "/" (which would read as a switch), so that every
-// command the system builds for a plain name stays as it always was. A name holding a double
+// command the system builds for a plain name holds no quotes. A name holding a double
 // quote cannot be written as one word; the callers refuse such names.
 std::string command_word(std::string_view name);
 

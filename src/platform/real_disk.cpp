@@ -254,7 +254,8 @@ std::uint64_t RealDisk::room(const std::string& dir) {
 }
 
 // The stamp's fold picks between the two instants of a local time the clock shows twice. A
-// local time the clock skips names no instant; mktime makes of it what it always has. A file
+// local time the clock skips names no instant; mktime gives the instant the zone's offset before
+// the skip makes of it. A file
 // system brings a time it cannot hold to the nearest one it can (ext4 before 1901, FAT before
 // 1980), without a word: the time is read back, and one that did not take is an overflow. FAT
 // keeps times to the even second, which takes an odd second down and is no overflow.

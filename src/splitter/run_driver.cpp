@@ -58,7 +58,7 @@ bool names_work_file(std::string_view name) {
 // One run at a time works in a directory: its marker, report, list files and channel files have
 // fixed names, and two runs would take each other's. A run that finds another working there says
 // so once and waits for it to end, before it has touched anything. Where the system gives no
-// lock (a directory that may not be read, say) the run goes on as it always did.
+// lock (a directory that may not be read, say) the run goes on without one.
 void take_directory(Run& r) {
   if (r.os.disk.lock_dir(".", false) != DirLock::Busy) return;
   r.con.line("Another run is working in this directory; waiting for it to end");

@@ -63,7 +63,7 @@ TEST(CmdLine, EveryWordIsWholeAndQuotedWhereTheShellWouldTakeIt) {
   } cases[] = {
       {{"tessaron", long_word, long_word, long_word}, "tessaron " + long_word + " " + long_word + " " + long_word},
       {{"tessaron", deep, "chan001"}, "tessaron " + deep + " chan001"},
-      {{"tessaron", "*.v2", "ktest=1"}, "tessaron *.v2 ktest=1"},  // a pattern shows as it always did
+      {{"tessaron", "*.v2", "ktest=1"}, "tessaron *.v2 ktest=1"},  // a pattern shows as typed
       {{"tessaron", "../station data/a b.v2"}, "tessaron '../station data/a b.v2'"},
       {{"tessaron", "my dir/*.v2"}, "tessaron 'my dir/*.v2'"},
       {{"tessaron", "it's.v2", "a$b;c|d&e.v2"}, "tessaron 'it'\\''s.v2' 'a$b;c|d&e.v2'"},
