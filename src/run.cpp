@@ -1,5 +1,9 @@
 #include "run_program.h"
 
+#include <new>
+#include <string_view>
+
+#include "diagnostics/mesag.h"
 #include "platform/console.h"
 #include "platform/stop.h"
 #include "splitter/splitter.h"
@@ -18,6 +22,19 @@ int run_program(Platform& p, const std::function<void(Run&)>& body) {
     body(r);
   } catch (const Stop& s) {
     screen_line(r.con, s.text);  // a stop that names a long path shows it whole
+  } catch (const std::bad_alloc&) {
+    // Memory that cannot be had (a low limit of the address space) ends the run as a stop does,
+    // in words of its own, the report told where it can be: what was written stays, and the
+    // marker file is kept, since the run did not end.
+    constexpr std::string_view text = "*Err: not enough memory for the run; stop";
+    try {
+      mesag(r, text, kToFile);
+    } catch (const std::bad_alloc&) {
+    }
+    try {
+      screen_line(r.con, text);
+    } catch (const std::bad_alloc&) {
+    }
   }
   // A file that cannot be written out now has nowhere left to report to: the run is over.
   r.files.close_all();

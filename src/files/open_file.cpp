@@ -78,6 +78,11 @@ void say(Run& r, std::string_view text) { mesag(r, text, kToBoth); }
 
 std::string quoted(std::string_view s) { return '"' + std::string(s) + '"'; }
 
+// The line after a failed open's message: its I/O status.
+std::string status_line(IoStatus status) {
+  return fixed("  with run-time error:" + right_field(io_number(status), 6), kStatusLine);
+}
+
 // One open by either opener: the checks, the mode, the overwrite control and the error action.
 class OpenCall {
  public:
@@ -143,7 +148,7 @@ class OpenCall {
   // Reports a failed open with its status and frees the unit again for another open.
   void failed(std::string_view text) {
     say(r_, text);
-    say(r_, fixed("  with run-time error:" + right_field(io_number(status_), 6), kStatusLine));
+    say(r_, status_line(status_));
     r_.files.close(lu_);
   }
 
@@ -280,6 +285,13 @@ void opnfil(Run& r, std::int32_t lu, std::string_view filename, std::string_view
     return;
   }
   ierr = OpenCall(r, kOpnfil, r.opnfil_state.ktest, lu, filename, mode, kontrl).run();
+}
+
+void opnfil_write_failed(Run& r, std::int32_t lu, std::string_view filename, IoStatus status) {
+  say(r, kOpnfil.write_failed + fixed(filename, kMessageName));
+  say(r, status_line(status));
+  r.files.close(lu);
+  end_run(r, kOpnfil.stop_at_exit, Reach::Screen);
 }
 
 }  // namespace tessaron

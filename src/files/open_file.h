@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/io_status.h"
+
 namespace tessaron {
 
 struct Run;
@@ -34,5 +36,11 @@ std::int32_t open_file(Run& r, std::int32_t lu, std::string_view filename, std::
 // The older twin: the same with its own words, the error code written into ierr.
 void opnfil(Run& r, std::int32_t lu, std::string_view filename, std::string_view mode, std::int32_t kontrl,
             std::int32_t& ierr);
+
+// Tells, in opnfil's words for a file it could not open for writing (the message, the status
+// line with status, and the stop of error action 1), that filename could not be made on lu,
+// frees the unit and ends the run. For a caller that makes a file new itself, in one step with
+// the test of its name, where opnfil's own open could empty a file made in the meantime.
+[[noreturn]] void opnfil_write_failed(Run& r, std::int32_t lu, std::string_view filename, IoStatus status);
 
 }  // namespace tessaron

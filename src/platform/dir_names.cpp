@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <latch>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -78,11 +79,17 @@ int read_in_parts(int fd, unsigned parts, std::size_t bytes, NameSink& out) {
       err[k] = errno;
       return;
     }
-    std::string text;
-    text.reserve(bytes / parts + bytes / (4 * parts));
-    err[k] = read_range(own, step * k, k + 1 == parts ? kToEnd : step * (k + 1), text);
+    // A part that memory runs short for fails like one that cannot be read: the directory is
+    // then read from start to end on the calling thread.
+    try {
+      std::string text;
+      text.reserve(bytes / parts + bytes / (4 * parts));
+      err[k] = read_range(own, step * k, k + 1 == parts ? kToEnd : step * (k + 1), text);
+      if (err[k] == 0) out.part(k, std::move(text));
+    } catch (const std::bad_alloc&) {
+      err[k] = ENOMEM;
+    }
     ::close(own);
-    if (err[k] == 0) out.part(k, std::move(text));
   };
   std::latch go(1);
   std::vector<std::thread> threads;
@@ -92,6 +99,8 @@ int read_in_parts(int fd, unsigned parts, std::size_t bytes, NameSink& out) {
     // No more threads to be had: the parts that have one are read, and the reading is then
     // made again from start to end.
     err[threads.size()] = EAGAIN;
+  } catch (const std::bad_alloc&) {
+    err[threads.size()] = ENOMEM;  // nor memory for one
   }
   go.count_down();
   for (std::thread& t : threads) t.join();

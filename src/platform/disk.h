@@ -105,6 +105,9 @@ class Disk {
     (void)dir;
     return kNoLimit;
   }
+  // How many more files the process may have open at once: its limit of descriptors, less
+  // those it has open now. kNoLimit when the disk cannot tell (a disk of no such limit).
+  virtual std::uint64_t open_files_left() { return kNoLimit; }
   // Takes the lock that lets one process at a time work in a directory. It is held until the
   // process ends, and the system drops it when the process dies, so a run that was killed never
   // blocks the next. Busy when another process holds it; with wait the call returns only once

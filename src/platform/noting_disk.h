@@ -34,6 +34,7 @@ class NotingDisk : public Disk {
   int set_mtime(const std::string& path, const FileStamp& when) override { return quiet().set_mtime(path, when); }
   std::uint64_t room(const std::string& dir) override { return quiet().room(dir); }
   DirLock lock_dir(const std::string& dir, bool wait) override { return quiet().lock_dir(dir, wait); }
+  std::uint64_t open_files_left() override { return base_.open_files_left(); }
 
   // The path of a regular file that the run has just written and closed, as the unit named it,
   // until the run's next call to the disk: a caller that would ask for what is there (the

@@ -4,12 +4,14 @@
 #include "platform/local_instants.h"
 #include "platform/path_at.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -251,6 +253,25 @@ std::uint64_t RealDisk::room(const std::string& dir) {
     if (got != 0) return kNoLimit;
   }
   return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+std::uint64_t RealDisk::open_files_left() {
+  struct rlimit lim {};
+  if (::getrlimit(RLIMIT_NOFILE, &lim) != 0 || lim.rlim_cur == RLIM_INFINITY) return kNoLimit;
+  // The descriptors open now, as the process's table of them lists them (less the one the
+  // listing itself takes); where it cannot be read, each number up to the limit is asked for.
+  std::uint64_t open = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (const struct dirent* e = ::readdir(d))
+      if (!is_dot_entry(e->d_name)) ++open;
+    ::closedir(d);
+    if (open > 0) --open;
+  } else {
+    const int most = static_cast<int>(std::min<rlim_t>(lim.rlim_cur, 1 << 16));
+    for (int fd = 0; fd < most; ++fd)
+      if (::fcntl(fd, F_GETFD) != -1) ++open;
+  }
+  return lim.rlim_cur > open ? static_cast<std::uint64_t>(lim.rlim_cur) - open : 0;
 }
 
 // The stamp's fold picks between the two instants of a local time the clock shows twice. A

@@ -23,6 +23,8 @@ class RealDisk : public Disk {
   int list(const std::string& dir, std::vector<DirEntry>& out) override;
   int set_mtime(const std::string& path, const FileStamp& when) override;
   std::uint64_t room(const std::string& dir) override;
+  // The soft limit of descriptors (RLIMIT_NOFILE) less the ones open now.
+  std::uint64_t open_files_left() override;
   // An advisory lock (flock) on the directory itself, held on a descriptor of this disk.
   DirLock lock_dir(const std::string& dir, bool wait) override;
 

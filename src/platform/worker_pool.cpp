@@ -1,14 +1,59 @@
 #include "platform/worker_pool.h"
 
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
+#include <new>
+#include <system_error>
 
 namespace tessaron {
 
-WorkerPool::WorkerPool(unsigned threads) {
+namespace {
+
+// Address space that starting a worker must leave to the rest of the run (the windows of the
+// record file, the file layer's buffers, what the steps take): a worker is started only while
+// this much can still be had beside its stack, so that a process with a low limit of its
+// address space starts fewer workers rather than ones that leave the run no memory.
+constexpr std::size_t kLeftForTheRun = std::size_t{16} << 20;
+
+// Address space held, never touched, for as long as it lives.
+class HeldSpace {
+ public:
+  explicit HeldSpace(std::size_t n)
+      : n_(n), p_(::mmap(nullptr, n, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {}
+  ~HeldSpace() {
+    if (held()) ::munmap(p_, n_);
+  }
+  HeldSpace(const HeldSpace&) = delete;
+  HeldSpace& operator=(const HeldSpace&) = delete;
+  bool held() const { return p_ != MAP_FAILED; }
+
+ private:
+  std::size_t n_;
+  void* p_;
+};
+
+}  // namespace
+
+std::thread start_thread(std::function<void()> body) { return std::thread(std::move(body)); }
+
+WorkerPool::WorkerPool(unsigned threads, const ThreadStarter& start) {
   workers_.reserve(threads);
-  for (unsigned k = 0; k < threads; ++k) workers_.emplace_back([this] { work(); });
+  for (unsigned k = 0; k < threads; ++k) {
+    // A process short of threads or of memory for their stacks (a low limit of its address
+    // space) gets fewer workers; the ones that started do the work, and with none the tasks run
+    // on the thread that posts them.
+    const HeldSpace left(kLeftForTheRun);
+    if (!left.held()) break;
+    try {
+      workers_.push_back(start([this] { work(); }));
+    } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+  }
 }
 
 WorkerPool::~WorkerPool() {

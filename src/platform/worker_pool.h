@@ -15,12 +15,22 @@
 
 namespace tessaron {
 
+// Starts a thread that runs body; throws as std::thread does (std::system_error) when the system
+// gives no more threads. The pool's own starts them as std::thread; a test hands in one that
+// fails, to see a pool with fewer workers than it was asked for.
+using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
+// The starter that makes a std::thread.
+std::thread start_thread(std::function<void()> body);
+
 class WorkerPool {
  public:
   static constexpr unsigned kMaxThreads = 8;
 
-  // threads workers; with none, every task runs at once on the thread that posts it.
-  explicit WorkerPool(unsigned threads);
+  // Up to threads workers, as many as the system lets start: a worker that cannot be started
+  // means one fewer (threads() tells how many there are), never a failure. With none, every
+  // task runs at once on the thread that posts it.
+  explicit WorkerPool(unsigned threads, const ThreadStarter& start = start_thread);
   // Runs what is still queued, then ends the workers.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;

@@ -32,14 +32,16 @@ int station_line(int volume) { return volume == 0 ? 8 : volume + 6; }
 
 std::optional<std::int32_t> station_channel(std::string_view line, std::string_view& bad_field) {
   const std::string_view two_field = line.substr(5, 2), three_field = line.substr(27, 3);
-  const auto two_digit = read_int_field(two_field);
-  if (!two_digit) {
-    bad_field = two_field;
-    return std::nullopt;
-  }
+  // The three-digit field is the number proper and the two-digit one stands in for it: the
+  // three-digit field is read first, so a line with both fields bad is told by that one.
   const auto three_digit = read_int_field(three_field);
   if (!three_digit) {
     bad_field = three_field;
+    return std::nullopt;
+  }
+  const auto two_digit = read_int_field(two_field);
+  if (!two_digit) {
+    bad_field = two_field;
     return std::nullopt;
   }
   return *three_digit != 0 ? *three_digit : *two_digit;

@@ -28,7 +28,7 @@ int station_line(int volume);
 // The station-channel number on a station-channel line of 80 characters: the three-digit field
 // (columns 28-30), or the two-digit field (columns 6-7) where that reads as 0; blanks in a field
 // count as nothing. When a field is not a number the result is empty and bad_field shows that
-// field as it stands (the two-digit one is read first), so that the caller can name it.
+// field as it stands (the three-digit one is read first), so that the caller can name it.
 std::optional<std::int32_t> station_channel(std::string_view line, std::string_view& bad_field);
 
 // The channel file a block is split into: "chan", the number in three digits with leading zeros

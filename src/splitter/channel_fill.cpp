@@ -1,7 +1,9 @@
 #include "splitter/channel_fill.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #ifdef __SSE2__
@@ -24,18 +26,31 @@ WindowPool::WindowPool(std::size_t count, std::size_t size) : size_(size) {
     all_.push_back(std::make_unique<Window>());
     free_.push_back(all_.back().get());
   }
+  // The windows taken first (from the back) have their memory now: with them the split can
+  // always go on, however short memory is later.
+  for (std::size_t k = 0; k < std::min(count, kClaimedAtOnce); ++k) free_[count - 1 - k]->bytes.reset(size_);
 }
 
 Window* WindowPool::take() {
   std::unique_lock<std::mutex> lock(mu_);
-  cv_.wait(lock, [this] { return !free_.empty(); });
-  Window* w = free_.back();
-  free_.pop_back();
-  // The memory is claimed on first use only, so a small record file costs little.
-  if (w->bytes.size() != size_) w->bytes.reset(size_);
-  w->users = 1;
-  w->len = 0;
-  return w;
+  for (;;) {
+    cv_.wait(lock, [this] { return !free_.empty(); });
+    Window* w = free_.back();
+    free_.pop_back();
+    // The memory is claimed on first use only, so a small record file costs little. Where it
+    // cannot be had (a low limit of the address space), the window is given up and the others
+    // serve: those claimed at once come free again as their users are done with them.
+    if (w->bytes.size() != size_) {
+      try {
+        w->bytes.reset(size_);
+      } catch (const std::bad_alloc&) {
+        continue;
+      }
+    }
+    w->users = 1;
+    w->len = 0;
+    return w;
+  }
 }
 
 void WindowPool::share(Window* w) {
@@ -117,7 +132,15 @@ void ChannelJob::drain() {
       queue_.pop_front();
       skip = abandoned_;
     }
-    if (!skip && err_ == 0) write_piece(p);
+    if (!skip && err_ == 0) {
+      // The lines gathered for one write take memory of their own: where it cannot be had, the
+      // channel file fails as a write would, by its cause.
+      try {
+        write_piece(p);
+      } catch (const std::bad_alloc&) {
+        err_ = ENOMEM;
+      }
+    }
     if (p.window) windows_.release(p.window);
   }
 }

@@ -32,9 +32,15 @@ struct Window {
   int users = 0;            // guarded by the pool's lock
 };
 
-// A fixed set of windows: what a split holds of the record file at most.
+// A fixed set of windows: what a split holds of the record file at most. The memory of the
+// first two (as many as the reader holds at once: the window it reads from and the next) is
+// claimed when the pool is made, and fails there (std::bad_alloc) when it cannot be had; that
+// of the others at their first use, where a window whose memory cannot be had is given up, and
+// the split goes on with the windows that have theirs.
 class WindowPool {
  public:
+  static constexpr std::size_t kClaimedAtOnce = 2;
+
   WindowPool(std::size_t count, std::size_t size);
   // A free window with one user; waits for one to come free.
   Window* take();

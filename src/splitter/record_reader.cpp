@@ -12,6 +12,10 @@ namespace tessaron {
 // Windows read ahead at most: enough that the reader never waits for a worker to come free.
 constexpr std::size_t kAheadWindows = 3;
 
+RecordReader::RecordReader(ReadStream& in, WindowPool& windows) : in_(in), windows_(windows) {
+  ahead_.ready.reserve(kAheadWindows);
+}
+
 RecordReader::~RecordReader() {
   std::unique_lock<std::mutex> lock(ahead_.mu);
   ahead_.stop = true;
@@ -140,7 +144,7 @@ void RecordReader::more() {
       if (!ahead_.ready.empty()) {
         windows_.release(cur_);
         cur_ = ahead_.ready.front();
-        ahead_.ready.pop_front();
+        ahead_.ready.erase(ahead_.ready.begin());
         pos_ = piece_begin_ = piece_end_ = plain_end_ = 0;
         if (ahead_.ready.empty() && ahead_.ended) {
           eof_ = ahead_.eof;

@@ -4,11 +4,11 @@
 
 #include <cstddef>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/disk.h"
 #include "platform/io_status.h"
@@ -18,7 +18,7 @@ namespace tessaron {
 
 class RecordReader {
  public:
-  RecordReader(ReadStream& in, WindowPool& windows) : in_(in), windows_(windows) {}
+  RecordReader(ReadStream& in, WindowPool& windows);
   ~RecordReader();
   RecordReader(const RecordReader&) = delete;
   RecordReader& operator=(const RecordReader&) = delete;
@@ -60,7 +60,7 @@ class RecordReader {
   struct Ahead {
     std::mutex mu;
     std::condition_variable cv;
-    std::deque<Window*> ready;
+    std::vector<Window*> ready;  // room for all made with the reader: the worker claims no memory
     bool running = false, stop = false, ended = false, eof = false;
     int err = 0;
   } ahead_;

@@ -93,12 +93,13 @@ bool SplitPlan::block(const BlockHead& h) {
     chan = channel_file_name(h.sta_chn, h.volume);
     // A file of that name made earlier in the run, ahead of its turn or not, exists by now.
     bool taken = false;
-    file = fill_.open(chan, scan_.first_crlf(), scan_.header_lines(), taken);
+    IoStatus made = IoStatus::Ok;
+    file = fill_.open(chan, scan_.first_crlf(), scan_.header_lines(), taken, made);
     if (taken) {
       steps_.queue(step::Exists{chan});
       return false;
     }
-    steps_.queue(step::Open{chan, scan_.first_crlf(), file});
+    steps_.queue(step::Open{chan, scan_.first_crlf(), file, made});
     if (!file) return false;
   }
   const BlockBody body = scan_.read_body(trace_);

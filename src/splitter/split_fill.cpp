@@ -21,6 +21,21 @@ constexpr std::size_t kWindows = 12;
 constexpr std::size_t kLeastWindow = 4 * (kRecordLineLen + 2);
 // Channel files written ahead of their turn at most: each holds an open file and its pieces.
 constexpr int kAhead = 16;
+// Descriptors left free beside the files made ahead, for what the run opens while they are in
+// flight: the dating, a log file, a directory read on several threads.
+constexpr std::uint64_t kSpareFiles = 12;
+
+// The files that may be in flight at once, the one being made included, where the process may
+// open `left` more: kAhead, fewer where its limit of descriptors leaves fewer, and one at least
+// (the file of the block being read), which is then made only once the one before is closed.
+int files_ahead(std::uint64_t left) {
+  return left <= kSpareFiles ? 1 : static_cast<int>(std::min<std::uint64_t>(kAhead, left - kSpareFiles));
+}
+
+// Whether a making failed on something of the name that stands in the way.
+bool name_taken(IoStatus status) {
+  return status == io_error(EEXIST) || status == io_error(EISDIR) || status == io_error(ENODEV);
+}
 // Below this much room on the disk, channel files are written one at a time, in their turn: a
 // file written ahead could otherwise take the room that an earlier one needs, and the disk
 // would fill up at another file than it does when the files are written one after the other.
@@ -43,7 +58,8 @@ std::size_t window_size(std::size_t asked, const WorkerPool& pool) {
 
 SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window,
                      FillPace& pace, bool read_ahead)
-    : files_(files), disk_(disk), pace_(pace), pool_(pool ? *pool : no_workers_),
+    : files_(files), disk_(disk), ahead_(files_ahead(disk.open_files_left())), pace_(pace),
+      pool_(pool ? *pool : no_workers_),
       windows_(window_count(pool_), window_size(window, pool_)), reader_(in, windows_) {
   reader_.between = [this] { between_windows(); };
   // With a worker to spare, the record file is read ahead on one.
@@ -94,13 +110,20 @@ void SplitFill::between_windows() {
 }
 
 std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header,
-                                             bool& taken) {
+                                             bool& taken, IoStatus& made) {
   // Not too many files ahead, and none where the disk is close to full.
-  pace_.catch_up_to(kAhead - 1);
+  pace_.catch_up_to(ahead_ - 1);
   if (pace_.open_files() > 0 && tight()) pace_.catch_up_to(0);
-  IoStatus status = IoStatus::Ok;
-  std::unique_ptr<WriteStream> out = files_.make_new(chan, status);
-  taken = !out && (status == io_error(EEXIST) || status == io_error(EISDIR) || status == io_error(ENODEV));
+  made = IoStatus::Ok;
+  std::unique_ptr<WriteStream> out = files_.make_new(chan, made);
+  // A file that could not be made ahead (its descriptor taken by the files before it, or by
+  // other processes) is made at its turn, once every file before it is closed: only a failure
+  // then is the file's own, and its open step tells it by its cause.
+  if (!out && !name_taken(made)) {
+    pace_.catch_up_to(0);
+    out = files_.make_new(chan, made);
+  }
+  taken = !out && name_taken(made);
   if (!out) return nullptr;
   auto file = std::make_shared<ChannelFile>();
   file->chan_ = chan;

@@ -71,11 +71,13 @@ class SplitFill {
   RecordReader& reader() { return reader_; }
   // Makes the channel file chan new and starts its fill with the header lines (ten, each
   // written with the line end crlf asks for); the lines the reader takes next go into it until
-  // finish. Null when the file cannot be made, with taken set when something of the name (in any
-  // letter case, a file of this fill's own included) stands in the way; else the open step
-  // tries again, in its words. The making itself tells whether the name is taken, so it is
-  // not asked for first.
-  std::shared_ptr<ChannelFile> open(const std::string& chan, bool crlf, const std::string* header, bool& taken);
+  // finish. A file that cannot be made ahead is made at its turn, once the files before it are
+  // closed. Null when it cannot be made then either, with made its status and taken set when
+  // something of the name (in any letter case, a file of this fill's own included) stands in
+  // the way; else the open step tells the failure. The making itself tells whether the name is
+  // taken, so it is not asked for first.
+  std::shared_ptr<ChannelFile> open(const std::string& chan, bool crlf, const std::string* header, bool& taken,
+                                    IoStatus& made);
   // The lines read from here on go to no file; the open file is complete once they are written.
   void finish(const std::shared_ptr<ChannelFile>& file);
 
@@ -85,6 +87,9 @@ class SplitFill {
 
   FileLayer& files_;
   Disk& disk_;
+  // The channel files in flight at most, the one being made included: within the descriptors
+  // the process may still open when the split begins.
+  const int ahead_;
   // The room check's last reading of the disk's room, and the windows the reader has moved on
   // from since (tight() says what may be written since).
   bool room_read_ = false;

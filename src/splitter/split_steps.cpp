@@ -123,18 +123,18 @@ void SplitSteps::act(const step::Open& o) {
     // The file made ahead for the block becomes the unit's, with what was written into it.
     r_.files.adopt(unit, o.chan, o.file->hand_over());
   } else {
-    // It could not be made ahead: the open is tried again. The channel file is created new, in
-    // one step with the test that its name is free: a file made since the test (by another
-    // process), or a link of the name, one that leads nowhere included, makes the open fail, and
-    // nothing is written over or through it. Any other failure is the opener's to report, in
-    // its words; it then stops the run.
+    // It could not be made, ahead or at its turn: the open is tried once more, for the words of
+    // the failure. The channel file is created new, in one step with the test that its name is
+    // free: a file made since the test (by another process), or a link of the name, one that
+    // leads nowhere included, makes the open fail, and nothing is written over or through it.
+    // Any other failure is told in the opener's words, with its cause; the opener is not asked
+    // to open the file itself, which would write over one that another process made meanwhile.
     const IoStatus cs = r_.files.open(unit, o.chan, OpenStatus::New, Position::Start, Access::Write);
     if (cs == io_error(EEXIST)) end_run(r_, "File " + o.chan + " already exists, stop", Reach::Error);
-    std::int32_t ierr = 0;
-    if (cs != IoStatus::Ok) opnfil(r_, unit, o.chan, "output", kAskOrStop, ierr);
-    // Should the file open at its turn although it could not be made ahead, nothing of the
-    // block was written into it.
-    check_write(r_, io_error(EIO), unit, o.chan);
+    if (cs != IoStatus::Ok) opnfil_write_failed(r_, unit, o.chan, cs);
+    // Should it open now, nothing of the block was written into it: the run stops with the
+    // cause for which it could not be made at its turn.
+    check_write(r_, o.made, unit, o.chan);
   }
   r_.files.set_crlf(unit, o.crlf);
   show(r_.con, FreeForm().t("  File ").t(trimmed(o.chan)).t(" being written."));

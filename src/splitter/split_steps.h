@@ -51,7 +51,8 @@ struct Exists {                            // a channel file of the name exists 
 struct Open {                              // the block's channel file is opened on the unit
   std::string chan;
   bool crlf = false;
-  std::shared_ptr<ChannelFile> file;       // null when it could not be made ahead
+  std::shared_ptr<ChannelFile> file;       // null when it could not be made
+  IoStatus made = IoStatus::Ok;            // then why not
 };
 struct Close {                             // the file is complete: closed, dated, cursor moved on
   std::string chan;

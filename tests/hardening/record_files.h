@@ -36,7 +36,8 @@ inline bool is_stop_line(const std::string& l) {
                                               "Err - input file not a MOLV v0, v1, v2 or v3 file",
                                               "Terminating in Opnfil on OpenErr",
                                               "Terminating in open_file on OpenErr",
-                                              "*Cannot create marker file SplitWas.bad; stop"};
+                                              "*Cannot create marker file SplitWas.bad; stop",
+                                              "*Err: not enough memory for the run; stop"};
   return texts.count(l) > 0 || l.rfind("*Err writing report file Tessaron.log, I/O status ", 0) == 0;
 }
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <latch>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 #include "platform/worker_pool.h"
@@ -30,6 +31,38 @@ TEST(WorkerPool, RunsEveryTaskOnWorkersOrAtOnceWithoutThem) {
     }  // the pool runs what is queued before it ends
     EXPECT_EQ(sum, 5050);
     EXPECT_EQ(here, threads == 0 ? 100 : 0);
+  }
+}
+
+// A worker that cannot be started (the system has no thread, or no memory for one, to give)
+// means one fewer: the pool has the ones that started and runs every task on them, or at once
+// on the posting thread when none started.
+TEST(WorkerPool, AWorkerThatCannotBeStartedMeansOneFewer) {
+  for (const unsigned started : {0u, 1u, 3u}) {
+    SCOPED_TRACE(started);
+    unsigned left = started;
+    int asked = 0;
+    const ThreadStarter starter = [&](std::function<void()> body) {
+      ++asked;
+      if (left == 0) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      --left;
+      return start_thread(std::move(body));
+    };
+    std::atomic<int> sum{0}, here{0};
+    const auto self = std::this_thread::get_id();
+    {
+      WorkerPool pool(4, starter);
+      EXPECT_EQ(pool.threads(), started);
+      EXPECT_EQ(asked, static_cast<int>(started) + 1) << "no more are asked for once one could not be started";
+      for (int k = 1; k <= 100; ++k)
+        pool.post([&, k] {
+          sum += k;
+          if (std::this_thread::get_id() == self) ++here;
+        });
+      EXPECT_TRUE(pool.wait_idle(std::chrono::seconds(60)));
+      EXPECT_EQ(sum, 5050);
+    }
+    EXPECT_EQ(here, started == 0 ? 100 : 0);
   }
 }
 

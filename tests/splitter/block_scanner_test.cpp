@@ -130,19 +130,20 @@ TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
     BlockScanner scan(fill.reader());
     ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
     bool taken = true;
-    const auto kept = fill.open("chan001.v2", false, scan.header_lines(), taken);
+    IoStatus made = IoStatus::Ok;
+    const auto kept = fill.open("chan001.v2", false, scan.header_lines(), taken, made);
     ASSERT_NE(kept, nullptr);
     EXPECT_FALSE(taken);
     scan.read_body(false);
     fill.finish(kept);
-    EXPECT_EQ(fill.open("CHAN001.V2", false, scan.header_lines(), taken), nullptr);
+    EXPECT_EQ(fill.open("CHAN001.V2", false, scan.header_lines(), taken, made), nullptr);
     EXPECT_TRUE(taken);
     ASSERT_EQ(kept->wait(), IoStatus::Ok);
     ASSERT_EQ(r->files.adopt(21, "chan001.v2", kept->hand_over()), IoStatus::Ok);
     ASSERT_EQ(r->files.close(21), IoStatus::Ok);
 
     ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
-    const auto dropped = fill.open("chan002.v2", false, scan.header_lines(), taken);
+    const auto dropped = fill.open("chan002.v2", false, scan.header_lines(), taken, made);
     ASSERT_NE(dropped, nullptr);
     EXPECT_TRUE(r.disk.has("chan002.v2"));
   }

@@ -298,6 +298,9 @@ TEST_F(SplitFileTest, FailuresThatStopTheRun) {
   bad_two.c67 = "x7";
   Block bad_three = chan(2);
   bad_three.c2830 = "1.5";
+  Block bad_both = chan(2);  // the three-digit field is the number: it is the one named
+  bad_both.c67 = "x7";
+  bad_both.c2830 = "1.5";
   struct Case {
     const char* what;
     std::vector<Block> blocks;
@@ -316,6 +319,10 @@ TEST_F(SplitFileTest, FailuresThatStopTheRun) {
        {"*Err in ABC.V2, header line 8: station-channel field \"x7\" is not a number", "*Terminating*"}},
       {"three-digit field",
        {chan(1), bad_three},
+       " ",
+       {"*Err in ABC.V2, header line 8: station-channel field \"1.5\" is not a number", "*Terminating*"}},
+      {"both fields",
+       {chan(1), bad_both},
        " ",
        {"*Err in ABC.V2, header line 8: station-channel field \"1.5\" is not a number", "*Terminating*"}},
   };

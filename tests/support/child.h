@@ -21,6 +21,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/lines.h"
@@ -37,6 +38,8 @@ struct ChildPlan {
   std::string path;               // the program to run, when argv[0] is to tell it another name
   std::string cwd;                // empty: the test's working directory
   long long fsize = -1;           // RLIMIT_FSIZE in bytes; -1 for none
+  long long address_space = -1;   // RLIMIT_AS in bytes; -1 for none
+  long long open_files = -1;      // RLIMIT_NOFILE; -1 for none
   bool as_nobody = false;         // run with the rights of the plain user "nobody", from a copy of
                                   // the program in a directory that user can reach
   bool screen_gone = false;       // standard output and error lead into a pipe nobody reads
@@ -151,9 +154,11 @@ inline Started start(const ChildPlan& s) {
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     if (!s.cwd.empty() && ::chdir(s.cwd.c_str()) != 0) ::_exit(125);
     ::signal(SIGPIPE, SIG_DFL);
-    if (s.fsize >= 0) {
-      const rlimit lim{static_cast<rlim_t>(s.fsize), static_cast<rlim_t>(s.fsize)};
-      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(125);
+    for (const auto& [resource, value] :
+         {std::pair{RLIMIT_FSIZE, s.fsize}, std::pair{RLIMIT_AS, s.address_space}, std::pair{RLIMIT_NOFILE, s.open_files}}) {
+      if (value < 0) continue;
+      const rlimit lim{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+      if (::setrlimit(resource, &lim) != 0) ::_exit(125);
     }
     if (s.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
       ::_exit(125);
