@@ -15,7 +15,7 @@
 using namespace tessaron;
 using namespace tessaron::testing;
 
-TEST(RealDiskDates, AStampNamesItsInstantWhereTheClockChanges) {
+TEST(RealDiskDates, AStampNamesItsInstantWhereTheClockChangesAndInEveryYear) {
   // The instants lie on even seconds, as the packed date words keep them.
   struct Case {
     const char* zone;
@@ -41,6 +41,17 @@ TEST(RealDiskDates, AStampNamesItsInstantWhereTheClockChanges) {
       // Lord Howe's goes back half an hour on 2 April 2023: 01:45 shows twice.
       {kLordHowe, utc(2023, 4, 1, 14, 45, 0), {2023, 4, 2, 1, 45, 0, 0}},
       {kLordHowe, utc(2023, 4, 1, 15, 15, 0), {2023, 4, 2, 1, 45, 0, 1}},
+      // Every year the file system holds, with the year in full; west of Greenwich the first
+      // instant of 1980 is still 1979 in local time.
+      {kNewYork, utc(1980, 1, 1, 0, 0, 0), {1979, 12, 31, 19, 0, 0, 0}},
+      {kNewYork, utc(1970, 6, 15, 16, 0, 0), {1970, 6, 15, 12, 0, 0, 0}},
+      {kNewYork, utc(1960, 1, 1, 5, 0, 0), {1960, 1, 1, 0, 0, 0, 0}},
+      {kNewYork, utc(2085, 6, 15, 16, 34, 56), {2085, 6, 15, 12, 34, 56, 0}},
+      {kNewYork, utc(2150, 3, 4, 15, 0, 0), {2150, 3, 4, 10, 0, 0, 0}},
+      {kBerlin, utc(2107, 12, 31, 23, 0, 0), {2108, 1, 1, 0, 0, 0, 0}},
+      // The clock goes back on 4 November 2085 too: 01:30:08 shows twice.
+      {kNewYork, utc(2085, 11, 4, 5, 30, 8), {2085, 11, 4, 1, 30, 8, 0}},
+      {kNewYork, utc(2085, 11, 4, 6, 30, 8), {2085, 11, 4, 1, 30, 8, 1}},
   };
   ScratchDir dir;
   write("record.v2", "x\n");
@@ -68,41 +79,6 @@ TEST(RealDiskDates, ATimeTheClockSkipsStillDatesTheFile) {
   EXPECT_EQ(disk.set_mtime("chan001.v2", FileStamp{2023, 3, 12, 2, 30, 0}), 0);
   const std::time_t t = instant_of("chan001.v2");
   EXPECT_TRUE(t == utc(2023, 3, 12, 6, 30, 0) || t == utc(2023, 3, 12, 7, 30, 0)) << t;
-}
-
-// Every year the file system holds: the stamp names the instant's local time with the year in
-// full, and setting it gives that instant back. West of Greenwich the first instant of 1980 is
-// still 1979 in local time.
-TEST(RealDiskDates, AStampNamesItsInstantInEveryYear) {
-  struct Case {
-    const char* zone;
-    std::time_t at;
-    std::vector<int> stamp;  // date, time and fold
-  } cases[] = {
-      {kNewYork, utc(1980, 1, 1, 0, 0, 0), {1979, 12, 31, 19, 0, 0, 0}},
-      {kNewYork, utc(1970, 6, 15, 16, 0, 0), {1970, 6, 15, 12, 0, 0, 0}},
-      {kNewYork, utc(1960, 1, 1, 5, 0, 0), {1960, 1, 1, 0, 0, 0, 0}},
-      {kNewYork, utc(2085, 6, 15, 16, 34, 56), {2085, 6, 15, 12, 34, 56, 0}},
-      {kNewYork, utc(2150, 3, 4, 15, 0, 0), {2150, 3, 4, 10, 0, 0, 0}},
-      {kBerlin, utc(2107, 12, 31, 23, 0, 0), {2108, 1, 1, 0, 0, 0, 0}},
-      // The clock goes back on 4 November 2085 too: 01:30:08 shows twice.
-      {kNewYork, utc(2085, 11, 4, 5, 30, 8), {2085, 11, 4, 1, 30, 8, 0}},
-      {kNewYork, utc(2085, 11, 4, 6, 30, 8), {2085, 11, 4, 1, 30, 8, 1}},
-  };
-  ScratchDir dir;
-  write("record.v2", "x\n");
-  write("chan001.v2", "y\n");
-  RealDisk disk;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.zone) + " at " + std::to_string(c.at));
-    const TimeZone tz(c.zone);
-    ASSERT_TRUE(set_instant("record.v2", c.at));
-    const FileStamp s = disk.stat("record.v2").mtime;
-    EXPECT_EQ((std::vector<int>{s.year, s.month, s.day, s.hour, s.minute, s.second, s.fold}), c.stamp);
-    ASSERT_TRUE(set_instant("chan001.v2", 0));
-    EXPECT_EQ(disk.set_mtime("chan001.v2", s), 0);
-    EXPECT_EQ(instant_of("chan001.v2"), c.at);
-  }
 }
 
 // A file system brings a time it cannot hold to one it can; the setting then says so, and a
