@@ -34,8 +34,27 @@ DATE_1979_RUN='\x82\x4f\x00\x0b\x1e\x17\x3b\x3b'
 DATE_2108_RUN='\x82\xd0\x00\x00\x00\x00\x00\x00'
 DATE_2000_NAME='\xc2x.v2        \x64\x00\x01\x1c\x0c\x00\x01'
 
-# seed NAME CHOICE BODY: one seed file, the choice bytes followed by the body file.
-seed() { { printf "$2"; cat "$3"; } >"$out/$1"; }
+# Fault bytes, which seed() puts after the choice's first byte: bits 0-1 the operation that
+# fails (1 a write, 2 a close, 3 an opening for writing), bit 2 in a file the run opens (the
+# report, a command's output file) rather than one it makes new (a channel file), bit 3 every
+# opening, not only the first, bits 4-7 the error (of the operation's list in split_fuzz.cpp);
+# then the file's number in the order first made or opened, from 0, and for a write two bytes
+# (low first): the byte of the file where its writes begin to fail.
+NO_FAULT='\x00'
+WRITE_CHAN2_AT_500_FULL='\x01\x01\xf4\x01'
+WRITE_CHAN1_AT_0_FBIG='\x11\x00\x00\x00'
+WRITE_CHAN3_AT_4000_EIO='\x21\x02\xa0\x0f'
+WRITE_REPORT_AT_100_EIO='\x25\x00\x64\x00'
+CLOSE_CHAN3_EIO='\x02\x02'
+CLOSE_CHAN1_FULL='\x12\x00'
+OPEN_CHAN2_REFUSED='\x0b\x01'
+OPEN_CHAN1_ONCE_NO_FDS='\x33\x00'
+OPEN_REPORT_REFUSED='\x07\x00'
+OPEN_FD_OUTPUT_REFUSED='\x07\x01'
+
+# seed NAME CHOICE BODY [FAULT]: one seed file, the choice bytes with the fault bytes (none by
+# default) after the first, followed by the body file.
+seed() { { printf "${2:0:4}${4:-$NO_FAULT}${2:4}"; cat "$3"; } >"$out/$1"; }
 
 # Edits a line of one block: block number, line inside the block, then awk statements on $0;
 # put(from, text) writes text over the 1-based columns from..from+length(text)-1 of $0.
@@ -128,3 +147,27 @@ edit 1 20 '$0 = $0 "'"$long"'"' >"$tmp/long_data"
 seed long_data "$ALL_TRACE" "$tmp/long_data"
 awk 'substr($0, 1, 2) != "/&" || ++n < 3' "$src" >"$tmp/no_end"
 seed no_end "$ALL" "$tmp/no_end"
+
+# Twelve short channels, so that several channel files are filled on workers at once.
+awk 'BEGIN { b = 1; i = 0 } b == 1 { ++i; line[i] = $0 } substr($0, 1, 2) == "/&" { ++b }
+  END {
+    for (k = 1; k <= 12; ++k) {
+      for (j = 1; j <= 13; ++j)
+        print (j == 8 ? sprintf("%s%03d%s", substr(line[8], 1, 27), k, substr(line[8], 31)) : line[j])
+      print line[i]
+    }
+  }' "$src" >"$tmp/twelve"
+seed twelve "$ALL" "$tmp/twelve"
+
+# The disk fails one write, close or opening for writing.
+for f in WRITE_CHAN2_AT_500_FULL WRITE_CHAN1_AT_0_FBIG WRITE_CHAN3_AT_4000_EIO WRITE_REPORT_AT_100_EIO \
+  CLOSE_CHAN3_EIO CLOSE_CHAN1_FULL OPEN_CHAN2_REFUSED OPEN_CHAN1_ONCE_NO_FDS OPEN_REPORT_REFUSED; do
+  seed "fault_$f" "$ALL" "$tmp/whole" "${!f}"
+done
+seed fault_OPEN_FD_OUTPUT_REFUSED "$ALL_RUN" "$tmp/whole" "$OPEN_FD_OUTPUT_REFUSED"
+seed fault_crlf_WRITE_CHAN3 "$SEL_3_1" "$tmp/crlf" "$WRITE_CHAN3_AT_4000_EIO"
+seed fault_no_end_WRITE_CHAN3 "$ALL" "$tmp/no_end" "$WRITE_CHAN3_AT_4000_EIO"
+seed fault_twelve_WRITE_CHAN7 "$ALL" "$tmp/twelve" '\x01\x06\x20\x03'
+seed fault_twelve_CLOSE_CHAN5 "$ALL_RUN" "$tmp/twelve" '\x22\x04'
+seed fault_twelve_OPEN_CHAN9 "$ALL" "$tmp/twelve" '\x03\x08'
+seed fault_twelve_FULL "$FULL_AT_5000_RUN" "$tmp/twelve" '\x01\x02\x00\x02'

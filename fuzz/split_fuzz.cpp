@@ -1,4 +1,5 @@
-// Fuzz target for the splitter: the input is a record file, split on a fresh run on fakes.
+// Fuzz target for the splitter: the input is a record file, split on a fresh run on fakes whose
+// disk may fail one chosen operation.
 //
 // Input layout (see make_seeds.sh, which builds seeds the same way):
 //   byte 0, the choice:  bit 0  selective mode (else all channels)
@@ -9,6 +10,15 @@
 //                        bit 5  a small disk: it fills up while the run writes
 //                        bit 6  the record file's name is taken from the input
 //                        bit 7  the record file's date and time are taken from the input
+//   byte 1, the disk's fault:  bits 0-1  none (0), a write (1), a close (2) or an opening for
+//                                        writing (3) fails
+//                              bit 2  in a file the run opens (the report, a command's output
+//                                     file), else in one it makes new (a channel file)
+//                              bit 3  every opening of the file fails, not only the first
+//                              bits 4-7  which error (from the list of the operation's errors)
+//     with a fault, then 1 byte: which file, counted from 0 in the order the run first makes or
+//     opens each; and for a write 2 bytes (low byte first): the byte of the file from which its
+//     writes fail (what comes before it is written);
 //   in selective mode, then 2 bytes for each requested channel (a signed 16-bit number, low
 //   byte first), so that channels 0, 1000 and above and negative ones are asked for too;
 //   with a small disk, then 2 bytes (low byte first): the room left after the record file;
@@ -17,16 +27,22 @@
 //   hour, minute and second, each brought into its range as a disk would give it;
 //   the rest: the record file's bytes.
 //
-// A stop is a normal end of a run, as in run_program. Anything else that leaves the split (an uncaught
-// exception, a crash, a sanitizer report, a hang) is a finding; so is a unit left open. Each
-// input is split four ways: the plain way, on one thread; the threaded way, with channel files
-// filled on worker threads while another reads the record file ahead (through windows of 4 KiB,
-// as a record file of a single window is split on one thread); and the threaded and the
-// plain way again on a disk that hands the record file out a few bytes at a time, as pipes and
-// network disks do, read through windows small enough that lines cross their edges. All four
-// must leave the same files, screen, commands and stop text. The worker pool is the one part
-// kept from run to run, and it must be idle after every split.
+// A stop is a normal end of a run, as in run_program. Anything else that leaves the split (an
+// uncaught exception, a crash, a sanitizer report, a hang) is a finding; so is a unit left open.
+// Each input is split four ways: the plain way, on one thread; the threaded way, with channel
+// files filled on worker threads while another reads the record file ahead, through windows of 1
+// KiB (a record file of a single window is split on one thread) whose twelve in flight hold
+// several blocks, so that several channel files are often being filled at once; and the threaded
+// and the plain way again on a disk that hands the record file out a few bytes at a time, as
+// pipes and network disks do, read through windows so small (a few lines) that lines cross their
+// edges. The disk fails the same operation each way: the files are counted in the order the run
+// makes or opens them, which is the order of their blocks however the threads write them, and a
+// write fails at a byte of its file, not at a count of writes, which differs with the windows.
+// All four must leave the same files (the report among them), screen, commands, stop text,
+// channels found and marker. The worker pool is the one part kept from run to run, and it must
+// be idle after every split.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -53,10 +69,13 @@
 #include "splitter/split_file.h"
 #include "splitter/split_report.h"
 #include "splitter/splitter.h"
+#include "support/fault_disk.h"
 
 namespace {
 
 using namespace tessaron;
+using testing::DiskFault;
+using testing::OneFaultDisk;
 
 constexpr const char* kRecordName = "STATION.V2";
 
@@ -75,25 +94,33 @@ class ChoppyReader : public ReadStream {
   std::size_t calls_ = 0;
 };
 
-class ChoppyDisk : public MemoryDisk {
- public:
-  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
-    auto in = MemoryDisk::open_read(path, err);
-    return in ? std::make_unique<ChoppyReader>(std::move(in)) : nullptr;
-  }
-};
-
 // How a run splits.
 struct Way {
-  unsigned threads;     // TESSARON_THREADS
-  std::size_t window;   // bytes of a window of the record file; 0 for the usual size
+  unsigned threads;    // TESSARON_THREADS
+  std::size_t window;  // bytes of a window of the record file; 0 for the usual size
+  bool choppy;         // the record file is read in short pieces
 };
-constexpr Way kPlain{1, 0};
-// Windows of 4 KiB: a record file that fits in one window is split on the run's own thread, and
-// the inputs are smaller than the usual window, so the threaded way reads through smaller ones.
-constexpr Way kThreaded{3, 4096};
-constexpr Way kThreadedSmallWindows{3, 330};
-constexpr Way kPlainSmallWindows{1, 330};
+constexpr Way kPlain{1, 0, false};
+// Windows of 1 KiB: a record file that fits in one window is split on the run's own thread, and
+// the inputs are smaller than the usual window, so the threaded way reads through ones small
+// enough that a record file of a few blocks takes several, and large enough that the twelve of
+// them in flight hold several blocks, whose channel files are then filled on workers at once.
+constexpr Way kThreaded{3, 1024, false};
+constexpr Way kThreadedSmallWindows{3, 330, true};
+constexpr Way kPlainSmallWindows{1, 330, true};
+
+// The in-memory disk, which hands the record file out in short pieces where the way asks for it.
+class FuzzDisk : public MemoryDisk {
+ public:
+  explicit FuzzDisk(bool choppy) : choppy_(choppy) {}
+  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+    auto in = MemoryDisk::open_read(path, err);
+    return in && choppy_ ? std::make_unique<ChoppyReader>(std::move(in)) : std::move(in);
+  }
+
+ private:
+  const bool choppy_;
+};
 
 Settings settings(const Way& way) {
   Settings s;
@@ -116,15 +143,14 @@ std::shared_ptr<WorkerPool> kept_pool(unsigned workers) {
 // A run on fakes, as a test makes one: an in-memory disk, a captured screen without a keyboard,
 // and a clock that moves on at every reading so that waits on it end. A run with workers is
 // handed the kept pool; every other part of it is made afresh.
-template <class DiskT>
 struct FuzzRun {
-  DiskT disk;
+  OneFaultDisk<FuzzDisk> disk;
   FakeConsole con;
   FakeClock clock;
   Platform platform;
   Run run{platform};
   explicit FuzzRun(const Way& way)
-      : platform{disk, disk, con, clock, settings(way), {"tessaron", kRecordName}, "/usr/local/bin/tessaron"} {
+      : disk(way.choppy), platform{disk, disk, con, clock, settings(way), {"tessaron", kRecordName}, "/usr/local/bin/tessaron"} {
     if (const unsigned workers = pool_workers(platform.settings); workers > 0)
       run.splitter().split_state().pool = kept_pool(workers);
     if (way.window > 0) run.splitter().split_state().window = way.window;
@@ -141,6 +167,7 @@ struct Choice {
   std::string name = kRecordName;
   FileStamp stamp{1993, 3, 5, 14, 7, 9};
   ChannelChoice channels;
+  DiskFault fault;
 };
 
 // The next two bytes of the input as a 16-bit number, low byte first; 0 when they are missing.
@@ -150,6 +177,42 @@ std::uint16_t take16(const std::uint8_t*& data, std::size_t& size) {
   data += 2;
   size -= 2;
   return v;
+}
+
+// The errors each operation fails with: a full disk, a file-size limit, a quota, an I/O error;
+// an opening also a directory that takes no new file, a read-only disk, descriptors run out.
+constexpr int kWriteErrors[] = {ENOSPC, EFBIG, EIO, EDQUOT};
+constexpr int kCloseErrors[] = {EIO, ENOSPC, EDQUOT};
+constexpr int kOpenErrors[] = {EACCES, ENOSPC, EIO, EMFILE, ENFILE, EROFS, EDQUOT, EPERM};
+
+template <std::size_t N>
+int error_of(const int (&errors)[N], unsigned pick) {
+  return errors[pick % N];
+}
+
+// Takes the disk's fault from the front of the input (see the layout above).
+DiskFault take_fault(const std::uint8_t*& data, std::size_t& size) {
+  DiskFault f;
+  if (size == 0) return f;
+  const unsigned b = data[0];
+  ++data;
+  --size;
+  const unsigned pick = b >> 4;
+  switch (b & 3) {
+    case 0: return f;
+    case 1: f.op = DiskFault::Op::Write; f.err = error_of(kWriteErrors, pick); break;
+    case 2: f.op = DiskFault::Op::Close; f.err = error_of(kCloseErrors, pick); break;
+    default: f.op = DiskFault::Op::Open; f.err = error_of(kOpenErrors, pick); break;
+  }
+  f.made_new = (b & 4) == 0;
+  f.every = (b & 8) != 0;
+  if (size > 0) {
+    f.file = data[0];
+    ++data;
+    --size;
+  }
+  if (f.op == DiskFault::Op::Write) f.at = take16(data, size);
+  return f;
 }
 
 // Takes the choice from the front of the input and leaves the record file's bytes behind.
@@ -166,6 +229,7 @@ Choice take_choice(const std::uint8_t*& data, std::size_t& size) {
   c.interpreter = (b & 2) != 0;
   c.ktest = (b & 4) != 0 ? 1 : 0;
   c.channels.all_channels = !c.selective;
+  c.fault = take_fault(data, size);
   if (c.selective) {
     const int n = ((b >> 3) & 3) + 1;
     for (int k = 0; k < n; ++k)
@@ -198,6 +262,8 @@ struct Outcome {
   std::map<std::string, MemoryDisk::Node> files;
   std::vector<std::string> screen, commands;
   std::optional<std::string> stop;
+  std::string shortfall;  // what the split says it did not do
+  bool marker = false;    // the run keeps its marker: it stopped, fell short or lost report lines
   ChannelChoice channels;
 };
 
@@ -207,7 +273,9 @@ bool same(const FileStamp& a, const FileStamp& b) {
 }
 
 bool same(const Outcome& a, const Outcome& b) {
-  if (a.screen != b.screen || a.commands != b.commands || a.stop != b.stop) return false;
+  if (a.screen != b.screen || a.commands != b.commands || a.stop != b.stop || a.shortfall != b.shortfall ||
+      a.marker != b.marker)
+    return false;
   if (a.channels.found != b.channels.found || a.channels.wanted != b.channels.wanted) return false;
   if (a.files.size() != b.files.size()) return false;
   for (auto i = a.files.begin(), j = b.files.begin(); i != a.files.end(); ++i, ++j)
@@ -217,9 +285,9 @@ bool same(const Outcome& a, const Outcome& b) {
   return true;
 }
 
-template <class DiskT>
 Outcome split_once(const Way& way, Choice c, std::string_view record) {
-  FuzzRun<DiskT> f(way);
+  FuzzRun f(way);
+  f.disk.fault = c.fault;
   Run& r = f.run;
   // The record file lies where the name leads; a name that leads to a directory (or to the
   // working directory itself) finds no record file there.
@@ -245,10 +313,14 @@ Outcome split_once(const Way& way, Choice c, std::string_view record) {
     in_lu = nextlu(r);
     chan_lu = nextlu(r);
     write_report_header(r);
-    split_file(r, c.name, in_lu, chan_lu, c.ktest, c.channels);
+    out.shortfall = split_file(r, c.name, in_lu, chan_lu, c.ktest, c.channels);
+    // The run driver removes the marker only where the split did all it was asked and the
+    // report is on the disk in full.
+    out.marker = !out.shortfall.empty() || r.files.flush(report_lu) != IoStatus::Ok;
   } catch (const Stop& s) {
     // The end of the run, as run_program takes it.
     out.stop = s.text;
+    out.marker = true;
   }
 
   // The split closes both of its units on every way out, a stop included.
@@ -268,23 +340,42 @@ Outcome split_once(const Way& way, Choice c, std::string_view record) {
   return out;
 }
 
+// Writes what a run left to standard error, for the report of a finding.
+void show(const char* way, const Outcome& o) {
+  std::fprintf(stderr, "--- %s: stop %s, shortfall \"%s\", marker %s, found %d, wanted %d\n", way,
+               o.stop ? ("\"" + *o.stop + "\"").c_str() : "none", o.shortfall.c_str(), o.marker ? "kept" : "removed",
+               o.channels.found, o.channels.wanted);
+  for (const std::string& line : o.screen) std::fprintf(stderr, "screen: %s\n", line.c_str());
+  for (const std::string& command : o.commands) std::fprintf(stderr, "command: %s\n", command.c_str());
+  for (const auto& [path, node] : o.files)
+    std::fprintf(stderr, "file %s: %s%zu bytes\n", path.c_str(), node.dir ? "directory, " : "", node.data.size());
+  if (const auto report = o.files.find("Tessaron.log"); report != o.files.end())
+    std::fprintf(stderr, "report:\n%s\n", report->second.data.c_str());
+}
+
+// Ends the fuzzing process with both outcomes where a way's differs from the plain one.
+void require_same(const Outcome& plain, const Outcome& other, const char* way, const char* what) {
+  if (same(plain, other)) return;
+  std::fprintf(stderr, "split_fuzz: %s\n", what);
+  show("plain", plain);
+  show(way, other);
+  std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Choice c = take_choice(data, size);
   const std::string_view record(reinterpret_cast<const char*>(data), size);
-  const Outcome plain = split_once<MemoryDisk>(kPlain, c, record);
-  if (!same(plain, split_once<MemoryDisk>(kThreaded, c, record))) {
-    std::fputs("split_fuzz: the split on worker threads differs from the plain one\n", stderr);
-    std::abort();
-  }
-  if (!same(plain, split_once<ChoppyDisk>(kThreadedSmallWindows, c, record))) {
-    std::fputs("split_fuzz: the split differs when the record file is read in short pieces\n", stderr);
-    std::abort();
-  }
-  if (!same(plain, split_once<ChoppyDisk>(kPlainSmallWindows, c, record))) {
-    std::fputs("split_fuzz: the split on one thread differs when the record file is read in short pieces\n", stderr);
-    std::abort();
-  }
+  const Outcome plain = split_once(kPlain, c, record);
+  // Replaying an input with SPLIT_FUZZ_SHOW=1 shows what it makes of the split.
+  static const bool showing = std::getenv("SPLIT_FUZZ_SHOW") != nullptr;
+  if (showing) show("plain", plain);
+  require_same(plain, split_once(kThreaded, c, record), "threaded",
+               "the split on worker threads differs from the plain one");
+  require_same(plain, split_once(kThreadedSmallWindows, c, record), "threaded, short pieces",
+               "the split differs when the record file is read in short pieces");
+  require_same(plain, split_once(kPlainSmallWindows, c, record), "plain, short pieces",
+               "the split on one thread differs when the record file is read in short pieces");
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "hardening/in_process.h"
 #include "hardening/record_files.h"
 #include "platform/real_disk.h"
+#include "support/fault_disk.h"
 #include "support/scratch_dir.h"
 
 using namespace tessaron::hardening;
@@ -24,29 +25,6 @@ using tessaron::testing::tail_of;
 namespace {
 
 std::string last_part(const std::string& path) { return path.substr(path.rfind('/') + 1); }
-
-// A write stream that fills the disk after a number of bytes.
-class FillingWriter : public tessaron::WriteStream {
- public:
-  FillingWriter(std::unique_ptr<tessaron::WriteStream> inner, std::size_t room)
-      : inner_(std::move(inner)), room_(room) {}
-  int write(const char* buf, std::size_t n) override {
-    if (err_) return err_;
-    const std::size_t k = std::min(n, room_);
-    if (const int e = inner_->write(buf, k)) return err_ = e;
-    room_ -= k;
-    return k < n ? err_ = ENOSPC : 0;
-  }
-  int close() override {
-    const int c = inner_->close();
-    return err_ ? err_ : c;
-  }
-
- private:
-  std::unique_ptr<tessaron::WriteStream> inner_;
-  std::size_t room_;
-  int err_ = 0;
-};
 
 // The real disk with chosen faults: names that cannot be opened for writing, and names whose
 // files fill the disk after a number of bytes.
@@ -72,7 +50,7 @@ class FaultDisk : public tessaron::RealDisk {
     }
     auto w = open();
     if (w && !filling_prefix.empty() && name.rfind(filling_prefix, 0) == 0)
-      return std::make_unique<FillingWriter>(std::move(w), room);
+      return std::make_unique<tessaron::testing::FaultWriter>(std::move(w), room, ENOSPC);
     return w;
   }
 };
