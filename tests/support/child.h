@@ -43,7 +43,8 @@ struct ChildPlan {
   bool as_nobody = false;         // run with the rights of the plain user "nobody", from a copy of
                                   // the program in a directory that user can reach
   bool screen_gone = false;       // standard output and error lead into a pipe nobody reads
-  bool err_apart = false;         // standard error is kept apart from standard output
+  bool err_apart = true;          // standard error is kept apart from standard output (false:
+                                  // both go into out, in the order written)
   int time_limit_s = 120;         // a child still running after this is killed
   std::map<std::string, std::string> env;
 };
@@ -52,7 +53,7 @@ struct ChildResult {
   int status = -1;  // exit status; -1 when the child did not exit normally
   int signal = 0;   // the signal that ended it, if one did
   bool killed = false;  // it ran past its time limit
-  std::string out;  // standard output, and standard error unless it was kept apart
+  std::string out;  // standard output (the screen), and standard error where it was not kept apart
   std::string err;  // standard error, when it was kept apart
   // The peak memory of the program, as its highest resident size seen while it ran (in KB; 0
   // when it ended before it was first looked at). It is read from /proc, because the size the
