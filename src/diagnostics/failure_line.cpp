@@ -33,9 +33,9 @@ std::string failure_line(const FailureState& f, std::string_view dir) {
   line += cause.empty() ? "stopped" : cause;
   if (!f.writing.empty()) line += " (" + f.writing + " incomplete)";
   if (!f.not_in_full.empty()) line += "; before it not split in full: " + joined(f.not_in_full);
-  if (!f.record_file.empty() && f.files_after > 0)
-    line += "; " + std::to_string(f.files_after) + (f.files_after == 1 ? " record file" : " record files") +
-            " after it not split";
+  if (f.not_reached > 0)
+    line += "; " + std::to_string(f.not_reached) + (f.not_reached == 1 ? " record file" : " record files") +
+            " not reached";
   return line;
 }
 

@@ -18,7 +18,7 @@ struct Run;
 //   tessaron: not split in full: channel 5 not found in st.v2
 // A stop names the record file it came in (none before the first or after the last), its cause
 // and the channel file it left incomplete, then what earlier files were not split in full and
-// how many named after it were not reached; a run that went through all its steps names what it
+// how many record files named were not reached; a run that went through all its steps names what it
 // did not do of each record file, in the order met.
 std::string failure_line(const FailureState& f, std::string_view dir = {});
 

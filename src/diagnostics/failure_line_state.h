@@ -14,7 +14,7 @@ struct FailureState {
   std::string record_file;  // the record file being split, whole; empty between files
   std::string writing;      // the channel file being written, between its open and its close
   std::vector<std::string> not_in_full;  // what was not done of each record file not split in full
-  int files_after = 0;     // record files named after the one being split
+  int not_reached = 0;     // record files named that the run has not begun
   int signal = 0;          // the signal that interrupted the run; 0 for none
 };
 

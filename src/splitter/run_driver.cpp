@@ -8,6 +8,7 @@
 #include "diagnostics/cmd_line.h"
 #include "diagnostics/end_run.h"
 #include "diagnostics/failure_line.h"
+#include "diagnostics/interrupted.h"
 #include "diagnostics/mesag.h"
 #include "files/call_log_lines.h"
 #include "files/console_questions.h"
@@ -20,6 +21,7 @@
 #include "platform/disk.h"
 #include "platform/dos_names.h"
 #include "platform/fields.h"
+#include "platform/interrupts.h"
 #include "platform/listable_name.h"
 #include "platform/platform.h"
 #include "platform/stop.h"
@@ -59,12 +61,17 @@ bool names_work_file(std::string_view name) {
 // One run at a time works in a directory: its marker, report, list files and channel files have
 // fixed names, and two runs would take each other's. A run that finds another working there says
 // so once and waits for it to end, before it has touched anything. Where the system gives no
-// lock (a directory that may not be read, say) the run goes on without one.
+// lock (a directory that may not be read, say) the run goes on without one. The wait asks for
+// the lock every hundredth of a second, so that an interrupt ends it (no file made).
 void take_directory(Run& r) {
   if (r.os.disk.lock_dir(".", false) != DirLock::Busy) return;
   r.con.line("Another run is working in this directory; waiting for it to end");
   r.con.flush();
-  r.os.disk.lock_dir(".", true);
+  constexpr std::int64_t kStepNs = 10'000'000;
+  do {
+    stop_if_interrupted(r);
+    r.clock.sleep_ns(kStepNs);
+  } while (r.os.disk.lock_dir(".", false) == DirLock::Busy);
 }
 
 // Counts a record file that was not split as asked, and keeps its name for the run's last line;
@@ -289,6 +296,8 @@ void run_tessaron(Run& r) {
   // report is opened, so that it leaves the files of the previous run as they were.
   answer_where(r);
   r.failure.split_run = true;
+  // From here an interrupt ends the run as a stop does, at the run's next safe point.
+  if (r.os.interrupts) r.os.interrupts->catch_them();
   take_directory(r);
   // A marker that is a link would be written where the link leads, or into a file of other
   // names: it is not made, and the name the batch job looks for stays as it is.
@@ -356,13 +365,16 @@ void run_tessaron(Run& r) {
     // A name typed in a letter case of no file but matching several says which one is split.
     const std::string taken = letter_case_line(r.names, d.names[static_cast<std::size_t>(k)]);
     if (!taken.empty()) mesag(r, taken, kToBoth);
+    r.failure.not_reached = d.name_count - k;
+    stop_if_interrupted(r);
     r.failure.record_file = shown_name(trimmed(d.names[static_cast<std::size_t>(k)]));
-    r.failure.files_after = d.name_count - k - 1;
+    --r.failure.not_reached;
     const std::string shortfall = splitter.split(r, d.names[static_cast<std::size_t>(k)], d.ktest, k + 1 == d.name_count);
     r.failure.record_file.clear();
     if (!shortfall.empty()) fell_short(r, d, d.names[static_cast<std::size_t>(k)], shortfall);
   }
 
+  stop_if_interrupted(r);
   // The note is for channel files that keep the date of their writing: it shows only when the
   // dating test was made (by the first channel file written) and failed.
   if (splitter.dating_unavailable())

@@ -5,6 +5,7 @@
 #include "diagnostics/mesag.h"
 #include "diagnostics/end_run.h"
 #include "diagnostics/failure_line.h"
+#include "diagnostics/interrupted.h"
 #include "files/console_questions.h"
 #include "files/open_file.h"
 #include "platform/fields.h"
@@ -51,16 +52,23 @@ ChannelFile* awaited(const SplitStep& s) {
 
 }  // namespace
 
+// An interrupt is looked for before every step and whenever the fill catches up (between two
+// windows of the record file): the run ends there, in block order, as a stop does.
 void SplitSteps::catch_up(bool all) {
+  stop_if_interrupted(r_);
   while (!steps_.empty()) {
     ChannelFile* f = awaited(steps_.front());
     if (!all && f && !f->done()) return;
+    stop_if_interrupted(r_);
     step();
   }
 }
 
 void SplitSteps::catch_up_to(int n) {
-  while (open_files_ > n && !steps_.empty()) step();
+  while (open_files_ > n && !steps_.empty()) {
+    stop_if_interrupted(r_);
+    step();
+  }
 }
 
 // Does the first step, waiting for its channel file if need be. The step leaves the queue

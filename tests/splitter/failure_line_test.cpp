@@ -59,7 +59,7 @@ TEST(FailureLine, NamesWhatWasNotDoneOnStandardError) {
        {{"a.v2", cut_tail}, {"b.v2", without_end_line({4}, 4)}, {"c.v2", whole}},
        {"a.v2", "b.v2", "c.v2"},
        {"tessaron: b.v2: End-of-chn flag not found. (chan004.v2 incomplete); before it not split in full: a.v2 ends "
-        "in a cut block; 1 record file after it not split"}},
+        "in a cut block; 1 record file not reached"}},
       {"a record file that is missing", {}, {"st.v2"}, {"tessaron: Stop, file not found: st.v2"}},
       {"a bad word", {{"st.v2", whole}}, {"st.v2", "chanxyz"}, {"tessaron: Stop, bad chan nmbr:chanxyz"}},
       {"no words", {}, {}, {"tessaron: no record file named"}},
