@@ -45,6 +45,7 @@ struct ChildPlan {
   bool screen_gone = false;       // standard output and error lead into a pipe nobody reads
   bool err_apart = true;          // standard error is kept apart from standard output (false:
                                   // both go into out, in the order written)
+  long pipe_bytes = -1;           // the capacity of the pipe of standard output; -1: the system's
   int time_limit_s = 120;         // a child still running after this is killed
   std::map<std::string, std::string> env;
 };
@@ -145,6 +146,7 @@ inline Started start(const ChildPlan& s) {
   envp.push_back(nullptr);
   int pipefd[2];
   if (::pipe2(pipefd, O_CLOEXEC) != 0) return {};
+  if (s.pipe_bytes > 0 && ::fcntl(pipefd[0], F_SETPIPE_SZ, static_cast<int>(s.pipe_bytes)) < 0) return {};
   std::FILE* err = s.err_apart ? std::tmpfile() : nullptr;
   const int err_fd = err ? ::fileno(err) : pipefd[1];
   const pid_t pid = ::fork();
