@@ -3,6 +3,7 @@
 #include <new>
 #include <string_view>
 
+#include "diagnostics/failure_line.h"
 #include "diagnostics/mesag.h"
 #include "platform/console.h"
 #include "platform/stop.h"
@@ -16,17 +17,24 @@ Run::Run(Platform& p)
 
 Run::~Run() = default;
 
-int run_program(Platform& p, const std::function<void(Run&)>& body) {
+int run_program(Platform& p, const std::function<void(Run&)>& body, FailureState* failure) {
   Run r(p);
   try {
     body(r);
   } catch (const Stop& s) {
+    r.failure.stopped = true;
+    note_cause(r, s.text);
     screen_line(r.con, s.text);  // a stop that names a long path shows it whole
   } catch (const std::bad_alloc&) {
     // Memory that cannot be had (a low limit of the address space) ends the run as a stop does,
     // in words of its own, the report told where it can be: what was written stays, and the
     // marker file is kept, since the run did not end.
     constexpr std::string_view text = "*Err: not enough memory for the run; stop";
+    r.failure.stopped = true;
+    try {
+      r.failure.cause = text;
+    } catch (const std::bad_alloc&) {
+    }
     try {
       mesag(r, text, kToFile);
     } catch (const std::bad_alloc&) {
@@ -39,6 +47,7 @@ int run_program(Platform& p, const std::function<void(Run&)>& body) {
   // A file that cannot be written out now has nowhere left to report to: the run is over.
   r.files.close_all();
   r.con.flush();
+  if (failure) *failure = std::move(r.failure);
   return 0;
 }
 

@@ -14,6 +14,7 @@
 
 // Only the routines' state, never the routines: a change to one routine's header rebuilds only
 // what calls that routine.
+#include "diagnostics/failure_line_state.h"
 #include "diagnostics/mesag_state.h"
 #include "diagnostics/mesag_to_log_state.h"
 #include "diagnostics/nerrmsg_state.h"
@@ -55,6 +56,7 @@ struct Run {
   SysCallState system_call;
   ListingState listing;
   LenFileState len_file;
+  FailureState failure;  // what the run has not done, for its line on standard error
 
   // The channel splitter: its units, channel choice, dating and worker pool.
   Splitter& splitter() { return *splitter_; }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "diagnostics/failure_line.h"
 #include "diagnostics/mesag.h"
 #include "diagnostics/mesag_to_log.h"
 #include "diagnostics/nerrmsg.h"
@@ -13,6 +14,7 @@ namespace tessaron {
 // The error counter and the log-line writer write their lines and then end the run themselves,
 // through this function, with a screen text of their own (a blank, the default stop text).
 void end_run(Run& r, std::string_view text, Reach reach) {
+  note_cause(r, text);
   switch (reach) {
     case Reach::Screen:
       throw Stop(std::string(text));

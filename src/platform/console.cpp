@@ -28,6 +28,11 @@ void FakeConsole::line(std::string_view displayed) {
   pending.clear();
 }
 
+void FakeConsole::error_line(std::string_view displayed) {
+  if (!errors_apart) return line(displayed);
+  errors.emplace_back(displayed);
+}
+
 void FakeConsole::prompt(std::string_view text) { pending += text; }
 
 bool FakeConsole::read_line(std::string& out) {

@@ -9,6 +9,7 @@
 #include "platform/console.h"
 #include "platform/dir_watcher.h"
 #include "platform/disk.h"
+#include "platform/interrupts.h"
 #include "platform/settings.h"
 
 namespace tessaron {
@@ -26,6 +27,8 @@ struct Platform {
   std::vector<std::string> args;
   // Where the executable really lies, as a full path; empty when unknown.
   std::string exe_path;
+  // Where a split learns of SIGINT, SIGTERM and SIGHUP; none: it is never interrupted.
+  Interrupts* interrupts = nullptr;
 };
 
 }  // namespace tessaron

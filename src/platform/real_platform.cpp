@@ -122,6 +122,7 @@ RealPlatform::RealPlatform(int argc, char** argv)
   std::signal(SIGPIPE, SIG_IGN);
   for (int i = 0; i < argc; ++i) platform.args.emplace_back(argv[i]);
   platform.exe_path = exe_location();
+  platform.interrupts = &interrupts;
   std::map<std::string, std::string> env;
   for (char** e = environ; e && *e; ++e) {
     std::string kv = *e;

@@ -64,6 +64,7 @@ struct RealPlatform {
   RealDirWatcher dirs;
   StdConsole console;
   SystemClock clock;
+  RealInterrupts interrupts;
   Platform platform;
   RealPlatform(int argc, char** argv);
 };

@@ -4,5 +4,8 @@
 
 int main(int argc, char** argv) {
   tessaron::RealPlatform os(argc, argv);
-  return tessaron::run_process(os.platform);
+  const int status = tessaron::run_process(os.platform);
+  // A run interrupted has ended as a stop does; the process then ends by the signal itself.
+  os.interrupts.end_process_if_noted();
+  return status;
 }

@@ -7,6 +7,8 @@
 #include "diagnostics/case_folding.h"
 #include "diagnostics/cmd_line.h"
 #include "diagnostics/end_run.h"
+#include "diagnostics/failure_line.h"
+#include "diagnostics/interrupted.h"
 #include "diagnostics/mesag.h"
 #include "files/call_log_lines.h"
 #include "files/console_questions.h"
@@ -19,6 +21,7 @@
 #include "platform/disk.h"
 #include "platform/dos_names.h"
 #include "platform/fields.h"
+#include "platform/interrupts.h"
 #include "platform/listable_name.h"
 #include "platform/platform.h"
 #include "platform/stop.h"
@@ -58,17 +61,23 @@ bool names_work_file(std::string_view name) {
 // One run at a time works in a directory: its marker, report, list files and channel files have
 // fixed names, and two runs would take each other's. A run that finds another working there says
 // so once and waits for it to end, before it has touched anything. Where the system gives no
-// lock (a directory that may not be read, say) the run goes on without one.
+// lock (a directory that may not be read, say) the run goes on without one. The wait asks for
+// the lock every hundredth of a second, so that an interrupt ends it (no file made).
 void take_directory(Run& r) {
   if (r.os.disk.lock_dir(".", false) != DirLock::Busy) return;
   r.con.line("Another run is working in this directory; waiting for it to end");
   r.con.flush();
-  r.os.disk.lock_dir(".", true);
+  constexpr std::int64_t kStepNs = 10'000'000;
+  do {
+    stop_if_interrupted(r);
+    r.clock.sleep_ns(kStepNs);
+  } while (r.os.disk.lock_dir(".", false) == DirLock::Busy);
 }
 
 // Counts a record file that was not split as asked, and keeps its name for the run's last line;
 // what is said of the first is that line when it stays the only one.
-void fell_short(DriverState& d, std::string_view name, std::string what) {
+void fell_short(Run& r, DriverState& d, std::string_view name, std::string what) {
+  r.failure.not_in_full.push_back(what);
   if (d.short_files++ == 0) d.first_short = std::move(what);
   d.short_names.push_back(shown_name(trimmed(name)));
 }
@@ -79,7 +88,7 @@ void fell_short(DriverState& d, std::string_view name, std::string what) {
 void pass_over(Run& r, DriverState& d, std::string_view name, bool said) {
   if (!said) mesag(r, passed_over_text(name), kToBoth);
   ++d.passed_over;
-  fell_short(d, name, shown_name(name) + " passed over");
+  fell_short(r, d, name, shown_name(name) + " passed over");
 }
 
 // Opens Tessaron.log for the run. A report that cannot be opened (a link or a file of other
@@ -286,6 +295,9 @@ void run_tessaron(Run& r) {
   // "where?" asks only where the program lies: it is answered before the marker is made and the
   // report is opened, so that it leaves the files of the previous run as they were.
   answer_where(r);
+  r.failure.split_run = true;
+  // From here an interrupt ends the run as a stop does, at the run's next safe point.
+  if (r.os.interrupts) r.os.interrupts->catch_them();
   take_directory(r);
   // A marker that is a link would be written where the link leads, or into a file of other
   // names: it is not made, and the name the batch job looks for stays as it is.
@@ -298,6 +310,9 @@ void run_tessaron(Run& r) {
   d.nwords = static_cast<std::int32_t>(r.os.args.empty() ? 0 : r.os.args.size() - 1);
   if (d.nwords == 0) {
     show_usage(r);
+    // A run that names nothing has split nothing and keeps the marker: a failure, as a script
+    // that hands on an empty list of files should see.
+    note_cause(r, "no record file named");
     end_run(r, " ", Reach::Screen);
   }
   // A batch job tells a failed run by the marker that stays behind. Where the marker cannot be
@@ -350,10 +365,16 @@ void run_tessaron(Run& r) {
     // A name typed in a letter case of no file but matching several says which one is split.
     const std::string taken = letter_case_line(r.names, d.names[static_cast<std::size_t>(k)]);
     if (!taken.empty()) mesag(r, taken, kToBoth);
+    r.failure.not_reached = d.name_count - k;
+    stop_if_interrupted(r);
+    r.failure.record_file = shown_name(trimmed(d.names[static_cast<std::size_t>(k)]));
+    --r.failure.not_reached;
     const std::string shortfall = splitter.split(r, d.names[static_cast<std::size_t>(k)], d.ktest, k + 1 == d.name_count);
-    if (!shortfall.empty()) fell_short(d, d.names[static_cast<std::size_t>(k)], shortfall);
+    r.failure.record_file.clear();
+    if (!shortfall.empty()) fell_short(r, d, d.names[static_cast<std::size_t>(k)], shortfall);
   }
 
+  stop_if_interrupted(r);
   // The note is for channel files that keep the date of their writing: it shows only when the
   // dating test was made (by the first channel file written) and failed.
   if (splitter.dating_unavailable())

@@ -4,6 +4,8 @@
 
 #include "diagnostics/mesag.h"
 #include "diagnostics/end_run.h"
+#include "diagnostics/failure_line.h"
+#include "diagnostics/interrupted.h"
 #include "files/console_questions.h"
 #include "files/open_file.h"
 #include "platform/fields.h"
@@ -22,7 +24,10 @@ namespace {
 // that the report ends with the words that ended the run. A channel file that was being written
 // (chan, empty when none was) is named first as incomplete: it stays on the disk as far as it
 // was written, and whoever reads the report or the screen must not take it for a whole channel.
-[[noreturn]] void stop_split(Run& r, std::string_view chan, const std::string& text = kDefaultStopText) {
+// cause: the words that said what went wrong, when the stop text is not they.
+[[noreturn]] void stop_split(Run& r, std::string_view chan, const std::string& text = kDefaultStopText,
+                             std::string_view cause = {}) {
+  note_cause(r, cause);
   if (!chan.empty()) mesag(r, "*Channel file " + std::string(trimmed(chan)) + " is incomplete", kToBoth);
   end_run(r, text, Reach::ScreenAndReport);
 }
@@ -47,16 +52,23 @@ ChannelFile* awaited(const SplitStep& s) {
 
 }  // namespace
 
+// An interrupt is looked for before every step and whenever the fill catches up (between two
+// windows of the record file): the run ends there, in block order, as a stop does.
 void SplitSteps::catch_up(bool all) {
+  stop_if_interrupted(r_);
   while (!steps_.empty()) {
     ChannelFile* f = awaited(steps_.front());
     if (!all && f && !f->done()) return;
+    stop_if_interrupted(r_);
     step();
   }
 }
 
 void SplitSteps::catch_up_to(int n) {
-  while (open_files_ > n && !steps_.empty()) step();
+  while (open_files_ > n && !steps_.empty()) {
+    stop_if_interrupted(r_);
+    step();
+  }
 }
 
 // Does the first step, waiting for its channel file if need be. The step leaves the queue
@@ -137,6 +149,7 @@ void SplitSteps::act(const step::Open& o) {
     check_write(r_, o.made, unit, o.chan);
   }
   r_.files.set_crlf(unit, o.crlf);
+  r_.failure.writing = std::string(trimmed(o.chan));
   show(r_.con, FreeForm().t("  File ").t(trimmed(o.chan)).t(" being written."));
 }
 
@@ -144,6 +157,7 @@ void SplitSteps::act(const step::Close& c) {
   check_write(r_, c.file->wait(), s_.chan_unit, c.chan);
   check_write(r_, r_.files.close(s_.chan_unit), s_.chan_unit, c.chan);
   --open_files_;
+  r_.failure.writing.clear();
   date_channel_file(r_, c.chan, s_.date, s_.time, s_.fold, s_.year);
   choice_.found = c.found;
   choice_.wanted = c.wanted;
@@ -153,25 +167,25 @@ void SplitSteps::act(const step::Close& c) {
 // the words of the stop, with the channel file that stays incomplete named.
 void SplitSteps::act(const step::BlockStop& b) {
   if (b.file) check_write(r_, b.file->wait(), s_.chan_unit, b.chan);
+  std::string said;
   switch (b.body.end) {
     case BlockBody::End::EndOfFile:
-      mesag(r_, "End-of-chn flag not found.", kToBoth);
+      said = "End-of-chn flag not found.";
       break;
     case BlockBody::End::ReadError:
-      mesag(r_, "Read err at line" + right_field(b.body.line, 6), kToBoth);
+      said = "Read err at line" + right_field(b.body.line, 6);
       break;
     case BlockBody::End::NoEndLine:
       // A block has its end-of-channel line by line 100000. One that runs on is no block to cut
       // there: its rest would be read as a new block.
-      mesag(r_,
-            "*Err in " + std::string(trimmed(s_.name)) + ": block " + std::to_string(b.block) +
-                " has no end-of-channel line within " + std::to_string(kMaxBlockLine) + " lines",
-            kToBoth);
+      said = "*Err in " + std::string(trimmed(s_.name)) + ": block " + std::to_string(b.block) +
+             " has no end-of-channel line within " + std::to_string(kMaxBlockLine) + " lines";
       break;
     case BlockBody::End::EndLine:
       break;
   }
-  stop_split(r_, b.chan);
+  if (!said.empty()) mesag(r_, said, kToBoth);
+  stop_split(r_, b.chan, kDefaultStopText, said);
 }
 
 }  // namespace tessaron

@@ -60,7 +60,7 @@ TEST(LetterCaseLine, ANameMatchingSeveralFilesByLetterCaseSaysWhichIsTaken) {
     for (std::size_t k = 0; k < c.files.size(); ++k) listed.put(c.files[k], station({static_cast<int>(k) + 1}));
     const testing::Outcome l = testing::process_on(listed, listed, {"--list=csv", c.words.back()});
     EXPECT_EQ(l.status, 0);
-    EXPECT_TRUE(testing::has_line(l.screen, c.said)) << testing::joined(l.screen);
+    EXPECT_TRUE(testing::has_line(l.errors, c.said)) << testing::joined(l.screen);
     EXPECT_TRUE(testing::has_text(l.screen, std::string(",") + c.made + ",")) << testing::joined(l.screen);
   }
 }

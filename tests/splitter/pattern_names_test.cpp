@@ -81,7 +81,7 @@ TEST(PatternNames, ASplitAndAListingTakeEveryNameThePatternMatches) {
     if (!c.passed_over.empty()) {
       EXPECT_TRUE(has_line(split.screen, c.passed_over)) << testing::joined(split.screen);
       EXPECT_TRUE(has_line(testing::lines_of(testing::slurp("Tessaron.log")), c.passed_over));
-      EXPECT_TRUE(has_line(list.screen, c.passed_over)) << testing::joined(list.screen);
+      EXPECT_TRUE(has_line(list.errors, c.passed_over)) << testing::joined(list.screen);
     }
   }
 }
@@ -120,7 +120,8 @@ TEST(PatternNames, ANameHoldingAControlCharacterIsPassedOverByEveryWayOfNamingIt
         if (word == "<odd>") word = n.name;
       const Outcome o = process_on(disk, disk, words);
       const std::string said = "*Passed over, a control character in the name: " + n.shown;
-      EXPECT_TRUE(has_line(o.screen, said)) << testing::joined(o.screen);
+      // A listing says it on standard error, where its rows stay clean of it.
+      EXPECT_TRUE(has_line(w.split ? o.screen : o.errors, said)) << testing::joined(o.screen);
       EXPECT_EQ(o.status, 1);
       if (w.split) {
         EXPECT_TRUE(disk.has("chan004.v2"));

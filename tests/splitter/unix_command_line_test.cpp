@@ -456,10 +456,13 @@ TEST(UnixCommandLine, RunsStartedAtOnceInOneDirectoryTakeTurns) {
       // Its marker stayed when it ended, whatever the runs after it did.
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(screen.back(), "*Split incomplete, SplitWas.bad kept: channel 99 not found in st3.v2");
+      // Standard error, where a script that sends the screen away still looks, says it too.
+      EXPECT_EQ(r.err_lines(), std::vector<std::string>{"tessaron: not split in full: channel 99 not found in st3.v2"});
       continue;
     }
     // The others did all they were asked, and none made its marker or its report over another's.
     EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
     for (int c : {10 * k + 1, 10 * k + 2}) {
       const std::string ch = "chan0" + std::to_string(c) + ".v2";
       chans.insert(ch);

@@ -43,7 +43,9 @@ struct ChildPlan {
   bool as_nobody = false;         // run with the rights of the plain user "nobody", from a copy of
                                   // the program in a directory that user can reach
   bool screen_gone = false;       // standard output and error lead into a pipe nobody reads
-  bool err_apart = false;         // standard error is kept apart from standard output
+  bool err_apart = true;          // standard error is kept apart from standard output (false:
+                                  // both go into out, in the order written)
+  long pipe_bytes = -1;           // the capacity of the pipe of standard output; -1: the system's
   int time_limit_s = 120;         // a child still running after this is killed
   std::map<std::string, std::string> env;
 };
@@ -52,7 +54,7 @@ struct ChildResult {
   int status = -1;  // exit status; -1 when the child did not exit normally
   int signal = 0;   // the signal that ended it, if one did
   bool killed = false;  // it ran past its time limit
-  std::string out;  // standard output, and standard error unless it was kept apart
+  std::string out;  // standard output (the screen), and standard error where it was not kept apart
   std::string err;  // standard error, when it was kept apart
   // The peak memory of the program, as its highest resident size seen while it ran (in KB; 0
   // when it ended before it was first looked at). It is read from /proc, because the size the
@@ -144,6 +146,7 @@ inline Started start(const ChildPlan& s) {
   envp.push_back(nullptr);
   int pipefd[2];
   if (::pipe2(pipefd, O_CLOEXEC) != 0) return {};
+  if (s.pipe_bytes > 0 && ::fcntl(pipefd[0], F_SETPIPE_SZ, static_cast<int>(s.pipe_bytes)) < 0) return {};
   std::FILE* err = s.err_apart ? std::tmpfile() : nullptr;
   const int err_fd = err ? ::fileno(err) : pipefd[1];
   const pid_t pid = ::fork();
