@@ -9,6 +9,10 @@
 #include "platform/platform.h"
 #include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
+#include "platform/real_workplaces.h"
+
+#include <string>
+#include <vector>
 
 namespace tessaron {
 
@@ -64,8 +68,11 @@ struct RealPlatform {
   RealDirWatcher dirs;
   StdConsole console;
   SystemClock clock;
+  RealWorkplaces places;
   Platform platform;
   RealPlatform(int argc, char** argv);
+  // A platform for the given command words (word 0 the program's path).
+  explicit RealPlatform(std::vector<std::string> args);
 };
 
 }  // namespace tessaron
