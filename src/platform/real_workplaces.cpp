@@ -106,10 +106,9 @@ class Progress {
     ++done_;
     if (!complete) ++incomplete_;
   }
+  // The line as it stands after the last run stays, ended.
   void end() {
-    if (!shown_) return;
-    draw();
-    write_all(2, "\n");
+    if (shown_) write_all(2, "\n");
   }
   bool shown() const { return shown_; }
 

@@ -133,7 +133,7 @@ Plan plan_words(Platform& p, const IntoWords& into) {
   for (const std::string& n : records) {
     const std::string dir = dir_for(into.dir, n);
     const auto [it, fresh] = where.emplace(dir_key(dir), plan.groups.size());
-    if (fresh) plan.groups.push_back(Group{dir, {}});
+    if (fresh) plan.groups.push_back(Group{dir_key(dir), {}});
     plan.groups[it->second].names.push_back(n);
   }
   return plan;
