@@ -100,6 +100,9 @@ double cmd_line(Run& r, std::int32_t& nargs, std::string& line) {
   // The program's name is a word of the line like every other: a name holding a blank or a line
   // end is quoted, so that the record stays one line that can be pasted back.
   std::string rebuilt = shell_word(program_name(path));
+  // A run into a directory names it first, as one directory: the record is a command that
+  // gives that directory's run again.
+  if (!r.os.into_dir.empty()) rebuilt += " --into " + shell_word(r.os.into_dir);
 
   for (std::int32_t k = 1; k <= nargs; ++k) {
     const std::string_view word = trimmed(args[static_cast<std::size_t>(k)]);

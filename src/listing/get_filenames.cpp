@@ -14,6 +14,7 @@
 #include "listing/fresh_list_file.h"
 #include "listing/work_files.h"
 #include "platform/console.h"
+#include "platform/dos_names.h"
 #include "platform/fields.h"
 #include "platform/interpreter.h"
 #include "platform/listable_name.h"
@@ -92,7 +93,8 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   const std::string list_name = fixed("dir_fil$." + zero_field(s.lu, 2), kNameLen);
   // The command is never cut: a cut command would send the listing into a file of another
   // name, and a list file kept from an earlier run would be read in its place.
-  std::string command = "dir /b /on " + command_word(pat) + " >" + list_name;
+  // A run into another directory lists the directory the command was started in.
+  std::string command = "dir /b /on " + command_word(read_path(r.os.start_dir, pat)) + " >" + list_name;
   command = fixed(command, std::max(kCmdLen, command.size()));
 
   if (ktest >= 2 || n >= kCmdLen) log(r, "  dosCmd: " + command);

@@ -205,4 +205,14 @@ void DosNames::split(std::string_view dos_name, std::string& host_dir, std::stri
   }
 }
 
+std::string read_path(std::string_view start_dir, std::string_view name) {
+  const std::string_view n = trimmed(name);
+  const bool absolute = (!n.empty() && (n[0] == '/' || n[0] == '\\')) ||
+                        (n.size() >= 2 && n[1] == ':' && ((n[0] >= 'a' && n[0] <= 'z') || (n[0] >= 'A' && n[0] <= 'Z')));
+  if (start_dir.empty() || absolute) return std::string(n);
+  std::string out(start_dir);
+  if (out.back() != '/') out += '/';
+  return out.append(n);
+}
+
 }  // namespace tessaron

@@ -87,4 +87,9 @@ bool wild_match(std::string_view pattern, std::string_view name);
 // True when a and b are equal without regard to letter case (ASCII letters only).
 bool same_name(std::string_view a, std::string_view b);
 
+// The path at which a record file typed as name is read: the name itself when it is absolute (a
+// "/" or "\" first, or a drive letter) or no start directory is given, else the start directory's
+// path and the name below it. A run into another directory reads its record files so.
+std::string read_path(std::string_view start_dir, std::string_view name);
+
 }  // namespace tessaron

@@ -46,6 +46,8 @@ void RealInterrupts::catch_them() {
 
 int RealInterrupts::noted() const { return g_noted.load(); }
 
+void RealInterrupts::forget_noted() { g_noted.store(0); }
+
 void RealInterrupts::end_process_if_noted() {
   const int sig = g_noted.load();
   if (sig == 0) return;

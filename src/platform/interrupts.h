@@ -26,6 +26,9 @@ class RealInterrupts : public Interrupts {
   // Ends the process by the signal noted, if one was, as if it had not been caught: the shell,
   // make, xargs and parallel see a process ended by it. Returns when none was.
   void end_process_if_noted();
+  // For a process just forked from one that passes interrupts on to it: what the parent noted
+  // is the parent's to pass on, so the child starts with nothing noted.
+  static void forget_noted();
 };
 
 // For tests: the signal is whatever the test sets, when it likes.

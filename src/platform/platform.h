@@ -14,6 +14,8 @@
 
 namespace tessaron {
 
+class Workplaces;
+
 struct Platform {
   Disk& disk;
   // What the directory listings learn beside the files: versions, watches, the fast name read.
@@ -29,6 +31,14 @@ struct Platform {
   std::string exe_path;
   // Where a split learns of SIGINT, SIGTERM and SIGHUP; none: it is never interrupted.
   Interrupts* interrupts = nullptr;
+  // A run into a directory (--into) works there and reads its record files from the directory
+  // the command was started in: that directory's absolute path, and the run's directory as the
+  // command gave it. Both empty for a run where the command was started.
+  std::string start_dir{};
+  std::string into_dir{};
+  // Making and entering directories and the runs side by side; none where the platform has no
+  // such services (a test's fakes).
+  Workplaces* places = nullptr;
 };
 
 }  // namespace tessaron

@@ -113,14 +113,16 @@ StandardStreams::StandardStreams() {
   }
 }
 
-RealPlatform::RealPlatform(int argc, char** argv)
-    : console(stdout, stdin, streams.missing[1]), platform{disk, dirs, console, clock, {}, {}, {}} {
+RealPlatform::RealPlatform(int argc, char** argv) : RealPlatform(std::vector<std::string>(argv, argv + argc)) {}
+
+RealPlatform::RealPlatform(std::vector<std::string> args)
+    : console(stdout, stdin, streams.missing[1]), platform{disk, dirs, console, clock, {}, std::move(args), {}} {
+  platform.places = &places;
   // A file-size limit must show as a failed write, not end the process. So must a screen that
   // has gone away (output piped into a program that has ended): the run goes on to its end, and
   // the report and the marker file tell how it went.
   std::signal(SIGXFSZ, SIG_IGN);
   std::signal(SIGPIPE, SIG_IGN);
-  for (int i = 0; i < argc; ++i) platform.args.emplace_back(argv[i]);
   platform.exe_path = exe_location();
   platform.interrupts = &interrupts;
   std::map<std::string, std::string> env;

@@ -9,6 +9,10 @@
 #include "platform/platform.h"
 #include "platform/real_dir_watcher.h"
 #include "platform/real_disk.h"
+#include "platform/real_workplaces.h"
+
+#include <string>
+#include <vector>
 
 namespace tessaron {
 
@@ -65,8 +69,11 @@ struct RealPlatform {
   StdConsole console;
   SystemClock clock;
   RealInterrupts interrupts;
+  RealWorkplaces places;
   Platform platform;
   RealPlatform(int argc, char** argv);
+  // A platform for the given command words (word 0 the program's path).
+  explicit RealPlatform(std::vector<std::string> args);
 };
 
 }  // namespace tessaron

@@ -10,6 +10,7 @@
 #include "platform/listable_name.h"
 #include "run.h"
 #include "splitter/block_listing.h"
+#include "splitter/into_words.h"
 #include "splitter/usage_text.h"
 
 namespace tessaron {
@@ -23,6 +24,8 @@ void show_more_words(Console& c) {
   c.line(" ALSO: tessaron --list filename ...  or  tessaron --list 'wildcardName'");
   c.line("       to list the channel blocks of record files without splitting or writing");
   c.line("       anything (--list=csv: the same as CSV with a header row);");
+  c.line("       tessaron --into DIR filename ...  (or -d DIR) splits into DIR; in DIR,");
+  c.line("       {} stands for a record file's name, {.} for it without its extension;");
   c.line("       tessaron --help (or -h, /?) shows this text, --version the version.");
 }
 
@@ -34,15 +37,14 @@ bool has_wild(std::string_view w) { return w.find_first_of("*?") != std::string_
 // the run had made its marker and its report.
 bool is_option(Run& r, const std::string& w) { return w.starts_with("-") && !has_wild(w) && !r.files.exists(w); }
 
-bool is_answering_word(const std::string& w) {
-  return w == "--help" || w == "-h" || w == "/?" || w == "--version" || w == "--list" || w == "--list=csv";
-}
 
 // Refuses an option on standard error, with the status of a command line that cannot be run.
 // The answering words are taken only in first place, and one that stands later says so.
 int refuse_option(Run& r, const std::string& w) {
   const std::string shown = shown_name(w);
-  const std::string what = is_answering_word(w) ? shown + " is taken only as the first word" : "unknown option " + shown;
+  const std::string what = is_answering_word(w) ? shown + " is taken only as the first word"
+                           : is_into_word(w)   ? shown + " is taken only before the record files"
+                                               : "unknown option " + shown;
   r.con.error_line("tessaron: " + what + "; tessaron --help shows the words it takes");
   return 2;
 }
@@ -72,6 +74,10 @@ int listing_written(Console& con, int status) {
 }
 
 }  // namespace
+
+bool is_answering_word(const std::string& w) {
+  return w == "--help" || w == "-h" || w == "/?" || w == "--version" || w == "--list" || w == "--list=csv";
+}
 
 // Only the first word is taken for one of these words, and only as written. A run's words (and
 // the names after --list) are looked at for options, which no run takes.

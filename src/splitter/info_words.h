@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 namespace tessaron {
 
@@ -15,5 +16,8 @@ struct Run;
 // this program does not know, wherever it stands: one line on standard error says so, and the
 // status is 2, before anything is made.
 std::optional<int> answer_info_word(Run& r);
+
+// Whether a word is one that only answers (--help, -h, /?, --version, --list, --list=csv).
+bool is_answering_word(const std::string& w);
 
 }  // namespace tessaron

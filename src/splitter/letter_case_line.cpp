@@ -7,8 +7,8 @@
 
 namespace tessaron {
 
-std::string letter_case_line(const DosNames& names, std::string_view name) {
-  const std::vector<std::string> found = names.case_matches(name);
+std::string letter_case_line(const DosNames& names, std::string_view name, std::string_view read_as) {
+  const std::vector<std::string> found = names.case_matches(read_as.empty() ? name : read_as);
   if (found.empty()) return {};
   std::string line = std::string(trimmed(name)) + " matches ";
   for (std::size_t k = 0; k < found.size(); ++k) {

@@ -12,7 +12,8 @@ class DosNames;
 
 // "A.v2 matches A.V2 and a.v2 by letter case; A.V2 is read": the name as given, the names of
 // its directory it matches, in name order, and the one taken. Empty when the name is there as
-// written or matches one file at most.
-std::string letter_case_line(const DosNames& names, std::string_view name);
+// written or matches one file at most. The name is looked up at read_as where one is given (the
+// path of a record file typed as name), and shown as name.
+std::string letter_case_line(const DosNames& names, std::string_view name, std::string_view read_as = {});
 
 }  // namespace tessaron

@@ -50,6 +50,9 @@ std::string whole(Run& r, std::int32_t k) { return std::string(trimmed(r.os.args
 // the name in the screen lines and messages that show it.
 std::string input_name(std::string_view name) { return fixed(name, std::max(kNameLen, name.size())); }
 
+// Where a record file typed as name is read: in the directory the command was started in.
+std::string read_at(Run& r, std::string_view name) { return read_path(r.os.start_dir, name); }
+
 // Whether a name given on the command line is one of the run's own work files in any directory
 // (an earlier run's report or marker, as the shell's expansion of "*" gives them).
 bool names_work_file(std::string_view name) {
@@ -139,7 +142,7 @@ void refuse_linked_work_files(Run& r, bool listing) {
 // pattern gives the names of existing files, directories among them (which a pattern of this
 // program never lists).
 bool names_a_file(Run& r, std::string_view name) {
-  const Kind k = r.files.names().find(name).info.kind;
+  const Kind k = r.files.names().find(read_at(r, name)).info.kind;
   return k != Kind::Missing && k != Kind::Directory;
 }
 
@@ -149,7 +152,7 @@ bool names_a_file(Run& r, std::string_view name) {
 // other words are bad words.
 void says_what_it_names(Run& r, const std::string& typed) {
   if (typed.find_first_of("./\\") == std::string::npos) return;
-  const bool dir = r.files.names().find(typed).info.kind == Kind::Directory;
+  const bool dir = r.files.names().find(read_at(r, typed)).info.kind == Kind::Directory;
   end_run(r, (dir ? "Stop, not a record file but a directory: " : "Stop, file not found: ") + shown_name(typed),
           Reach::Error);
 }
@@ -346,7 +349,7 @@ void run_tessaron(Run& r) {
   } else {
     d.name_count = 1;
     d.names[0] = input_name(first);
-    if (!file_exists(r, d.names[0])) end_run(r, "Stop, file not found: " + d.names[0], Reach::Error);
+    if (!file_exists(r, read_at(r, d.names[0]))) end_run(r, "Stop, file not found: " + d.names[0], Reach::Error);
     d.first_work_file = names_work_file(d.names[0]);
   }
 
@@ -363,15 +366,16 @@ void run_tessaron(Run& r) {
   write_report_header(r);
   for (std::int32_t k = 0; k < d.name_count; ++k) {
     // A name typed in a letter case of no file but matching several says which one is split.
-    const std::string taken = letter_case_line(r.names, d.names[static_cast<std::size_t>(k)]);
+    const std::string& name = d.names[static_cast<std::size_t>(k)];
+    const std::string taken = letter_case_line(r.names, name, read_at(r, name));
     if (!taken.empty()) mesag(r, taken, kToBoth);
     r.failure.not_reached = d.name_count - k;
     stop_if_interrupted(r);
-    r.failure.record_file = shown_name(trimmed(d.names[static_cast<std::size_t>(k)]));
+    r.failure.record_file = shown_name(trimmed(name));
     --r.failure.not_reached;
-    const std::string shortfall = splitter.split(r, d.names[static_cast<std::size_t>(k)], d.ktest, k + 1 == d.name_count);
+    const std::string shortfall = splitter.split(r, name, d.ktest, k + 1 == d.name_count, read_at(r, name));
     r.failure.record_file.clear();
-    if (!shortfall.empty()) fell_short(r, d, d.names[static_cast<std::size_t>(k)], shortfall);
+    if (!shortfall.empty()) fell_short(r, d, name, shortfall);
   }
 
   stop_if_interrupted(r);

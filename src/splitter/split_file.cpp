@@ -122,22 +122,23 @@ bool SplitPlan::block(const BlockHead& h) {
 // the work, the fill writes the channel files on the worker pool, and the steps do what the run
 // shows and does in block order, on the run's thread.
 std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit,
-                       std::int32_t ktest, ChannelChoice& choice, bool last_file) {
+                       std::int32_t ktest, ChannelChoice& choice, bool last_file, std::string_view read_as) {
   // The name whole (a path of any length), shown at least 12 characters wide.
   const std::string name = fixed(in_name, std::max<std::size_t>(12, trimmed(in_name).size()));
   show(r.con, FreeForm().t("Read file ").t(name));
+  const std::string at = read_as.empty() ? name : fixed(read_as, std::max<std::size_t>(12, read_as.size()));
 
   std::int32_t ierr = 0;
-  opnfil(r, in_unit, name, "input", kOpenOrStop, ierr);
+  opnfil(r, in_unit, at, "input", kOpenOrStop, ierr);
   const UnitCloser closer{r, in_unit, chan_unit};
 
   std::string file_date(8, ' '), file_time(9, ' ');
   std::int16_t date_err = 0;
-  fildat(r, name, file_date, file_time, 24, date_err);
+  fildat(r, at, file_date, file_time, 24, date_err);
   // The texts cannot say which instant a local time the clock showed twice was, nor the year's
   // century: the record file's fold and its year in full go with them to the dating of its
   // channel files. A year that the dating command cannot carry is told once, here.
-  const FileInfo info = r.files.names().find(name).info;
+  const FileInfo info = r.files.names().find(at).info;
   const int fold = date_err == 0 ? info.mtime.fold : 0;
   std::optional<std::int32_t> year;
   if (date_err == 0) year = info.mtime.year;

@@ -59,8 +59,10 @@ struct ChannelChoice {
 // The result is empty when the file was split as asked; otherwise it says in a few words what
 // was not done ("st.v2 not read", "channel 5 not found in st.v2"), so that the run can end
 // without calling itself complete. With last_file (the run's last record file) the disk's
-// directory watches end once its channel files are made.
+// directory watches end once its channel files are made. The record file is read at read_as when
+// one is given (the path of a name typed in another directory than the run's), and is named
+// as in_name in everything the split shows.
 std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit, std::int32_t ktest,
-                       ChannelChoice& choice, bool last_file = false);
+                       ChannelChoice& choice, bool last_file = false, std::string_view read_as = {});
 
 }  // namespace tessaron

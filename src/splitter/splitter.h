@@ -24,8 +24,10 @@ class Splitter {
 
   // Splits one record file (see split_file); ktest is the run's trace level. The channel choice
   // carries from one record file to the next. The result says what was not split as asked.
-  // last_file: the run's last record file, after which the run makes no channel files.
-  std::string split(Run& r, std::string_view in_name, std::int32_t ktest, bool last_file = false);
+  // last_file: the run's last record file, after which the run makes no channel files. read_as:
+  // where the record file is read, when not at in_name.
+  std::string split(Run& r, std::string_view in_name, std::int32_t ktest, bool last_file = false,
+                    std::string_view read_as = {});
 
   // True when the dating tool was tested in this run and did not answer, so that the channel
   // files keep the date of their writing.

@@ -56,6 +56,8 @@ std::vector<std::string> usage_and_words() {
                         " ALSO: tessaron --list filename ...  or  tessaron --list 'wildcardName'",
                         "       to list the channel blocks of record files without splitting or writing",
                         "       anything (--list=csv: the same as CSV with a header row);",
+                        "       tessaron --into DIR filename ...  (or -d DIR) splits into DIR; in DIR,",
+                        "       {} stands for a record file's name, {.} for it without its extension;",
                         "       tessaron --help (or -h, /?) shows this text, --version the version.",
                     });
   return v;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -198,6 +199,68 @@ TEST(Interrupt, ARunWaitingForTheLockEndsBySignalHavingMadeNothing) {
                                                        "*Interrupted by SIGHUP; stop"}));
   EXPECT_EQ(lines_of(standard_error(r)), std::vector<std::string>{"tessaron: Interrupted by SIGHUP"});
   EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"st.v2"}));
+}
+
+// A command over many directories passes a signal on to every run going on, starts no other,
+// and ends by it once they have ended: each directory holds what a run there stopped so holds,
+// or nothing, and standard error names every directory not split in full.
+TEST(Interrupt, ACommandOverManyDirectoriesEndsEveryRunAsAStop) {
+  ScratchDir root;
+  constexpr int kStations = 8, kEach = 300;
+  for (int s = 1; s <= kStations; ++s) {
+    std::string text;
+    for (int c = 1; c <= kEach; ++c) text += joined(block_lines(c, 200));
+    write(root.path() / ("s" + std::to_string(s) + ".v2"), text);
+  }
+  ChildPlan plan = tessaron_in(root.path().string(), {"--into", "o/{.}", "*.v2"});
+  plan.pipe_bytes = kPipeBytes;
+  plan.env["TESSARON_THREADS"] = "2";  // two runs at a time: the later ones wait for their turn
+  Running r{detail::start(plan), ""};
+  ASSERT_GT(r.child.pid, 0);
+  ASSERT_TRUE(wait_until_pipe_full(r.child.fd));
+  ASSERT_EQ(::kill(r.child.pid, SIGTERM), 0);
+  const int st = finish(r);
+  const std::string err = standard_error(r);
+  ASSERT_TRUE(WIFSIGNALED(st)) << "status " << st << "\n" << err;
+  EXPECT_EQ(WTERMSIG(st), SIGTERM);
+
+  // The screen shows each directory's run whole, in turn: the channel files each showed as being
+  // written follow its "Read file" line.
+  std::map<std::string, std::set<std::string>> shown_by;
+  std::string reading;
+  for (const std::string& l : lines_of(r.out)) {
+    if (l.starts_with("Read file ")) reading = l.substr(10, l.find(".v2") - 10);
+    if (l.starts_with("  File ") && l.ends_with(" being written.")) shown_by[reading].insert(l.substr(7, 10));
+  }
+  std::vector<std::string> want_err;
+  int interrupted = 0, not_started = 0;
+  for (int s = 1; s <= kStations; ++s) {
+    const std::string name = "s" + std::to_string(s);
+    SCOPED_TRACE(name);
+    const fs::path dir = root.path() / "o" / name;
+    if (!fs::exists(dir)) {
+      ++not_started;
+      want_err.push_back("tessaron: o/" + name + ": not split: the command was interrupted by SIGTERM");
+      continue;
+    }
+    const std::vector<std::string> report = lines_of(slurp(dir / "Tessaron.log"));
+    const std::set<std::string>& shown = shown_by[name];
+    // No file made ahead of its turn is left.
+    EXPECT_EQ(channel_files_in(dir), shown);
+    if (!fs::exists(dir / "SplitWas.bad")) {
+      EXPECT_EQ(shown.size(), static_cast<std::size_t>(kEach));  // split in full before the signal
+      continue;
+    }
+    ++interrupted;
+    EXPECT_TRUE(has_line(report, "*Interrupted by SIGTERM")) << slurp(dir / "Tessaron.log");
+    EXPECT_EQ(report.back(), "Stop - Program terminated.");
+    bool named = false;
+    for (const std::string& l : lines_of(err)) named = named || l.starts_with("tessaron: o/" + name + ": " + name + ".v2: Interrupted by SIGTERM");
+    EXPECT_TRUE(named) << err;
+  }
+  EXPECT_GE(interrupted, 1);
+  EXPECT_GE(not_started, 1);
+  for (const std::string& l : want_err) EXPECT_TRUE(has_line(lines_of(err), l)) << l << "\n" << err;
 }
 
 #endif  // TESSARON_BIN
