@@ -119,6 +119,8 @@ void mesag(Run& r, std::string_view text, std::int32_t& iwhere) {
   // A text of slashes only leaves an empty line (still a view into the buffer, never a null one).
   const std::string_view line = std::string_view(m.buffer).substr(i - 1, i > last ? 0 : last - i + 1);
 
+  // On the screen the slashes give one empty line, however many, and the message follows as
+  // one line, whole; the file keeps its own layout of the blank line below.
   if (to_screen) {
     if (s > 0) show(r.con, FreeForm().t(std::string(s, ' ')));
     screen_line(r.con, line);

@@ -38,8 +38,8 @@ constexpr const char* kUsage =
     "Options:\n"
     "  -h, --help             this text\n"
     "  --poll SECONDS         pause between two looks at the directory (default 0.1)\n"
-    "  --delay-start SECONDS  wait this long before the first look (for tests)\n"
-    "  --hold SECONDS         keep sysCallr.Bsy this long after each command (for tests)\n";
+    "  --delay-start SECONDS  wait this long before the first look (a runner that comes late)\n"
+    "  --hold SECONDS         keep sysCallr.Bsy this long after each command (a busy runner)\n";
 
 bool seconds(const char* text, double& out) {
   char* end = nullptr;

@@ -34,15 +34,12 @@ class Console {
   virtual void error_line(std::string_view displayed) { line(displayed); }
 };
 
-// Shows a free-form line on the screen: its leading blank is the line-control character.
+// Shows a free-form line on the screen as one line, whole: its leading blank is the
+// line-control character.
 void show(Console& con, const FreeForm& ff);
 
-// The columns of a screen line.
-inline constexpr std::size_t kScreenColumns = 79;
-
-// Shows a line of any length on the screen without cutting it: a line longer than 79 columns
-// goes on in the next line or lines, so that nothing passes column 79 and nothing is lost (a
-// name or a path in a message is shown whole however long it is).
+// Shows a line of any length on the screen as one line, whole: a terminal wraps a long line by
+// itself, and a pipe or a file gets a name or a path in it unbroken, to be copied or searched.
 void screen_line(Console& con, std::string_view displayed);
 
 // The pause: a prompt that waits for an empty line before the run goes on.

@@ -14,6 +14,7 @@ void FreeForm::break_line() {
 }
 
 FreeForm& FreeForm::t(std::string_view text) {
+  whole_ += text;
   for (char c : text) {
     cur_ += c;
     // A text that reaches the limit runs on in a new line, even when this was its last character.
@@ -28,6 +29,8 @@ FreeForm& FreeForm::i(long long value) { return number(right_field(value, 11)); 
 FreeForm& FreeForm::l(bool value) { return number(value ? "T" : "F"); }
 
 FreeForm& FreeForm::number(std::string_view item) {
+  if (after_number_) whole_ += ' ';
+  whole_ += item;
   const bool sep = after_number_ && cur_.size() > 1;
   if (cur_.size() + item.size() + (sep ? 1 : 0) > kLineLimit) {
     break_line();

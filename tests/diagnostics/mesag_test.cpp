@@ -142,12 +142,12 @@ TEST(MesagMarkers, LeadingSlashesBecomeOneBlankLine) {
       {"//Title", {"  ", "Title"}, {"   ", "Title"}},
       {"/", {" ", ""}, {"  ", ""}},
       {"a/b", {"a/b"}, {"a/b"}},
-      // 79 slashes make two screen lines (the free-form line of 79 blanks runs on) and 80 blanks
-      // in the file.
-      {std::string(79, '/') + "x", {std::string(79, ' '), "", "x"}, {std::string(80, ' '), "x"}},
+      // However many slashes, the screen shows one empty line (of blanks); the file's blank line
+      // goes on in a second line past 80 blanks.
+      {std::string(79, '/') + "x", {std::string(79, ' '), "x"}, {std::string(80, ' '), "x"}},
       // At most 100 slashes are counted; the others are part of the message.
       {std::string(120, '/') + "x",
-       {std::string(79, ' '), std::string(21, ' '), std::string(20, '/') + "x"},
+       {std::string(100, ' '), std::string(20, '/') + "x"},
        {std::string(80, ' '), std::string(21, ' '), std::string(20, '/') + "x"}},
   };
   for (const Case& c : cases) {
@@ -165,17 +165,22 @@ TEST(MesagMarkers, SlashesAreNotCountedInWhatALongerLineLeft) {
   EXPECT_EQ(f.report(), Lines({"      ", "x", "   ", ""}));
 }
 
-TEST(MesagLengths, NoTextIsCutAndTheScreenGoesOnPastColumn79) {
+TEST(MesagLengths, NoTextIsCutOrBrokenOnTheScreen) {
   const std::string t79 = std::string(78, 'a') + "z";
   const std::string t140 = std::string(139, 'b') + "z";
-  const std::string t200 = std::string(199, 'c') + "z";
+  // A path of 200 characters in a message: one screen line, and the report's line as ever.
+  std::string path = "/data";
+  while (path.size() < 200) path += "/station-" + std::to_string(path.size());
+  path.resize(200);
+  const std::string named = "Stop, file not found: " + path;
   struct Case {
     std::string text;
     Lines screen, file;
   } cases[] = {
       {t79, {t79}, {t79}},
-      {t140, {t140.substr(0, 79), t140.substr(79)}, {t140}},
-      {t200, {t200.substr(0, 79), t200.substr(79, 79), t200.substr(158)}, {t200}},
+      {t140, {t140}, {t140}},
+      {named, {named}, {named}},
+      {"//" + named, {"  ", named}, {"   ", named}},
       {"   ", {" "}, {" "}},
       {"", {" "}, {" "}},
       {"  lead  ", {"  lead"}, {"  lead"}},

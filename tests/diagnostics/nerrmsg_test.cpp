@@ -169,11 +169,8 @@ TEST(NerrmsgPrinting, CallerNameSlashAndLength) {
     nerrmsg(*f, c.init, -1);
     nerrmsg(*f, c.text, 1);
     EXPECT_EQ(f.report(), c.printed) << c.text;
-    // The screen shows each line whole, in lines of at most 79 columns.
-    Lines screen;
-    for (const std::string& l : c.printed)
-      for (std::size_t at = 0; at == 0 || at < l.size(); at += 79) screen.push_back(l.substr(at, 79));
-    EXPECT_EQ(f.con.lines, screen) << c.text;
+    // The screen shows each line whole, as one line however long.
+    EXPECT_EQ(f.con.lines, c.printed) << c.text;
   }
 }
 

@@ -49,9 +49,11 @@ TEST(Fields, NumberFieldsShowAsterisksWhenTooWide) {
 }
 
 TEST(FreeForm, ItemsAndSeparators) {
+  // A short line is the same on the screen and in a file.
   auto one = [](const FreeForm& f) {
     auto l = f.lines();
     EXPECT_EQ(l.size(), 1u);
+    EXPECT_EQ(f.whole(), l[0]);
     return l[0];
   };
   EXPECT_EQ(one(FreeForm().t("Read file ").t("ab.v2       ")), " Read file ab.v2       ");
@@ -79,4 +81,20 @@ TEST(FreeForm, LongTextsRunOnAndNumbersBeginNewLines) {
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0].size(), 69u);
   EXPECT_EQ(l[1], "           2");
+}
+
+TEST(FreeForm, TheScreenFormIsOneLineWhole) {
+  // The items of the lines above, in one line: no break, and the blank between two numbers
+  // even where a file's form begins a new line with the second.
+  const std::string x57(57, 'x'), x70(70, 'x');
+  const struct {
+    FreeForm ff;
+    std::string whole;
+  } cases[] = {
+      {FreeForm().t(std::string(79, ' ')), std::string(80, ' ')},
+      {FreeForm().t(std::string(200, 'a')), " " + std::string(200, 'a')},
+      {FreeForm().t(x70).i(5), " " + x70 + "          5"},
+      {FreeForm().t(x57).i(1).i(2), " " + x57 + "          1           2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.ff.whole(), c.whole) << c.whole.size();
 }

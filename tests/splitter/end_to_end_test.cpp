@@ -265,10 +265,10 @@ TEST(EndToEnd, TraceLevelTwoKeepsTheWorkFiles) {
   EXPECT_TRUE(files.count("mesg2log.err"));
   EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.rfind("dir_fil$.", 0) == 0; }));
   EXPECT_FALSE(files.count("SplitWas.bad"));
-  // The trace line of each block: its items, then the station-channel line running on.
-  EXPECT_TRUE(has_line(r.lines(), "iVol,StaChn=          2           1 Txthdr(iline)=Sta.  1  Example Stn. Chan 00"))
+  // The trace line of each block: its items, then the station-channel line, in one line.
+  EXPECT_TRUE(has_line(r.lines(), "iVol,StaChn=          2           1 Txthdr(iline)=Sta.  1  Example Stn. Chan 001  Up" +
+                                      std::string(46, ' ')))
       << r.out;
-  EXPECT_TRUE(has_line(r.lines(), "1  Up" + std::string(46, ' ')));
 }
 
 // Every way a run can end short of what it was asked: the lines the screen ends with, the lines
@@ -367,15 +367,14 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
         kept + "b.v2 not read"},
        {"Err reading input file", file_line("c.v2", 1), "", "   ", "", kept + "b.v2 not read"},
        {"chan001.v2", "chan003.v2"}},
-      // With several, the last line names each of them whole: the report's last lines say which.
-      // On the screen it goes on in the next line.
+      // With several, the last line names each of them whole, on the screen as in the report.
       {{"*.v2"}, {{"a.v2", ""}, {"b.v2", "CORRECTED\n"}},
-       {"  ", "", kept + "2 of 2 input files not split in full: a.v", "2, b.v2"},
+       {"  ", "", kept + "2 of 2 input files not split in full: a.v2, b.v2"},
        {"Err reading input file", "Err reading input file", "   ", "",
         kept + "2 of 2 input files not split in full: a.v2, b.v2"},
        {}},
       {{"*"}, {{"a.v2", ""}, {"b.v2", station({2}, "\n", 2)}, {"notes.txt", "a text\nof two lines\n"}},
-       {"Err reading input file", "  ", "", kept + "2 of 3 input files not split in full: a.v", "2, notes.txt"},
+       {"Err reading input file", "  ", "", kept + "2 of 3 input files not split in full: a.v2, notes.txt"},
        {file_line("b.v2", 1), "", "Err reading input file", "   ", "",
         kept + "2 of 3 input files not split in full: a.v2, notes.txt"},
        {"chan002.v2"}},

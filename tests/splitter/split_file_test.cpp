@@ -427,9 +427,10 @@ TEST_F(SplitFileTest, TraceLinesAtTraceLevelOne) {
   for (int i = 14; i <= 47; ++i) b.data.push_back("data line " + std::to_string(i));
   put(file_of({b}));
   split("ABC.V2", 1);
-  const std::string trace = "iVol,StaChn=          2           7 Txthdr(iline)=" + station_line("  ", "  7");
-  EXPECT_TRUE(f.shown(trace.substr(0, 79))) << trace;
-  EXPECT_TRUE(f.shown(fixed("data line 41", 79)));
+  const std::string trace = "iVol,StaChn=          2           7 Txthdr(iline)=" + fixed(station_line("  ", "  7"), 80);
+  // Each trace line is one screen line, the 80 characters of the header or data line whole.
+  EXPECT_TRUE(f.shown(trace)) << trace;
+  EXPECT_TRUE(f.shown(fixed("data line 41", 80)));
 }
 
 TEST_F(SplitFileTest, BoundsOnLinesAndBlocks) {

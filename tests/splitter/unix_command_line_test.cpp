@@ -50,13 +50,6 @@ fs::path two_records_in(const fs::path& root, std::size_t k) {
 // What a run shows when another run is working in its directory.
 const std::string kWaitLine = "Another run is working in this directory; waiting for it to end";
 
-// The screen lines of a free-form line: 79 characters each.
-std::vector<std::string> free_form(const std::string& text) {
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < text.size(); i += 79) out.push_back(text.substr(i, 79));
-  return out;
-}
-
 // The report's file line: the record file's own name (without its directory) in its 17 places,
 // or whole and one blank when it is longer than 16, the record file's date, the count.
 std::string report_line(const std::string& path, int count) {
@@ -190,13 +183,13 @@ TEST(UnixCommandLine, PathsPatternsAndListsSplitWhereTheyLie) {
                                        {"<root>", l.root}})
         if (name.rfind(mark, 0) == 0) name = path.string() + name.substr(mark.size());
       if (name.size() < 12) name.resize(12, ' ');
-      for (const std::string& s : free_form("Read file " + name)) want.push_back(s);
+      want.push_back("Read file " + name);
       log_lines.push_back(report_line(std::string(name.substr(0, name.find_last_not_of(' ') + 1)), count));
     }
-    // The command line, whole, takes as many screen lines as it needs before the run stamp.
-    std::size_t stamp = 0;
-    while (stamp < screen.size() && screen[stamp].rfind(std::string(56, ' ') + "Run: ", 0) != 0) ++stamp;
-    ASSERT_LT(stamp, screen.size());
+    // The command line, whole, is the first screen line, and the run stamp follows it.
+    const std::size_t stamp = 1;
+    ASSERT_GT(screen.size(), stamp);
+    ASSERT_EQ(screen[stamp].rfind(std::string(56, ' ') + "Run: ", 0), 0u) << screen[stamp];
     std::vector<std::string> got;
     for (std::size_t i = stamp + 1; i < screen.size(); ++i)
       if (screen[i].rfind("  File chan", 0) != 0) got.push_back(screen[i]);
@@ -263,7 +256,17 @@ TEST(UnixCommandLine, ARecordFileBeyondThePathLimitIsSplit) {
   EXPECT_TRUE(deep.has("ce89146.v2"));
 }
 
+// A relative path of 200 characters, of words and blanks in directory names.
+std::string path_of_200() {
+  std::string p = "..";
+  for (int k = 1; p.size() < 195; ++k) p += "/station records " + std::to_string(k);
+  p.resize(195);
+  return p + "/a.v2";
+}
+
 TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) {
+  const std::string long_path = path_of_200();
+  ASSERT_EQ(long_path.size(), 200u);
   struct Case {
     std::vector<std::string> words;
     std::string stop;  // the fatal message; the screen then ends "*Terminating*", " "
@@ -280,6 +283,7 @@ TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) 
       {{"Tessaron.log", "a.v2", "b.v2", "chan001"}, "Stop, chan words need a single record file; 2 record files named"},
       {{"*.v2", "chan001"}, "Stop, chan words need a single record file; *.v2 matches 2 files"},
       {{"<root>/" + std::string(90, 'x') + "/a.v2"}, "Stop, file not found: <root>/" + std::string(90, 'x') + "/a.v2"},
+      {{"a.v2", "b.v2", long_path}, "Stop, file not found: " + long_path},
   };
   ScratchDir scratch;
   std::vector<ChildPlan> plans;
@@ -299,9 +303,8 @@ TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) 
     SCOPED_TRACE(stop + "\n" + results[k].out);
     const std::vector<std::string> screen = results[k].lines();
     ASSERT_GE(screen.size(), 3u);
-    // A message longer than a screen line goes on in the next lines, and the report holds it whole.
-    std::vector<std::string> tail = free_form(stop);
-    tail.insert(tail.end(), {"*Terminating*", " "});
+    // A message longer than a terminal's width is one screen line, and the report holds it whole.
+    const std::vector<std::string> tail = {stop, "*Terminating*", " "};
     ASSERT_GE(screen.size(), tail.size());
     EXPECT_EQ(std::vector<std::string>(screen.end() - static_cast<long>(tail.size()), screen.end()), tail);
     const std::vector<std::string> log = lines_of(slurp(d / "Tessaron.log"));
@@ -331,7 +334,7 @@ TEST(UnixCommandLine, AtMost199RecordFilesAreNamed) {
       std::string last = "*Split incomplete, SplitWas.bad kept: 199 of 199 input files not split in full: ";
       for (int k = 0; k < n; ++k) last += (k == 0 ? "" : ", ") + words[static_cast<std::size_t>(k)];
       EXPECT_EQ(lines_of(slurp("Tessaron.log")).back(), last);
-      EXPECT_EQ(tail_of(screen, free_form(last).size()), free_form(last));
+      EXPECT_EQ(tail_of(screen, 1), std::vector<std::string>{last});
     } else {
       EXPECT_EQ(tail_of(screen, 3), (std::vector<std::string>{"*Too many record files named, at most 199; stop",
                                                               "*Terminating*", " "}));
@@ -574,7 +577,7 @@ TEST(UnixCommandLine, ANameHoldingALineEndIsPassedOverAndNothingIsSplitInItsPlac
     EXPECT_FALSE(has_line_starting(screen, "Read file st "));
     EXPECT_FALSE(has_line_starting(screen, "Read file other.v2"));
     ASSERT_FALSE(screen.empty());
-    EXPECT_EQ(tail_of(screen, free_form(c.last).size()), free_form(c.last));
+    EXPECT_EQ(tail_of(screen, 1), std::vector<std::string>{c.last});
     EXPECT_EQ(lines_of(slurp(d / "Tessaron.log")).back(), c.last);
     EXPECT_TRUE(fs::exists(d / "SplitWas.bad"));
     EXPECT_NE(slurp(d / "Tessaron.log").find(said + "\n"), std::string::npos);
@@ -670,12 +673,10 @@ TEST(UnixCommandLine, WhatTheRunSaysNamesEveryPathWhole) {
     const std::vector<std::string> screen = results[k].lines();
     const std::vector<std::string> report = lines_of(slurp(out / "Tessaron.log"));
     ASSERT_FALSE(report.empty());
-    // The command line, whole, in the report; on the screen in lines of at most 79 columns.
+    // The command line, whole, in the report and as the first screen line.
     EXPECT_EQ(report.front(), c.command);
-    const std::vector<std::string> echo = free_form(c.command);
-    ASSERT_GE(screen.size(), echo.size());
-    EXPECT_EQ(std::vector<std::string>(screen.begin(), screen.begin() + static_cast<long>(echo.size())), echo);
-    for (const std::string& l : screen) EXPECT_LE(l.size(), 79u) << l;
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.front(), c.command);
     std::vector<std::string> rows;
     for (const std::string& l : report)
       if (l.find("single-channel files") != std::string::npos) rows.push_back(l);
@@ -688,8 +689,7 @@ TEST(UnixCommandLine, WhatTheRunSaysNamesEveryPathWhole) {
       EXPECT_EQ(results[k].status, 1);
       EXPECT_TRUE(fs::exists(out / "SplitWas.bad"));
       EXPECT_EQ(report.back(), c.last);  // whole in the report
-      const std::vector<std::string> shown = free_form(c.last);
-      EXPECT_EQ(tail_of(screen, shown.size()), shown);  // and on the screen, in lines of 79
+      EXPECT_EQ(tail_of(screen, 1), std::vector<std::string>{c.last});  // and on the screen
     }
     EXPECT_FALSE(has_line_starting(screen, "*Array too short"));
   }
