@@ -166,7 +166,9 @@ TEST(Interrupt, ASecondSignalEndsTheProcessAtOnce) {
   }
   ::close(r.child.fd);
   ASSERT_TRUE(WIFSIGNALED(st)) << "status " << st;
-  EXPECT_EQ(WTERMSIG(st), SIGTERM);
+  // The two may be taken by two threads of the run at once, so either can be the one noted
+  // first: the process ends by the other.
+  EXPECT_TRUE(WTERMSIG(st) == SIGTERM || WTERMSIG(st) == SIGINT) << WTERMSIG(st);
   EXPECT_EQ(standard_error(r), "") << "the run did not get to its end";
   EXPECT_TRUE(fs::exists("SplitWas.bad"));
 }
@@ -243,6 +245,19 @@ TEST(Interrupt, ACommandOverManyDirectoriesEndsEveryRunAsAStop) {
       want_err.push_back("tessaron: o/" + name + ": not split: the command was interrupted by SIGTERM");
       continue;
     }
+    const auto said = [&err, &name] {
+      for (const std::string& l : lines_of(err))
+        if (l.starts_with("tessaron: o/" + name + ": ") && l.find("Interrupted by SIGTERM") != std::string::npos)
+          return true;
+      return false;
+    };
+    if (!fs::exists(dir / "Tessaron.log")) {
+      // Interrupted while it waited to begin: nothing made.
+      ++interrupted;
+      EXPECT_EQ(files_in(dir), std::set<std::string>{});
+      EXPECT_TRUE(said()) << err;
+      continue;
+    }
     const std::vector<std::string> report = lines_of(slurp(dir / "Tessaron.log"));
     const std::set<std::string>& shown = shown_by[name];
     // No file made ahead of its turn is left.
@@ -254,9 +269,7 @@ TEST(Interrupt, ACommandOverManyDirectoriesEndsEveryRunAsAStop) {
     ++interrupted;
     EXPECT_TRUE(has_line(report, "*Interrupted by SIGTERM")) << slurp(dir / "Tessaron.log");
     EXPECT_EQ(report.back(), "Stop - Program terminated.");
-    bool named = false;
-    for (const std::string& l : lines_of(err)) named = named || l.starts_with("tessaron: o/" + name + ": " + name + ".v2: Interrupted by SIGTERM");
-    EXPECT_TRUE(named) << err;
+    EXPECT_TRUE(said()) << err;
   }
   EXPECT_GE(interrupted, 1);
   EXPECT_GE(not_started, 1);

@@ -156,7 +156,12 @@ inline Started start(const ChildPlan& s) {
     // Only the three standard streams are passed on, so the child's own file numbers start at 3.
     for (int fd = 3; fd < 1024; ++fd) ::close(fd);
     if (!s.cwd.empty() && ::chdir(s.cwd.c_str()) != 0) ::_exit(125);
-    ::signal(SIGPIPE, SIG_DFL);
+    // The program starts with the signals' default actions, whatever the test was started with
+    // (a background job ignores SIGINT), as a command started from a shell's foreground does.
+    for (const int sig : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const auto& [resource, value] :
          {std::pair{RLIMIT_FSIZE, s.fsize}, std::pair{RLIMIT_AS, s.address_space}, std::pair{RLIMIT_NOFILE, s.open_files}}) {
       if (value < 0) continue;
