@@ -181,13 +181,11 @@ std::uint16_t take16(const std::uint8_t*& data, std::size_t& size) {
 
 // The errors each operation fails with: a full disk, a file-size limit, a quota, an I/O error;
 // an opening also a directory that takes no new file, a read-only disk, descriptors run out.
-// Each as the system's own code gives it.
-const tessaron::Outcome kWriteErrors[] = {outcome_of_errno(ENOSPC), outcome_of_errno(EFBIG), outcome_of_errno(EIO),
-                                          outcome_of_errno(EDQUOT)};
-const tessaron::Outcome kCloseErrors[] = {outcome_of_errno(EIO), outcome_of_errno(ENOSPC), outcome_of_errno(EDQUOT)};
-const tessaron::Outcome kOpenErrors[] = {outcome_of_errno(EACCES), outcome_of_errno(ENOSPC), outcome_of_errno(EIO),
-                                         outcome_of_errno(EMFILE), outcome_of_errno(ENFILE), outcome_of_errno(EROFS),
-                                         outcome_of_errno(EDQUOT),  outcome_of_errno(EPERM)};
+using O = tessaron::Outcome;
+constexpr O kWriteErrors[] = {O::NoRoom, O::TooLarge, O::Other, O(O::Other, EDQUOT)};
+constexpr O kCloseErrors[] = {O::Other, O::NoRoom, O(O::Other, EDQUOT)};
+constexpr O kOpenErrors[] = {O::NoPermission,       O::NoRoom,   O::Other,           O::TooManyOpen,
+                             O(O::Other, ENFILE), O::ReadOnly, O(O::Other, EDQUOT), O::NotPermitted};
 
 template <std::size_t N>
 tessaron::Outcome error_of(const tessaron::Outcome (&errors)[N], unsigned pick) {

@@ -1,7 +1,6 @@
 #include "platform/interpreter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <set>

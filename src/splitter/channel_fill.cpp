@@ -1,7 +1,6 @@
 #include "splitter/channel_fill.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string_view>

@@ -1,7 +1,6 @@
 #include "splitter/split_fill.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/file_layer.h"
 #include "splitter/split_file.h"

@@ -1,6 +1,5 @@
 #include "splitter/split_steps.h"
 
-#include <cerrno>
 
 #include "diagnostics/mesag.h"
 #include "diagnostics/end_run.h"
