@@ -369,7 +369,7 @@ void require_same(const Outcome& plain, const Outcome& other, const char* way, c
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Choice c = take_choice(data, size);
   const std::string_view record(reinterpret_cast<const char*>(data), size);
-  const Outcome plain = split_once(kPlain, c, record);
+  const auto plain = split_once(kPlain, c, record);
   // Replaying an input with SPLIT_FUZZ_SHOW=1 shows what it makes of the split.
   static const bool showing = std::getenv("SPLIT_FUZZ_SHOW") != nullptr;
   if (showing) show("plain", plain);

@@ -33,8 +33,9 @@ class Outcome {
     Other,         // any other failure; its number tells which (an I/O error unless given)
   };
 
-  // A fault by name, with the number the system gives it.
-  constexpr Outcome(Name name) : name_(name), number_(number_of(name)) {}  // NOLINT(google-explicit-constructor)
+  // A fault by name, with the number the system gives it. Implicit, so that a name stands where
+  // an outcome is returned or compared (`return Outcome::NoRoom;`).
+  constexpr Outcome(Name name) : name_(name), number_(number_of(name)) {}
   // A fault with a number of its own: Other, for a failure the system reported by its number.
   constexpr Outcome(Name name, int number) : name_(name), number_(number) {}
   constexpr Outcome() = default;
