@@ -83,10 +83,10 @@ constexpr const char* kRecordName = "STATION.V2";
 class ChoppyReader : public ReadStream {
  public:
   explicit ChoppyReader(std::unique_ptr<ReadStream> in) : in_(std::move(in)) {}
-  long long read(char* buf, std::size_t n) override {
+  tessaron::Outcome read(char* buf, std::size_t n, std::size_t& got) override {
     static constexpr std::size_t kPieces[] = {1, 2, 3, 79, 80, 81, 5, 160, 7, 4096, 13};
     const std::size_t piece = kPieces[calls_++ % std::size(kPieces)];
-    return in_->read(buf, std::min(n, piece));
+    return in_->read(buf, std::min(n, piece), got);
   }
 
  private:
@@ -113,7 +113,7 @@ constexpr Way kPlainSmallWindows{1, 330, true};
 class FuzzDisk : public MemoryDisk {
  public:
   explicit FuzzDisk(bool choppy) : choppy_(choppy) {}
-  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+  std::unique_ptr<ReadStream> open_read(const std::string& path, tessaron::Outcome& err) override {
     auto in = MemoryDisk::open_read(path, err);
     return in && choppy_ ? std::make_unique<ChoppyReader>(std::move(in)) : std::move(in);
   }
@@ -181,12 +181,14 @@ std::uint16_t take16(const std::uint8_t*& data, std::size_t& size) {
 
 // The errors each operation fails with: a full disk, a file-size limit, a quota, an I/O error;
 // an opening also a directory that takes no new file, a read-only disk, descriptors run out.
-constexpr int kWriteErrors[] = {ENOSPC, EFBIG, EIO, EDQUOT};
-constexpr int kCloseErrors[] = {EIO, ENOSPC, EDQUOT};
-constexpr int kOpenErrors[] = {EACCES, ENOSPC, EIO, EMFILE, ENFILE, EROFS, EDQUOT, EPERM};
+using O = tessaron::Outcome;
+constexpr O kWriteErrors[] = {O::NoRoom, O::TooLarge, O::Other, O(O::Other, EDQUOT)};
+constexpr O kCloseErrors[] = {O::Other, O::NoRoom, O(O::Other, EDQUOT)};
+constexpr O kOpenErrors[] = {O::NoPermission,       O::NoRoom,   O::Other,           O::TooManyOpen,
+                             O(O::Other, ENFILE), O::ReadOnly, O(O::Other, EDQUOT), O::NotPermitted};
 
 template <std::size_t N>
-int error_of(const int (&errors)[N], unsigned pick) {
+tessaron::Outcome error_of(const tessaron::Outcome (&errors)[N], unsigned pick) {
   return errors[pick % N];
 }
 
@@ -367,7 +369,7 @@ void require_same(const Outcome& plain, const Outcome& other, const char* way, c
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const Choice c = take_choice(data, size);
   const std::string_view record(reinterpret_cast<const char*>(data), size);
-  const Outcome plain = split_once(kPlain, c, record);
+  const auto plain = split_once(kPlain, c, record);
   // Replaying an input with SPLIT_FUZZ_SHOW=1 shows what it makes of the split.
   static const bool showing = std::getenv("SPLIT_FUZZ_SHOW") != nullptr;
   if (showing) show("plain", plain);

@@ -33,7 +33,7 @@ bool is_call_log_line(std::string_view line) {
 bool holds_only_call_log_lines(Disk& disk, const std::string& path, FileId& seen) {
   seen = disk.file_id(path);
   if (!seen.regular || seen.linked()) return false;
-  int err = 0;
+  Outcome err;
   const std::unique_ptr<ReadStream> in = disk.open_read(path, err);
   if (!in) return false;
   // The lines are taken from the stream as the file layer would take them: LF or CRLF ends a
@@ -49,11 +49,11 @@ bool holds_only_call_log_lines(Disk& disk, const std::string& path, FileId& seen
     line.clear();
   };
   for (;;) {
-    const long long got = in->read(buf, sizeof buf);
-    if (got < 0) return false;
+    std::size_t got = 0;
+    if (!in->read(buf, sizeof buf, got).ok()) return false;
     if (got == 0) break;
-    bytes += static_cast<std::uint64_t>(got);
-    for (long long k = 0; k < got && own; ++k) {
+    bytes += got;
+    for (std::size_t k = 0; k < got && own; ++k) {
       if (buf[k] == '\n') {
         check();
       } else if (line.size() <= kLongestLine) {

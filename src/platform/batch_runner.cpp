@@ -17,16 +17,16 @@ constexpr double kNapStep = 0.05;  // a sleep is cut into steps this long to not
 
 // The lines of a file, without their line ends (LF or CRLF); false when it cannot be read.
 bool read_lines(Disk& disk, const std::string& path, std::vector<std::string>& out) {
-  int err = 0;
+  Outcome err;
   auto in = disk.open_read(path, err);
   if (!in) return false;
   std::string all;
   char buf[4096];
   for (;;) {
-    const long long got = in->read(buf, sizeof buf);
-    if (got < 0) return false;
+    std::size_t got = 0;
+    if (!in->read(buf, sizeof buf, got).ok()) return false;
     if (got == 0) break;
-    all.append(buf, static_cast<std::size_t>(got));
+    all.append(buf, got);
   }
   std::size_t from = 0;
   while (from < all.size()) {
@@ -79,9 +79,9 @@ bool BatchRunner::poll_once(const std::atomic<bool>& stop) {
 
   // The busy marker comes first: tessaron's second wait ends at the first look that finds no
   // busy marker, so it must exist before the ready marker goes.
-  int err = 0;
+  Outcome err;
   auto busy = disk.open_write(names_.host(kBusy), false, err);
-  if (!busy || busy->close() != 0) {
+  if (!busy || !busy->close().ok()) {
     if (!complained_) con_.line("syscallr: cannot create sysCallr.Bsy; the command stays waiting");
     complained_ = true;
     return false;
@@ -90,15 +90,15 @@ bool BatchRunner::poll_once(const std::atomic<bool>& stop) {
   complained_ = false;
   // A ready marker that cannot be removed would have the command run again at every look, so
   // the command is then left alone.
-  if (disk.remove(names_.host(kReady)) != 0) {
+  if (!disk.remove(names_.host(kReady)).ok()) {
     con_.line("syscallr: cannot delete BatIsRdy; the command is not run");
-    disk.remove(names_.host(kBusy));
+    (void)disk.remove(names_.host(kBusy));  // the complaint above is all that can be done for it
     return false;
   }
 
   run_batch();
   if (opt_.hold_secs > 0) nap(opt_.hold_secs, stop);
-  if (disk.remove(names_.host(kBusy)) != 0) con_.line("syscallr: cannot delete sysCallr.Bsy");
+  if (!disk.remove(names_.host(kBusy)).ok()) con_.line("syscallr: cannot delete sysCallr.Bsy");
   return true;
 }
 

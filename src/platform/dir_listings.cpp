@@ -84,7 +84,7 @@ const DirListings::Listing* DirListings::current(const std::string& dir, bool* f
   const auto left = left_.find(key);
   l.settled = dirs_.settled(l.version) || (left != left_.end() && left->second == l.version);
   TablesSink sink(l.parts);
-  if (dirs_.names(dir, sink) != 0) return nullptr;
+  if (!dirs_.names(dir, sink).ok()) return nullptr;
   if (listings_.size() >= kMaxListings) {
     listings_.clear();
     watched_.clear();

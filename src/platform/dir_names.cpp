@@ -114,7 +114,7 @@ int read_in_parts(int fd, unsigned parts, std::size_t bytes, NameSink& out) {
 int read_dir_names(const std::string& dir, unsigned threads, NameSink& out, const std::uint64_t* size) {
   const std::string path = dir.empty() ? "." : dir;
   const PathAt at(path);
-  if (!at.ok()) return at.err();
+  if (!at.ok()) return at.err().number();
   const int fd = ::openat(at.dir(), at.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};

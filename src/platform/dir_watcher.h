@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/outcome.h"
+
 namespace tessaron {
 
 // What tells whether a directory's entries may have changed: which directory it is, and the
@@ -42,20 +44,20 @@ class DirWatcher {
  public:
   virtual ~DirWatcher() = default;
   // The version of a directory; false when the path is not a directory.
-  virtual bool dir_version(const std::string& dir, DirVersion& out) = 0;
+  [[nodiscard]] virtual bool dir_version(const std::string& dir, DirVersion& out) = 0;
   // Whether any change made to the directory from now on must give it another version than v:
   // the change v shows lies at least one tick of the file system's timestamps in the past.
   virtual bool settled(const DirVersion& v) = 0;
   // Only the names in a directory, for looking a name up; cheaper than listing its entries.
-  // 0 or an error number; after an error what out was given is void.
-  virtual int names(const std::string& dir, NameSink& out) = 0;
+  // Ok or the failure; after a failure what out was given is void.
+  [[nodiscard]] virtual Outcome names(const std::string& dir, NameSink& out) = 0;
   // Starts reporting every name added to or removed from a directory, by any process, from now
   // on: a watch number, or -1 where no report of them all can be had. Watching the same
   // directory again gives the same number.
   virtual int watch(const std::string& dir) = 0;
   // The changes reported since the last call, oldest first. false when some were lost: what
   // was known of any watched directory must then be read again.
-  virtual bool take_changes(std::vector<DirChange>& out) = 0;
+  [[nodiscard]] virtual bool take_changes(std::vector<DirChange>& out) = 0;
   // Ends every watch and begins no more: the end of each is reported as a change with no name,
   // so that what was known through it is read afresh should it be needed again. For a run that
   // has made its new files: a watch still on when the process ends keeps the end waiting.

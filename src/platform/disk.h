@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/date_time.h"
+#include "platform/outcome.h"
 
 namespace tessaron {
 
@@ -55,17 +56,18 @@ struct DirEntry {
 class ReadStream {
  public:
   virtual ~ReadStream() = default;
-  // Reads up to n bytes: the count read, 0 at the end, or minus an error number on failure.
-  virtual long long read(char* buf, std::size_t n) = 0;
+  // Reads up to n bytes into buf: Ok with got the count read (0 at the end), or the failure.
+  [[nodiscard]] virtual Outcome read(char* buf, std::size_t n, std::size_t& got) = 0;
 };
 
 class WriteStream {
  public:
   virtual ~WriteStream() = default;
-  // Writes all n bytes: 0, or an error number (such as 28 for a full disk, 27 for a file too large).
-  virtual int write(const char* buf, std::size_t n) = 0;
-  // Ends the stream: 0, or the error number of the last failure.
-  virtual int close() = 0;
+  // Writes all n bytes: Ok, or the failure (such as NoRoom for a full disk, TooLarge for a file
+  // too large).
+  [[nodiscard]] virtual Outcome write(const char* buf, std::size_t n) = 0;
+  // Ends the stream: Ok, or the last failure.
+  [[nodiscard]] virtual Outcome close() = 0;
 };
 
 class Disk {
@@ -78,26 +80,27 @@ class Disk {
   virtual bool has_name(const std::string& path) { return stat(path).kind != Kind::Missing; }
   // What the name itself stands for, a symbolic link not followed.
   virtual FileId file_id(const std::string& path) = 0;
-  // Opens an existing file for reading; on failure null, with err set (2 when it does not exist).
-  virtual std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) = 0;
+  // Opens an existing file for reading; on failure null, with err set (NotFound when it does not
+  // exist).
+  [[nodiscard]] virtual std::unique_ptr<ReadStream> open_read(const std::string& path, Outcome& err) = 0;
   // Opens a file for writing, creating it when missing: from empty, or at its end with append.
   // Only a regular file of one name is opened: a symbolic link of the name is not followed
-  // (ELOOP), a file that has other names too is refused before anything of it is emptied
-  // (EMLINK), and a pipe or a device is refused at once (ENODEV), never waited on.
-  virtual std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) = 0;
+  // (IsLink), a file that has other names too is refused before anything of it is emptied
+  // (HardLink), and a pipe or a device is refused at once (IsDevice), never waited on.
+  [[nodiscard]] virtual std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) = 0;
   // Creates a file that does not exist in any form and opens it for writing. It fails with
-  // EEXIST when the name stands for anything at all (a file, a directory, a link, one that leads
+  // Exists when the name stands for anything at all (a file, a directory, a link, one that leads
   // nowhere included), in the same step as the file is made: what appears after a test of the
   // name is never written over, nor written through.
-  virtual std::unique_ptr<WriteStream> create_new(const std::string& path, int& err) = 0;
+  [[nodiscard]] virtual std::unique_ptr<WriteStream> create_new(const std::string& path, Outcome& err) = 0;
   // A nameless file that disappears when its stream ends.
-  virtual std::unique_ptr<WriteStream> open_scratch(int& err) = 0;
-  // Removes a file (not a directory): 0 or an error number.
-  virtual int remove(const std::string& path) = 0;
-  // The entries of a directory (without "." and ".."): 0 or an error number.
-  virtual int list(const std::string& dir, std::vector<DirEntry>& out) = 0;
-  // Sets a file's last-write time: 0 or an error number.
-  virtual int set_mtime(const std::string& path, const FileStamp& when) = 0;
+  [[nodiscard]] virtual std::unique_ptr<WriteStream> open_scratch(Outcome& err) = 0;
+  // Removes a file (not a directory): Ok or the failure.
+  [[nodiscard]] virtual Outcome remove(const std::string& path) = 0;
+  // The entries of a directory (without "." and ".."): Ok or the failure.
+  [[nodiscard]] virtual Outcome list(const std::string& dir, std::vector<DirEntry>& out) = 0;
+  // Sets a file's last-write time: Ok or the failure.
+  [[nodiscard]] virtual Outcome set_mtime(const std::string& path, const FileStamp& when) = 0;
   // The bytes that can still be written into a directory's file system; kNoLimit when the disk
   // cannot tell.
   static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};

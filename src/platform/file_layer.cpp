@@ -1,6 +1,5 @@
 #include "platform/file_layer.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace tessaron {
@@ -20,7 +19,7 @@ std::string_view last_component(std::string_view p) {
 }
 }  // namespace
 
-FileLayer::~FileLayer() { close_all(); }
+FileLayer::~FileLayer() { (void)close_all(); }  // a unit left open at the end has no one to tell
 
 bool FileLayer::other_case(std::string_view path, std::string_view name) const {
   return last_component(path) != last_component(names_.written(name));
@@ -38,9 +37,9 @@ const FileLayer::Unit* FileLayer::find(int unit) const {
 
 IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access) {
   Disk& disk = names_.disk();
-  int err = 0;
-  // What the disk could not do, by its error number.
-  const auto failed = [&err] { return io_error(err ? err : EIO); };
+  Outcome err;
+  // What the disk could not do (an I/O error where it gave no reason).
+  const auto failed = [&err] { return err.ok() ? IoStatus(IoStatus::Other) : err; };
   if (status == OpenStatus::Scratch) {
     u.wr = disk.open_scratch(err);
     if (!u.wr) return failed();
@@ -48,14 +47,14 @@ IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, P
     DosNames::Found found = names_.find_to_change(name);
     u.path = std::move(found.path);
     const FileInfo fi = found.info;
-    if (u.path.empty()) return io_error(ENOENT);
+    if (u.path.empty()) return IoStatus::NotFound;
     if (status == OpenStatus::Old && fi.kind == Kind::Missing) return IoStatus::Missing;
     // A new file's name that stands for a file under another letter case is taken (make_new).
-    if (status == OpenStatus::New && (fi.kind != Kind::Missing || other_case(u.path, name))) return io_error(EEXIST);
-    if (fi.kind == Kind::Directory) return io_error(EISDIR);
+    if (status == OpenStatus::New && (fi.kind != Kind::Missing || other_case(u.path, name))) return IoStatus::Exists;
+    if (fi.kind == Kind::Directory) return IoStatus::IsDirectory;
     // A device or a pipe is no text file: reading one may never end (an endless line of NUL
     // bytes) or never begin (a pipe without a writer), and so may writing one.
-    if (fi.kind == Kind::Other) return io_error(ENODEV);
+    if (fi.kind == Kind::Other) return IoStatus::IsDevice;
     const bool missing = fi.kind == Kind::Missing;
     if (status == OpenStatus::New) {
       // Made in one step with the test that no file of the name exists in any form.
@@ -68,7 +67,7 @@ IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, P
     if (access != Access::Write && pos == Position::Start && !(missing && access == Access::Write)) {
       u.rd = disk.open_read(u.path, err);
       if (!u.rd) {
-        if (u.wr) u.wr->close();
+        if (u.wr) (void)u.wr->close();  // the read's failure is the one to tell
         return failed();
       }
     }
@@ -79,7 +78,7 @@ IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, P
 }
 
 IoStatus FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access) {
-  close(unit);
+  (void)close(unit);  // a unit in use is given up for the new file
   Unit u;
   const IoStatus st = connect(u, name, status, pos, access);
   if (st != IoStatus::Ok) {
@@ -94,7 +93,7 @@ IoStatus FileLayer::open(int unit, std::string_view name, OpenStatus status, Pos
 }
 
 IoStatus FileLayer::flush(Unit& u) {
-  if (u.err == IoStatus::Ok && u.wlen > 0 && u.wr) u.err = io_error(u.wr->write(u.wbuf.data(), u.wlen));
+  if (u.err == IoStatus::Ok && u.wlen > 0 && u.wr) u.err = u.wr->write(u.wbuf.data(), u.wlen);
   u.wlen = 0;
   return u.err;
 }
@@ -111,7 +110,7 @@ IoStatus FileLayer::close(int unit) {
   Unit& u = it->second;
   IoStatus err = flush(u);
   if (u.wr) {
-    const IoStatus c = io_error(u.wr->close());
+    const IoStatus c = u.wr->close();
     if (err == IoStatus::Ok) err = c;
     // A file written in full and closed is a regular file at its path: whoever dates it next
     // need not ask.
@@ -161,7 +160,7 @@ std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, IoStatus
   const DosNames::Found found = names_.find_to_make(name);
   const std::string& path = found.path;
   Disk& disk = names_.disk();
-  status = path.empty() ? io_error(ENOENT) : IoStatus::Ok;
+  status = path.empty() ? IoStatus::NotFound : IoStatus::Ok;
   if (status != IoStatus::Ok) return nullptr;
   // A name that stands for a file under another letter case is taken: the lookup saw that file
   // there (a name its listing holds that is gone it never gives). Nothing is made under that
@@ -169,10 +168,10 @@ std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, IoStatus
   // the run's file the other's name in place of its own.
   if (other_case(path, name)) {
     const Kind k = found.info.kind;
-    status = io_error(k == Kind::Directory ? EISDIR : k == Kind::Other ? ENODEV : EEXIST);
+    status = k == Kind::Directory ? IoStatus::IsDirectory : k == Kind::Other ? IoStatus::IsDevice : IoStatus::Exists;
     return nullptr;
   }
-  int err = 0;
+  Outcome err;
   // A file of the name that exists in any form is never emptied or written through. What
   // stands in the way is looked at only when there is one, so that a directory or a device of
   // the name is told as such.
@@ -180,15 +179,18 @@ std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, IoStatus
   if (w) {
     made_.emplace(std::string(name), path);
   } else {
-    const Kind k = err == EEXIST ? disk.stat(path).kind : Kind::Missing;
-    status = io_error(k == Kind::Directory ? EISDIR : k == Kind::Other ? ENODEV : err ? err : EIO);
+    const Kind k = err.is(Outcome::Exists) ? disk.stat(path).kind : Kind::Missing;
+    status = k == Kind::Directory ? IoStatus::IsDirectory
+             : k == Kind::Other   ? IoStatus::IsDevice
+             : err.ok()           ? IoStatus::Other
+                                  : err;
   }
   return w;
 }
 
 IoStatus FileLayer::adopt(int unit, std::string_view name, std::unique_ptr<WriteStream> stream) {
-  close(unit);
-  if (!stream) return io_error(EIO);
+  (void)close(unit);  // a unit in use is given up for the adopted file
+  if (!stream) return IoStatus::Other;
   Unit u;
   // The stream is the one make_new made last under the name (a second making of a name whose
   // file is still there fails, and forgets the first path): its path is known.
@@ -221,10 +223,10 @@ IoStatus FileLayer::read_into(Unit& u, char* text, std::size_t len, std::size_t&
     if (u.rpos == u.rlen) {
       if (u.reof) break;
       if (u.rbuf.empty()) u.rbuf.reset(kBuf);
-      long long got = u.rd->read(u.rbuf.data(), u.rbuf.size());
-      if (got < 0) return io_error(static_cast<int>(-got));
+      std::size_t got = 0;
+      if (const Outcome st = u.rd->read(u.rbuf.data(), u.rbuf.size(), got); !st.ok()) return st;
       u.rpos = 0;
-      u.rlen = static_cast<std::size_t>(got);
+      u.rlen = got;
       if (got == 0) {
         u.reof = true;
         break;
@@ -295,7 +297,7 @@ IoStatus FileLayer::put(Unit& u, const char* data, std::size_t n) {
     u.wlen += k;
     data += k;
     n -= k;
-    if (u.wlen == u.wbuf.size()) flush(u);
+    if (u.wlen == u.wbuf.size()) (void)flush(u);  // its failure sticks to the unit, which the loop reads
   }
   return u.err;
 }
@@ -303,7 +305,7 @@ IoStatus FileLayer::put(Unit& u, const char* data, std::size_t n) {
 IoStatus FileLayer::write_line(int unit, std::string_view line) {
   Unit* u = find(unit);
   if (!u) return IoStatus::NotOpen;
-  if (!u->wr) return io_error(EBADF);
+  if (!u->wr) return IoStatus::NotOpen;
   if (u->err != IoStatus::Ok) return u->err;
   const std::size_t room = u->wbuf.size() - u->wlen;
   if (line.size() + 2 <= room) {  // the common case: the whole line fits

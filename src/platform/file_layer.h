@@ -1,7 +1,10 @@
 // The file layer: the table of open files by unit number, with line-oriented, buffered reading
 // and writing of texts. Every file name goes through the DOS name rules (DosNames).
 //
-// Its functions return an IoStatus (platform/io_status.h).
+// Its functions return an IoStatus (platform/io_status.h). What an open, a read, a flush, a
+// making or an adoption gives must be looked at; a write's failure sticks to its unit and comes
+// again from every later write, the flush and the close, and the close of a unit that only read
+// has nothing to say, so those may go unread.
 #pragma once
 
 #include <cstddef>
@@ -36,7 +39,7 @@ class FileLayer {
 
   // Opens a file on a unit (a unit already in use is closed first) and returns the I/O status.
   // A failed open leaves the unit free, unless keep_failed_opens is set.
-  IoStatus open(int unit, std::string_view name, OpenStatus status, Position pos, Access access);
+  [[nodiscard]] IoStatus open(int unit, std::string_view name, OpenStatus status, Position pos, Access access);
   // Whether a failed open leaves its unit taken until it is closed, as the runtime libraries of
   // some systems do. The file openers close the unit after a failed open, so that they work on
   // such a layer too; tests set this to see that they do.
@@ -50,7 +53,7 @@ class FileLayer {
   // far is on the disk, the failure that sticks to the unit otherwise, NotOpen for a free
   // unit. A file that must be complete before the run may say so (the run report) is checked
   // here while there is still a screen to tell.
-  IoStatus flush(int unit);
+  [[nodiscard]] IoStatus flush(int unit);
 
   bool is_open(int unit) const;
   // The host path of the file open on a unit, as its open found it; empty for a free unit and
@@ -63,12 +66,12 @@ class FileLayer {
   // Reads the next line into text[0..len): padded with blanks or cut to len; LF and CRLF both
   // end a line and a last line without a line end is still a line. Only len characters of a
   // line are ever kept. Returns Ok, Eof at the end, or a failure.
-  IoStatus read_line(int unit, char* text, std::size_t len);
-  IoStatus read_line(int unit, std::string& text) { return read_line(unit, text.data(), text.size()); }
+  [[nodiscard]] IoStatus read_line(int unit, char* text, std::size_t len);
+  [[nodiscard]] IoStatus read_line(int unit, std::string& text) { return read_line(unit, text.data(), text.size()); }
   // Reads the next line as read_line does, without padding: line holds its first len characters
   // (fewer when it is shorter) and stays valid until the next read on the unit. For streaming
   // copies, where most lines need not be copied at all.
-  IoStatus read_view(int unit, std::size_t len, std::string_view& line);
+  [[nodiscard]] IoStatus read_view(int unit, std::size_t len, std::string_view& line);
   // Whether the line read last on the unit ended in CRLF.
   bool last_crlf(int unit) const;
   // The stream a unit reads from, for a reader that takes the file in large pieces of its own
@@ -79,12 +82,13 @@ class FileLayer {
 
   // Makes a new file, in one step with the test that no file of the name exists in any form,
   // for a writer that fills it before any unit holds it (a channel file written ahead of its
-  // turn). Returns its stream, or null with status set as open would (EEXIST when the name is
-  // taken, EISDIR or ENODEV when a directory or a device holds it). The caller owns the file
-  // until a unit adopts it, and removes it when that never comes.
-  std::unique_ptr<WriteStream> make_new(std::string_view name, IoStatus& status);
+  // turn). Returns its stream, or null with status set as open would (Exists when the name is
+  // taken, IsDirectory or IsDevice when a directory or a device holds it). The caller owns the
+  // file until a unit adopts it, and removes it when that never comes.
+  [[nodiscard]] std::unique_ptr<WriteStream> make_new(std::string_view name, IoStatus& status);
   // Opens a unit for writing on a file made by make_new, taking its stream over with what was
-  // written into it so far (a unit already in use is closed first). Returns the I/O status.
+  // written into it so far (a unit already in use is closed first). Returns the I/O status: Ok
+  // whenever it is given a stream, so a caller that hands one over need not look.
   IoStatus adopt(int unit, std::string_view name, std::unique_ptr<WriteStream> stream);
 
   // Writes one line (and its line end). Returns Ok or the status of a failed write; a failure

@@ -1,7 +1,6 @@
 #include "platform/interpreter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 #include <optional>
 #include <set>
@@ -129,7 +128,7 @@ bool lookup(const DosNames& names, std::string_view dos_name, std::string& host_
 void contents(Disk& disk, const std::string& dir, std::vector<Hit>& hits) {
   hits.clear();
   std::vector<DirEntry> entries;
-  if (disk.list(dir, entries) != 0) return;
+  if (!disk.list(dir, entries).ok()) return;
   for (const DirEntry& e : entries) hits.push_back(Hit{join(dir, e.name), e.name, e.info});
   std::sort(hits.begin(), hits.end(), by_name);
 }
@@ -180,7 +179,7 @@ int cmd_del(const DosNames& names, Console& con, const std::vector<Word>& words)
         ++removed;
         continue;
       }
-      if (names.disk().remove(h.path) != 0) {
+      if (!names.disk().remove(h.path).ok()) {
         con.line("Access denied");
         status = 1;
       }
@@ -412,7 +411,7 @@ int cmd_fd(const DosNames& names, Console& con, const std::vector<Word>& words, 
       parse_date(*date, t);
       parse_time(*time, t);
       t.fold = fold;
-      if (disk.set_mtime(names.written(f), t) == 0) continue;
+      if (disk.set_mtime(names.written(f), t).ok()) continue;
     }
     std::string dir;
     std::vector<Hit> hits;
@@ -424,7 +423,7 @@ int cmd_fd(const DosNames& names, Console& con, const std::vector<Word>& words, 
       if (date) parse_date(*date, t);
       if (time) parse_time(*time, t);
       t.fold = fold;
-      if (disk.set_mtime(h.path, t) != 0) {
+      if (!disk.set_mtime(h.path, t).ok()) {
         screen_line(con, "Cannot set the date of " + h.name);
         status = 1;
       }
@@ -520,16 +519,16 @@ int Interpreter::run(std::string_view command) {
       if (last) discard = true;
       continue;
     }
-    int err = 0;
+    Outcome err;
     auto w = disk.open_write(names_.find_to_change(name).path, append, err);
     if (!w) {
       // A link (or a file of other names too), a pipe or a device of the name is refused by the
       // disk (a pipe would keep the command waiting for ever); the words name it, since the
       // command's output goes nowhere.
-      if (err == ELOOP || err == EMLINK || err == ENODEV)
+      if (err.is(Outcome::IsLink) || err.is(Outcome::HardLink) || err.is(Outcome::IsDevice))
         screen_line(con_, "Not a regular file - " + name);
       else
-        con_.line(err == EISDIR || err == EACCES ? "Access denied" : "File creation error");
+        con_.line(err.is(Outcome::IsDirectory) || err.is(Outcome::NoPermission) ? "Access denied" : "File creation error");
       return 1;
     }
     if (last) file = std::move(w);
@@ -560,23 +559,24 @@ int Interpreter::run(std::string_view command) {
   }
 
   if (file) {
-    int err = 0;
+    Outcome err;
     for (const std::string& l : out.lines) {
-      if (err == 0) err = file->write(l.data(), l.size());
-      if (err == 0) err = file->write("\n", 1);
+      if (err.ok()) err = file->write(l.data(), l.size());
+      if (err.ok()) err = file->write("\n", 1);
     }
-    const int c = file->close();
-    if (err == 0) err = c;
-    if (err != 0) {
-      con_.line(err == ENOSPC ? "Insufficient disk space" : "Write fault");
+    const Outcome c = file->close();
+    if (err.ok()) err = c;
+    if (!err.ok()) {
+      con_.line(err.is(Outcome::NoRoom) ? "Insufficient disk space" : "Write fault");
       // Whoever reads the output file of a command relies on it being complete, so a replaced
       // file that could not be written in full is left empty, as a command that fails before it
       // writes anything leaves it: its reader never takes a part for the whole. (It is not
       // removed: a marker file must stay, whatever it holds.) An appended file keeps what it
       // held before.
       if (!targets.back().second) {
-        int ignored = 0;
-        if (auto empty = disk.open_write(names_.host(targets.back().first), false, ignored)) empty->close();
+        Outcome ignored;
+        // The emptying is the best that can be done for the file; a failure has nothing more to say.
+        if (auto empty = disk.open_write(names_.host(targets.back().first), false, ignored)) (void)empty->close();
       }
       return status != 0 ? status : 1;
     }

@@ -1,6 +1,5 @@
 #include "platform/memory_disk.h"
 
-#include <cerrno>
 #include <vector>
 
 namespace tessaron {
@@ -15,11 +14,11 @@ std::string parent_of(const std::string& p) {
 class MemReader : public ReadStream {
  public:
   explicit MemReader(std::string data) : data_(std::move(data)) {}
-  long long read(char* buf, std::size_t n) override {
-    std::size_t k = std::min(n, data_.size() - pos_);
-    data_.copy(buf, k, pos_);
-    pos_ += k;
-    return static_cast<long long>(k);
+  Outcome read(char* buf, std::size_t n, std::size_t& got) override {
+    got = std::min(n, data_.size() - pos_);
+    data_.copy(buf, got, pos_);
+    pos_ += got;
+    return Outcome::Ok;
   }
 
  private:
@@ -32,18 +31,18 @@ class MemReader : public ReadStream {
 class MemWriter : public WriteStream {
  public:
   MemWriter(MemoryDisk& d, std::string path) : d_(d), path_(std::move(path)) {}
-  int write(const char* buf, std::size_t n) override {
+  Outcome write(const char* buf, std::size_t n) override {
     const std::lock_guard<std::recursive_mutex> lock(d_.mu_);
-    if (err_ != 0) return err_;
+    if (!err_.ok()) return err_;
     if (d_.capacity >= 0 && d_.used() + static_cast<long long>(n) > d_.capacity) {
       long long room = std::max(0LL, d_.capacity - d_.used());
       append(buf, static_cast<std::size_t>(room));
-      return err_ = ENOSPC;
+      return err_ = Outcome::NoRoom;
     }
     append(buf, n);
-    return 0;
+    return Outcome::Ok;
   }
-  int close() override { return err_; }
+  Outcome close() override { return err_; }
 
  private:
   void append(const char* buf, std::size_t n) {
@@ -60,7 +59,7 @@ class MemWriter : public WriteStream {
   MemoryDisk& d_;
   std::string path_;
   std::string scratch_;
-  int err_ = 0;
+  Outcome err_;
 };
 
 MemoryDisk::MemoryDisk() { nodes[""] = Node{true, {}, {}, next_ino_++}; }
@@ -112,9 +111,9 @@ bool MemoryDisk::dir_version(const std::string& dir, DirVersion& out) {
   return true;
 }
 
-int MemoryDisk::names(const std::string& dir, NameSink& out) {
+Outcome MemoryDisk::names(const std::string& dir, NameSink& out) {
   std::vector<DirEntry> entries;
-  const int err = list(dir, entries);
+  const Outcome err = list(dir, entries);
   std::string text;
   for (const DirEntry& e : entries) {
     text += e.name;
@@ -200,36 +199,36 @@ FileId MemoryDisk::file_id(const std::string& path) {
   return id;
 }
 
-std::unique_ptr<ReadStream> MemoryDisk::open_read(const std::string& path, int& err) {
+std::unique_ptr<ReadStream> MemoryDisk::open_read(const std::string& path, Outcome& err) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
   if (it == nodes.end()) {
-    err = ENOENT;
+    err = Outcome::NotFound;
     return nullptr;
   }
   if (it->second.dir) {
-    err = EISDIR;
+    err = Outcome::IsDirectory;
     return nullptr;
   }
-  err = 0;
+  err = Outcome::Ok;
   return std::make_unique<MemReader>(it->second.data);
 }
 
-std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, bool append, int& err) {
+std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, bool append, Outcome& err) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   std::string p = norm(path);
   auto par = nodes.find(parent_of(p));
   if (p.empty() || par == nodes.end() || !par->second.dir) {
-    err = ENOENT;
+    err = Outcome::NotFound;
     return nullptr;
   }
   auto it = nodes.find(p);
   if (it != nodes.end() && it->second.dir) {
-    err = EISDIR;
+    err = Outcome::IsDirectory;
     return nullptr;
   }
   if (it != nodes.end() && it->second.links > 1) {
-    err = EMLINK;
+    err = Outcome::HardLink;
     return nullptr;
   }
   const bool fresh = it == nodes.end();
@@ -241,49 +240,49 @@ std::unique_ptr<WriteStream> MemoryDisk::open_write(const std::string& path, boo
   if (!append) n.data.clear();
   n.mtime = now;
   ++n.changes;
-  err = 0;
+  err = Outcome::Ok;
   return std::make_unique<MemWriter>(*this, p);
 }
 
-std::unique_ptr<WriteStream> MemoryDisk::create_new(const std::string& path, int& err) {
+std::unique_ptr<WriteStream> MemoryDisk::create_new(const std::string& path, Outcome& err) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   if (nodes.count(norm(path)) != 0) {
-    err = EEXIST;
+    err = Outcome::Exists;
     return nullptr;
   }
   return open_write(path, false, err);
 }
 
-std::unique_ptr<WriteStream> MemoryDisk::open_scratch(int& err) {
-  err = 0;
+std::unique_ptr<WriteStream> MemoryDisk::open_scratch(Outcome& err) {
+  err = Outcome::Ok;
   return std::make_unique<MemWriter>(*this, "");
 }
 
-int MemoryDisk::remove(const std::string& path) {
+Outcome MemoryDisk::remove(const std::string& path) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
-  if (it == nodes.end()) return ENOENT;
-  if (it->second.dir) return EISDIR;
+  if (it == nodes.end()) return Outcome::NotFound;
+  if (it->second.dir) return Outcome::IsDirectory;
   const std::string p = it->first;
   name_dropped(p, it->second);
   nodes.erase(it);
   entry_changed(p, false);
-  return 0;
+  return Outcome::Ok;
 }
 
-int MemoryDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
+Outcome MemoryDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   out.clear();
   std::string d = norm(dir);
   auto it = nodes.find(d);
-  if (it == nodes.end()) return ENOENT;
-  if (!it->second.dir) return ENOTDIR;
+  if (it == nodes.end()) return Outcome::NotFound;
+  if (!it->second.dir) return Outcome::NotADirectory;
   for (const auto& [k, v] : nodes) {
     if (k.empty() || parent_of(k) != d) continue;
     std::string name = d.empty() ? k : k.substr(d.size() + 1);
     out.push_back(DirEntry{name, FileInfo{v.dir ? Kind::Directory : Kind::Regular, v.data.size(), v.mtime}});
   }
-  return 0;
+  return Outcome::Ok;
 }
 
 std::uint64_t MemoryDisk::room(const std::string& /*dir*/) {
@@ -295,13 +294,13 @@ std::uint64_t MemoryDisk::room(const std::string& /*dir*/) {
 // A disk of its own has no other process to share a directory with.
 DirLock Disk::lock_dir(const std::string&, bool) { return DirLock::Unavailable; }
 
-int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
+Outcome MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
-  if (it == nodes.end()) return ENOENT;
+  if (it == nodes.end()) return Outcome::NotFound;
   it->second.mtime = when;
   changed(it->first);
-  return 0;
+  return Outcome::Ok;
 }
 
 void MemoryDisk::put(const std::string& path, std::string content, FileStamp when) {

@@ -21,13 +21,13 @@ class MemoryDisk : public Disk, public DirWatcher {
   MemoryDisk();
   FileInfo stat(const std::string& path) override;
   FileId file_id(const std::string& path) override;
-  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override;
-  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override;
-  std::unique_ptr<WriteStream> create_new(const std::string& path, int& err) override;
-  std::unique_ptr<WriteStream> open_scratch(int& err) override;
-  int remove(const std::string& path) override;
-  int list(const std::string& dir, std::vector<DirEntry>& out) override;
-  int set_mtime(const std::string& path, const FileStamp& when) override;
+  std::unique_ptr<ReadStream> open_read(const std::string& path, Outcome& err) override;
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) override;
+  std::unique_ptr<WriteStream> create_new(const std::string& path, Outcome& err) override;
+  std::unique_ptr<WriteStream> open_scratch(Outcome& err) override;
+  Outcome remove(const std::string& path) override;
+  Outcome list(const std::string& dir, std::vector<DirEntry>& out) override;
+  Outcome set_mtime(const std::string& path, const FileStamp& when) override;
   std::uint64_t room(const std::string& dir) override;
 
   // Its own directory watcher: every change made to it, by the run or by a test's set-up, is
@@ -38,7 +38,7 @@ class MemoryDisk : public Disk, public DirWatcher {
   bool dir_version(const std::string& dir, DirVersion& out) override;
   bool settled(const DirVersion& v) override;
   // The names as list gives them, in one part.
-  int names(const std::string& dir, NameSink& out) override;
+  Outcome names(const std::string& dir, NameSink& out) override;
   // Reports every name added or removed, whoever asks the disk for it, unless watchable is off.
   int watch(const std::string& dir) override;
   bool take_changes(std::vector<DirChange>& out) override;

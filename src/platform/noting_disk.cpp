@@ -2,7 +2,7 @@
 
 namespace tessaron {
 
-std::unique_ptr<WriteStream> NotingDisk::open_write(const std::string& path, bool append, int& err) {
+std::unique_ptr<WriteStream> NotingDisk::open_write(const std::string& path, bool append, Outcome& err) {
   closed_.clear();
   const DirListings::OwnChange c = listings_.before_change(path);
   std::unique_ptr<WriteStream> w = base_.open_write(path, append, err);
@@ -10,7 +10,7 @@ std::unique_ptr<WriteStream> NotingDisk::open_write(const std::string& path, boo
   return w;
 }
 
-std::unique_ptr<WriteStream> NotingDisk::create_new(const std::string& path, int& err) {
+std::unique_ptr<WriteStream> NotingDisk::create_new(const std::string& path, Outcome& err) {
   closed_.clear();
   const DirListings::OwnChange c = listings_.before_change(path);
   std::unique_ptr<WriteStream> w = base_.create_new(path, err);
@@ -18,11 +18,11 @@ std::unique_ptr<WriteStream> NotingDisk::create_new(const std::string& path, int
   return w;
 }
 
-int NotingDisk::remove(const std::string& path) {
+Outcome NotingDisk::remove(const std::string& path) {
   closed_.clear();
   const DirListings::OwnChange c = listings_.before_change(path);
-  const int err = base_.remove(path);
-  if (err == 0) listings_.after_change(c, false);
+  const Outcome err = base_.remove(path);
+  if (err.ok()) listings_.after_change(c, false);
   return err;
 }
 

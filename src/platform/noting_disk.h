@@ -17,21 +17,21 @@ class NotingDisk : public Disk {
   NotingDisk(Disk& base, DirListings& listings) : base_(base), listings_(listings) {}
 
   // The calls that add or remove a name: the listings hear of each one made.
-  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override;
-  std::unique_ptr<WriteStream> create_new(const std::string& path, int& err) override;
-  int remove(const std::string& path) override;
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) override;
+  std::unique_ptr<WriteStream> create_new(const std::string& path, Outcome& err) override;
+  Outcome remove(const std::string& path) override;
 
   // The rest go on unchanged. Each ends what the last look at a directory's version may serve
   // (DirListings::forget_check): only a change right after a lookup takes that version over.
   FileInfo stat(const std::string& path) override { return quiet().stat(path); }
   bool has_name(const std::string& path) override { return quiet().has_name(path); }
   FileId file_id(const std::string& path) override { return quiet().file_id(path); }
-  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+  std::unique_ptr<ReadStream> open_read(const std::string& path, Outcome& err) override {
     return quiet().open_read(path, err);
   }
-  std::unique_ptr<WriteStream> open_scratch(int& err) override { return quiet().open_scratch(err); }
-  int list(const std::string& dir, std::vector<DirEntry>& out) override { return quiet().list(dir, out); }
-  int set_mtime(const std::string& path, const FileStamp& when) override { return quiet().set_mtime(path, when); }
+  std::unique_ptr<WriteStream> open_scratch(Outcome& err) override { return quiet().open_scratch(err); }
+  Outcome list(const std::string& dir, std::vector<DirEntry>& out) override { return quiet().list(dir, out); }
+  Outcome set_mtime(const std::string& path, const FileStamp& when) override { return quiet().set_mtime(path, when); }
   std::uint64_t room(const std::string& dir) override { return quiet().room(dir); }
   DirLock lock_dir(const std::string& dir, bool wait) override { return quiet().lock_dir(dir, wait); }
   std::uint64_t open_files_left() override { return base_.open_files_left(); }

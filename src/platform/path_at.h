@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/outcome.h"
+
 namespace tessaron {
 
 class PathAt {
@@ -25,8 +27,8 @@ class PathAt {
   int dir() const { return dir_; }
   // The rest of the path below dir ("." for the directory itself).
   const char* rest() const { return rest_; }
-  // Why it cannot: the error number of the open that failed.
-  int err() const { return err_; }
+  // Why it cannot: the failure of the open that failed.
+  Outcome err() const { return outcome_of_errno(err_); }
   // Whether the path was reached a part at a time.
   bool walked() const { return fd_ >= 0 || err_ != 0; }
 

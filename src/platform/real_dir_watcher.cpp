@@ -63,9 +63,9 @@ bool RealDirWatcher::seen_size(const std::string& dir, std::uint64_t& size) cons
   return true;
 }
 
-int RealDirWatcher::names(const std::string& dir, NameSink& out) {
+Outcome RealDirWatcher::names(const std::string& dir, NameSink& out) {
   std::uint64_t size = 0;
-  return read_dir_names(dir, listing_threads_, out, seen_size(dir, size) ? &size : nullptr);
+  return outcome_of_errno(read_dir_names(dir, listing_threads_, out, seen_size(dir, size) ? &size : nullptr));
 }
 
 bool RealDirWatcher::dir_version(const std::string& dir, DirVersion& out) {

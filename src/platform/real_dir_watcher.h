@@ -19,7 +19,7 @@ class RealDirWatcher : public DirWatcher {
   RealDirWatcher& operator=(const RealDirWatcher&) = delete;
   bool dir_version(const std::string& dir, DirVersion& out) override;
   bool settled(const DirVersion& v) override;
-  int names(const std::string& dir, NameSink& out) override;
+  Outcome names(const std::string& dir, NameSink& out) override;
   // The threads that may read one directory's names at once (1 by default).
   void set_listing_threads(unsigned n) { listing_threads_ = n < 1 ? 1 : n; }
   // A watch is begun only on a directory of at least watch_from bytes: by default one that takes

@@ -32,11 +32,15 @@ class FdReader : public ReadStream {
  public:
   explicit FdReader(int fd) : fd_(fd) {}
   ~FdReader() override { ::close(fd_); }
-  long long read(char* buf, std::size_t n) override {
+  Outcome read(char* buf, std::size_t n, std::size_t& got) override {
+    got = 0;
     for (;;) {
-      ssize_t got = ::read(fd_, buf, n);
-      if (got >= 0) return got;
-      if (errno != EINTR) return -errno;
+      const ssize_t k = ::read(fd_, buf, n);
+      if (k >= 0) {
+        got = static_cast<std::size_t>(k);
+        return Outcome::Ok;
+      }
+      if (errno != EINTR) return outcome_of_errno(errno);
     }
   }
 
@@ -47,23 +51,23 @@ class FdReader : public ReadStream {
 class FdWriter : public WriteStream {
  public:
   explicit FdWriter(int fd) : fd_(fd) {}
-  ~FdWriter() override { FdWriter::close(); }
-  int write(const char* buf, std::size_t n) override {
-    if (err_ != 0) return err_;
+  ~FdWriter() override { (void)FdWriter::close(); }  // a stream not closed by its owner was given up
+  Outcome write(const char* buf, std::size_t n) override {
+    if (!err_.ok()) return err_;
     while (n > 0) {
       ssize_t put = ::write(fd_, buf, n);
       if (put < 0) {
         if (errno == EINTR) continue;
-        return err_ = errno;
+        return err_ = outcome_of_errno(errno);
       }
       buf += put;
       n -= static_cast<std::size_t>(put);
     }
-    return 0;
+    return Outcome::Ok;
   }
-  int close() override {
+  Outcome close() override {
     if (fd_ >= 0) {
-      if (::close(fd_) != 0 && err_ == 0) err_ = errno;
+      if (::close(fd_) != 0 && err_.ok()) err_ = outcome_of_errno(errno);
       fd_ = -1;
     }
     return err_;
@@ -71,7 +75,7 @@ class FdWriter : public WriteStream {
 
  private:
   int fd_;
-  int err_ = 0;
+  Outcome err_;
 };
 
 }  // namespace
@@ -117,9 +121,9 @@ namespace {
 // Opens path with flags, O_NONBLOCK added so that a pipe without its other end or a device
 // never keeps the open waiting; keeps the descriptor only when it is a regular file (then
 // blocking again), so that what is read or written is a file and not a pipe that waits for ever
-// or a device. -1 with err set otherwise: EISDIR for a directory, ENODEV for the rest. st
+// or a device. -1 with err set otherwise: IsDirectory for a directory, IsDevice for the rest. st
 // receives what the descriptor stands for.
-int open_regular(const std::string& path, int flags, int& err, struct stat& st) {
+int open_regular(const std::string& path, int flags, Outcome& err, struct stat& st) {
   const PathAt at(path);
   if (!at.ok()) {
     err = at.err();
@@ -127,24 +131,24 @@ int open_regular(const std::string& path, int flags, int& err, struct stat& st) 
   }
   const int fd = ::openat(at.dir(), at.rest(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
   if (fd < 0) {
-    err = errno == ENXIO ? ENODEV : errno;  // ENXIO: a pipe that nobody reads
+    err = errno == ENXIO ? Outcome::IsDevice : outcome_of_errno(errno);  // ENXIO: a pipe that nobody reads
     return -1;
   }
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    err = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+    err = S_ISDIR(st.st_mode) ? Outcome::IsDirectory : Outcome::IsDevice;
     ::close(fd);
     return -1;
   }
   // The status flags the descriptor has are the ones it was opened with: of them only O_APPEND
   // and O_NONBLOCK can be set again, so they need not be read back first.
   ::fcntl(fd, F_SETFL, flags & O_APPEND);
-  err = 0;
+  err = Outcome::Ok;
   return fd;
 }
 
 }  // namespace
 
-std::unique_ptr<ReadStream> RealDisk::open_read(const std::string& path, int& err) {
+std::unique_ptr<ReadStream> RealDisk::open_read(const std::string& path, Outcome& err) {
   // A record file may be a link to one elsewhere: reading follows links.
   struct stat st {};
   const int fd = open_regular(path, O_RDONLY, err, st);
@@ -152,7 +156,7 @@ std::unique_ptr<ReadStream> RealDisk::open_read(const std::string& path, int& er
   return std::make_unique<FdReader>(fd);
 }
 
-std::unique_ptr<WriteStream> RealDisk::open_write(const std::string& path, bool append, int& err) {
+std::unique_ptr<WriteStream> RealDisk::open_write(const std::string& path, bool append, Outcome& err) {
   // Every file written is one of the run's own or a channel file in the working directory; a
   // link of such a name would send the writing elsewhere, so links are not followed. A file of
   // other names too (a hard link) would carry what is written to them: it is told by the
@@ -163,64 +167,65 @@ std::unique_ptr<WriteStream> RealDisk::open_write(const std::string& path, bool 
   if (fd < 0) return nullptr;
   if (st.st_nlink > 1) {
     ::close(fd);
-    err = EMLINK;
+    err = Outcome::HardLink;
     return nullptr;
   }
   if (!append && ::ftruncate(fd, 0) != 0) {
-    err = errno;
+    err = outcome_of_errno(errno);
     ::close(fd);
     return nullptr;
   }
   return std::make_unique<FdWriter>(fd);
 }
 
-std::unique_ptr<WriteStream> RealDisk::create_new(const std::string& path, int& err) {
+std::unique_ptr<WriteStream> RealDisk::create_new(const std::string& path, Outcome& err) {
   // The open succeeds only by making the file, so what it opens is a new regular file: never a
   // pipe or a device that would have to be told from one, and nothing that could keep it waiting.
   const PathAt at(path);
   const int fd = !at.ok() ? -1 : ::openat(at.dir(), at.rest(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    err = !at.ok() ? at.err() : errno;
+    err = !at.ok() ? at.err() : outcome_of_errno(errno);
     return nullptr;
   }
-  err = 0;
+  err = Outcome::Ok;
   return std::make_unique<FdWriter>(fd);
 }
 
-std::unique_ptr<WriteStream> RealDisk::open_scratch(int& err) {
+std::unique_ptr<WriteStream> RealDisk::open_scratch(Outcome& err) {
   const char* dir = std::getenv("TMPDIR");
   std::string tmpl = std::string(dir && *dir ? dir : "/tmp") + "/tessaron-scratch-XXXXXX";
   int fd = ::mkstemp(tmpl.data());
   if (fd < 0) {
-    err = errno;
+    err = outcome_of_errno(errno);
     return nullptr;
   }
   ::unlink(tmpl.c_str());
-  err = 0;
+  err = Outcome::Ok;
   return std::make_unique<FdWriter>(fd);
 }
 
-// A directory is never removed: the kernel refuses to unlink one (EISDIR), with no look of ours.
-int RealDisk::remove(const std::string& path) {
+// A directory is never removed: the kernel refuses to unlink one (IsDirectory), with no look of
+// ours.
+Outcome RealDisk::remove(const std::string& path) {
   const PathAt at(path);
   if (!at.ok()) return at.err();
-  return ::unlinkat(at.dir(), at.rest(), 0) == 0 ? 0 : errno;
+  return ::unlinkat(at.dir(), at.rest(), 0) == 0 ? Outcome::Ok : outcome_of_errno(errno);
 }
 
 namespace {
 
-// Calls each with every name of a directory but "." and ".."; returns 0, or the error of
+// Calls each with every name of a directory but "." and ".."; returns Ok, or the failure of
 // opening the directory.
 template <class Each>
-int each_name(const std::string& dir, Each&& each) {
+Outcome each_name(const std::string& dir, Each&& each) {
   const std::string path = dir.empty() ? "." : dir;
   const PathAt at(path);
   if (!at.ok()) return at.err();
   const int fd = ::openat(at.dir(), at.rest(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return errno;
+  if (fd < 0) return outcome_of_errno(errno);
   DIR* d = ::fdopendir(fd);
   if (!d) {
-    const int e = errno;
+    const Outcome e = outcome_of_errno(errno);
     ::close(fd);
     return e;
   }
@@ -228,12 +233,12 @@ int each_name(const std::string& dir, Each&& each) {
     if (!is_dot_entry(e->d_name)) each(e->d_name);
   }
   ::closedir(d);
-  return 0;
+  return Outcome::Ok;
 }
 
 }  // namespace
 
-int RealDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
+Outcome RealDisk::list(const std::string& dir, std::vector<DirEntry>& out) {
   out.clear();
   const std::string prefix = dir.empty() || dir == "." ? std::string() : dir.back() == '/' ? dir : dir + '/';
   return each_name(dir, [&](const char* name) { out.push_back(DirEntry{name, stat(prefix + name)}); });
@@ -280,7 +285,7 @@ std::uint64_t RealDisk::open_files_left() {
 // system brings a time it cannot hold to the nearest one it can (ext4 before 1901, FAT before
 // 1980), without a word: the time is read back, and one that did not take is an overflow. FAT
 // keeps times to the even second, which takes an odd second down and is no overflow.
-int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
+Outcome RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
   const std::vector<std::time_t> instants = instants_of(when);
   std::time_t t = 0;
   if (!instants.empty()) {
@@ -288,7 +293,7 @@ int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
   } else {
     std::tm tm = tm_of(when);
     t = std::mktime(&tm);
-    if (t == static_cast<std::time_t>(-1)) return EINVAL;
+    if (t == static_cast<std::time_t>(-1)) return outcome_of_errno(EINVAL);
   }
   struct timespec ts[2];
   ts[0].tv_sec = t;
@@ -296,10 +301,10 @@ int RealDisk::set_mtime(const std::string& path, const FileStamp& when) {
   ts[1] = ts[0];
   const PathAt at(path);
   if (!at.ok()) return at.err();
-  if (::utimensat(at.dir(), at.rest(), ts, 0) != 0) return errno;
+  if (::utimensat(at.dir(), at.rest(), ts, 0) != 0) return outcome_of_errno(errno);
   struct stat st {};
-  if (::fstatat(at.dir(), at.rest(), &st, 0) != 0) return errno;
-  return st.st_mtim.tv_sec <= t && t - st.st_mtim.tv_sec < 2 ? 0 : EOVERFLOW;
+  if (::fstatat(at.dir(), at.rest(), &st, 0) != 0) return outcome_of_errno(errno);
+  return st.st_mtim.tv_sec <= t && t - st.st_mtim.tv_sec < 2 ? Outcome::Ok : outcome_of_errno(EOVERFLOW);
 }
 
 // The lock is taken on the directory itself, not on a file in it: it leaves nothing behind in the

@@ -15,13 +15,13 @@ class RealDisk : public Disk {
   FileInfo stat(const std::string& path) override;
   bool has_name(const std::string& path) override;
   FileId file_id(const std::string& path) override;
-  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override;
-  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override;
-  std::unique_ptr<WriteStream> create_new(const std::string& path, int& err) override;
-  std::unique_ptr<WriteStream> open_scratch(int& err) override;
-  int remove(const std::string& path) override;
-  int list(const std::string& dir, std::vector<DirEntry>& out) override;
-  int set_mtime(const std::string& path, const FileStamp& when) override;
+  std::unique_ptr<ReadStream> open_read(const std::string& path, Outcome& err) override;
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) override;
+  std::unique_ptr<WriteStream> create_new(const std::string& path, Outcome& err) override;
+  std::unique_ptr<WriteStream> open_scratch(Outcome& err) override;
+  Outcome remove(const std::string& path) override;
+  Outcome list(const std::string& dir, std::vector<DirEntry>& out) override;
+  Outcome set_mtime(const std::string& path, const FileStamp& when) override;
   std::uint64_t room(const std::string& dir) override;
   // The soft limit of descriptors (RLIMIT_NOFILE) less the ones open now.
   std::uint64_t open_files_left() override;

@@ -1,7 +1,6 @@
 #include "splitter/block_listing.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +16,7 @@
 #include "splitter/block_scanner.h"
 #include "splitter/channel_fill.h"
 #include "splitter/letter_case_line.h"
+#include "splitter/reason_words.h"
 #include "splitter/record_reader.h"
 #include "splitter/split_file.h"
 
@@ -80,22 +80,6 @@ void expand(Run& r, const std::string& word, std::vector<Entry>& out, int& statu
     return;
   }
   for (const std::string& name : found) take(name);
-}
-
-std::string why_unreadable(IoStatus status) {
-  switch (io_number(status)) {
-    case io_number(IoStatus::Missing):
-    case ENOENT:
-      return "not found";
-    case EACCES:
-      return "no permission to read it";
-    case EISDIR:
-      return "a directory";
-    case ENODEV:
-      return "a device or a pipe, not a file";
-    default:
-      return "I/O status " + std::to_string(io_number(status));
-  }
 }
 
 // A field of a CSV row: quoted when it holds a comma, a quote or a blank at either end (which
@@ -174,13 +158,13 @@ bool list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
   };
   const IoStatus opened = r.files.open(unit, e.name, OpenStatus::Old, Position::Start, Access::Read);
   if (opened != IoStatus::Ok) {
-    problem("cannot be read: " + why_unreadable(opened));
+    problem("cannot be read: " + reason_words(opened, Purpose::Read));
     return sound;
   }
   const UnitCloser closer{r, unit};
   ReadStream* in = r.files.stream(unit);
   if (!in) {
-    problem("cannot be read: " + why_unreadable(IoStatus::NotOpen));
+    problem("cannot be read: " + reason_words(IoStatus::NotOpen, Purpose::Read));
     return sound;
   }
   // The blocks are read by the split's own scanner, so that the listing ends where a split

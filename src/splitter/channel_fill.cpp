@@ -1,7 +1,6 @@
 #include "splitter/channel_fill.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -99,7 +98,7 @@ bool ChannelJob::done() {
 IoStatus ChannelJob::wait() {
   std::unique_lock<std::mutex> lock(mu_);
   cv_.wait(lock, [this] { return complete_; });
-  return io_error(err_);
+  return err_;
 }
 
 void ChannelJob::abandon() {
@@ -132,13 +131,13 @@ void ChannelJob::drain() {
       queue_.pop_front();
       skip = abandoned_;
     }
-    if (!skip && err_ == 0) {
+    if (!skip && err_.ok()) {
       // The lines gathered for one write take memory of their own: where it cannot be had, the
       // channel file fails as a write would, by its cause.
       try {
         write_piece(p);
       } catch (const std::bad_alloc&) {
-        err_ = ENOMEM;
+        err_ = Outcome::NoMemory;
       }
     }
     if (p.window) windows_.release(p.window);
@@ -201,10 +200,10 @@ void ChannelJob::lines(const char* base, std::size_t begin, std::size_t plain, s
 }
 
 void ChannelJob::literal(const char* s, std::size_t n) {
-  if (n == 0 || err_ != 0) return;
+  if (n == 0 || !err_.ok()) return;
   if (out_.size() + n > kGather) flush();
   if (n >= kGather) {
-    if (err_ == 0) err_ = plan_.out->write(s, n);
+    if (err_.ok()) err_ = plan_.out->write(s, n);
     return;
   }
   if (out_.capacity() < kGather) out_.reserve(kGather);
@@ -212,7 +211,7 @@ void ChannelJob::literal(const char* s, std::size_t n) {
 }
 
 void ChannelJob::flush() {
-  if (!out_.empty() && err_ == 0) err_ = plan_.out->write(out_.data(), out_.size());
+  if (!out_.empty() && err_.ok()) err_ = plan_.out->write(out_.data(), out_.size());
   out_.clear();
 }
 

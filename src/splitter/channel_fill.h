@@ -105,7 +105,7 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   std::condition_variable cv_;
   std::deque<Piece> queue_;
   bool running_ = false, finished_ = false, complete_ = false, abandoned_ = false;
-  int err_ = 0;            // written by the worker, read after complete_
+  Outcome err_;            // written by the worker, read after complete_
   std::vector<char> out_;  // changed lines and short runs, gathered for one write
 };
 

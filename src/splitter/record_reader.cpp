@@ -62,7 +62,7 @@ IoStatus RecordReader::next(std::string_view& line) {
         return IoStatus::Ok;
       }
     }
-    if (err_ != 0) return io_error(err_);
+    if (!err_.ok()) return err_;
     if (eof_) {
       if (!cur_ || pos_ == cur_->len) return IoStatus::Eof;
       // A last line without a line end; a CR at its end is not part of it.
@@ -163,20 +163,21 @@ void RecordReader::more() {
     cur_ = w;
     pos_ = piece_begin_ = piece_end_ = plain_end_ = 0;
   }
-  const long long got = in_.read(cur_->bytes.data() + cur_->len, windows_.size() - cur_->len);
-  if (got > 0) {
-    cur_->len += static_cast<std::size_t>(got);
-  } else if (got == 0) {
-    eof_ = true;
+  std::size_t got = 0;
+  const Outcome st = in_.read(cur_->bytes.data() + cur_->len, windows_.size() - cur_->len, got);
+  if (!st.ok()) {
+    err_ = st;
+  } else if (got > 0) {
+    cur_->len += got;
   } else {
-    err_ = static_cast<int>(-got);
+    eof_ = true;
   }
   start_ahead();
 }
 
 // Once a window is full and holds a line end, the rest of the file is read ahead (once a split).
 void RecordReader::start_ahead() {
-  if (!ahead_pool_ || eof_ || err_ != 0 || cur_->len != windows_.size()) return;
+  if (!ahead_pool_ || eof_ || !err_.ok() || cur_->len != windows_.size()) return;
   if (!std::memchr(cur_->bytes.data() + pos_, '\n', cur_->len - pos_)) return;
   WorkerPool* pool = ahead_pool_;
   ahead_pool_ = nullptr;
@@ -205,17 +206,17 @@ void RecordReader::read_ahead(Window* prev) {
     windows_.release(prev);
     prev = w;
     bool eof = false;
-    int err = 0;
+    Outcome err;
     while (w->len < windows_.size()) {
-      const long long got = in_.read(w->bytes.data() + w->len, windows_.size() - w->len);
-      if (got <= 0) {
-        eof = got == 0;
-        err = got < 0 ? static_cast<int>(-got) : 0;
+      std::size_t got = 0;
+      err = in_.read(w->bytes.data() + w->len, windows_.size() - w->len, got);
+      if (!err.ok() || got == 0) {
+        eof = err.ok();
         break;
       }
-      w->len += static_cast<std::size_t>(got);
+      w->len += got;
     }
-    const bool last = eof || err != 0 || !std::memchr(w->bytes.data(), '\n', w->len);
+    const bool last = eof || !err.ok() || !std::memchr(w->bytes.data(), '\n', w->len);
     windows_.share(w);
     const std::lock_guard<std::mutex> lock(ahead_.mu);
     if (ahead_.stop) {
@@ -242,11 +243,11 @@ IoStatus RecordReader::long_line(std::string_view& line) {
   char last = cur_->bytes.data()[cur_->len - 1];
   char* b = cur_->bytes.data();
   for (;;) {
-    const long long got = in_.read(b, windows_.size());
-    if (got < 0) {
-      err_ = static_cast<int>(-got);
+    std::size_t got = 0;
+    if (const Outcome st = in_.read(b, windows_.size(), got); !st.ok()) {
+      err_ = st;
       cur_->len = pos_ = 0;
-      return io_error(err_);
+      return err_;
     }
     if (got == 0) {
       eof_ = true;
@@ -254,7 +255,7 @@ IoStatus RecordReader::long_line(std::string_view& line) {
       last_crlf_ = false;
       break;
     }
-    const auto n = static_cast<std::size_t>(got);
+    const std::size_t n = got;
     if (const auto* nl = static_cast<const char*>(std::memchr(b, '\n', n))) {
       const auto k = static_cast<std::size_t>(nl - b);
       last_crlf_ = (k > 0 ? b[k - 1] : last) == '\r';

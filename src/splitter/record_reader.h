@@ -62,13 +62,13 @@ class RecordReader {
     std::condition_variable cv;
     std::vector<Window*> ready;  // room for all made with the reader: the worker claims no memory
     bool running = false, stop = false, ended = false, eof = false;
-    int err = 0;
+    Outcome err;
   } ahead_;
 
   Window* cur_ = nullptr;
   std::size_t pos_ = 0;  // where the next line begins in cur_
   bool eof_ = false, last_crlf_ = false;
-  int err_ = 0;
+  Outcome err_;
   ChannelJob* job_ = nullptr;
   bool job_crlf_ = false;  // job_'s channel file ends its lines with CRLF
   std::size_t piece_begin_ = 0, piece_end_ = 0;  // gathered for job_ in cur_

@@ -1,6 +1,5 @@
 #include "splitter/run_driver.h"
 
-#include <cerrno>
 #include <string>
 
 #include "calendar/clock_reading.h"
@@ -28,6 +27,7 @@
 #include "platform/text.h"
 #include "run.h"
 #include "splitter/letter_case_line.h"
+#include "splitter/reason_words.h"
 #include "splitter/split_report.h"
 #include "splitter/splitter.h"
 #include "splitter/usage_text.h"
@@ -104,29 +104,7 @@ void open_report(Run& r, DriverState& d) {
   // The opener has shown its status; the open is made once more for the reason in words.
   const IoStatus st = r.files.open(d.report_lu, "Tessaron.log", OpenStatus::Unknown, Position::Start, Access::Write);
   if (st == IoStatus::Ok) return;  // it could be opened after all
-  std::string why;
-  switch (io_number(st)) {
-    case ELOOP:
-      why = "it is a link";
-      break;
-    case EMLINK:
-      why = "it is a hard link";
-      break;
-    case EISDIR:
-      why = "it is a directory";
-      break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      why = "no permission to write it";
-      break;
-    case ENODEV:
-      why = "it is a pipe or a device";
-      break;
-    default:
-      why = "I/O status " + std::to_string(io_number(st));
-  }
-  end_run(r, "*Cannot open report file Tessaron.log: " + why + "; stop", Reach::Screen);
+  end_run(r, "*Cannot open report file Tessaron.log: " + reason_words(st, Purpose::Write) + "; stop", Reach::Screen);
 }
 
 // No work file is written through a link: what is written would land in a file of someone

@@ -1,7 +1,6 @@
 #include "splitter/split_fill.h"
 
 #include <algorithm>
-#include <cerrno>
 
 #include "platform/file_layer.h"
 #include "splitter/split_file.h"
@@ -34,7 +33,7 @@ int files_ahead(std::uint64_t left) {
 
 // Whether a making failed on something of the name that stands in the way.
 bool name_taken(IoStatus status) {
-  return status == io_error(EEXIST) || status == io_error(EISDIR) || status == io_error(ENODEV);
+  return status.is(IoStatus::Exists) || status.is(IoStatus::IsDirectory) || status.is(IoStatus::IsDevice);
 }
 // Below this much room on the disk, channel files are written one at a time, in their turn: a
 // file written ahead could otherwise take the room that an earlier one needs, and the disk
@@ -74,10 +73,11 @@ SplitFill::~SplitFill() {
   for (const auto& f : files_made_) f->job_->wait();
   for (const auto& f : files_made_) {
     if (!f->stream_) continue;
-    f->stream_->close();
+    // The file is given up: how its close or its removal went has no one left to hear it.
+    (void)f->stream_->close();
     f->stream_.reset();
     // Through the names, so their listings see it go.
-    files_.names().disk().remove(files_.host(f->chan_));
+    (void)files_.names().disk().remove(files_.host(f->chan_));
   }
 }
 

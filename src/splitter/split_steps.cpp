@@ -1,6 +1,5 @@
 #include "splitter/split_steps.h"
 
-#include <cerrno>
 
 #include "diagnostics/mesag.h"
 #include "diagnostics/end_run.h"
@@ -142,7 +141,7 @@ void SplitSteps::act(const step::Open& o) {
     // Any other failure is told in the opener's words, with its cause; the opener is not asked
     // to open the file itself, which would write over one that another process made meanwhile.
     const IoStatus cs = r_.files.open(unit, o.chan, OpenStatus::New, Position::Start, Access::Write);
-    if (cs == io_error(EEXIST)) end_run(r_, "File " + o.chan + " already exists, stop", Reach::Error);
+    if (cs.is(IoStatus::Exists)) end_run(r_, "File " + o.chan + " already exists, stop", Reach::Error);
     if (cs != IoStatus::Ok) opnfil_write_failed(r_, unit, o.chan, cs);
     // Should it open now, nothing of the block was written into it: the run stops with the
     // cause for which it could not be made at its turn.

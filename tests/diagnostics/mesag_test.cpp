@@ -74,7 +74,7 @@ TEST(MesagRouting, OrdinaryFirstCallLeavesNoOutputFile) {
   f.clock.t = {1991, 3, 3, 9, 5, 7, 0};
   mesag(r, "Initialize", 0);
   mesag(r, "Initialize", -15);  // too late to designate anything
-  r.files.open(15, "Tessaron.log", OpenStatus::Unknown, Position::Start, Access::Write);
+  EXPECT_EQ(r.files.open(15, "Tessaron.log", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
   mesag(r, "to file", 1);
   mesag(r, "to both", 2);
   mesag(r, "screen only", 0);

@@ -22,11 +22,11 @@ namespace fs = std::filesystem;
 enum class Meanwhile { Nothing, Appends, Replaces, Links, Removes };
 
 void append(Disk& disk, const std::string& path, const std::string& text) {
-  int err = 0;
+  Outcome err;
   std::unique_ptr<WriteStream> w = disk.open_write(path, true, err);
-  ASSERT_TRUE(w) << err;
-  w->write(text.data(), text.size());
-  w->close();
+  ASSERT_TRUE(w) << err.number();
+  EXPECT_EQ(w->write(text.data(), text.size()), Outcome::Ok);
+  EXPECT_EQ(w->close(), Outcome::Ok);
 }
 
 // Puts the file "log" on the disk, examines it, lets the other process act, and removes it.

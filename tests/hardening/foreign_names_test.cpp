@@ -170,7 +170,7 @@ namespace {
 // after the run's test of the name, before its open.
 class RacingDisk : public tessaron::RealDisk {
  public:
-  std::unique_ptr<tessaron::WriteStream> create_new(const std::string& path, int& err) override {
+  std::unique_ptr<tessaron::WriteStream> create_new(const std::string& path, tessaron::Outcome& err) override {
     if (fs::path(path).filename() == "chan002.v2") write(path, "theirs\n");
     return RealDisk::create_new(path, err);
   }

@@ -109,11 +109,14 @@ namespace {
 // The real disk, on which a list file opens but cannot be read.
 class UnreadableListDisk : public tessaron::RealDisk {
  public:
-  std::unique_ptr<tessaron::ReadStream> open_read(const std::string& path, int& err) override {
+  std::unique_ptr<tessaron::ReadStream> open_read(const std::string& path, tessaron::Outcome& err) override {
     auto in = RealDisk::open_read(path, err);
     if (!in || path.find("dir_fil$.") == std::string::npos) return in;
     struct Failing : tessaron::ReadStream {
-      long long read(char*, std::size_t) override { return -EIO; }
+      tessaron::Outcome read(char*, std::size_t, std::size_t& got) override {
+        got = 0;
+        return tessaron::Outcome::Other;  // an I/O error
+      }
     };
     return std::make_unique<Failing>();
   }

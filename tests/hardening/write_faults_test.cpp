@@ -33,24 +33,24 @@ class FaultDisk : public tessaron::RealDisk {
   std::set<std::string> refused;
   std::string filling_prefix;
   std::size_t room = 0;
-  std::unique_ptr<tessaron::WriteStream> open_write(const std::string& path, bool append, int& err) override {
+  std::unique_ptr<tessaron::WriteStream> open_write(const std::string& path, bool append, tessaron::Outcome& err) override {
     return faulty(path, err, [&] { return RealDisk::open_write(path, append, err); });
   }
-  std::unique_ptr<tessaron::WriteStream> create_new(const std::string& path, int& err) override {
+  std::unique_ptr<tessaron::WriteStream> create_new(const std::string& path, tessaron::Outcome& err) override {
     return faulty(path, err, [&] { return RealDisk::create_new(path, err); });
   }
 
  private:
   template <class Open>
-  std::unique_ptr<tessaron::WriteStream> faulty(const std::string& path, int& err, Open open) {
+  std::unique_ptr<tessaron::WriteStream> faulty(const std::string& path, tessaron::Outcome& err, Open open) {
     const std::string name = last_part(path);
     if (refused.count(name)) {
-      err = EACCES;
+      err = tessaron::Outcome::NoPermission;
       return nullptr;
     }
     auto w = open();
     if (w && !filling_prefix.empty() && name.rfind(filling_prefix, 0) == 0)
-      return std::make_unique<tessaron::testing::FaultWriter>(std::move(w), room, ENOSPC);
+      return std::make_unique<tessaron::testing::FaultWriter>(std::move(w), room, tessaron::Outcome::NoRoom);
     return w;
   }
 };
@@ -62,19 +62,19 @@ class QuotaWriter : public tessaron::WriteStream {
  public:
   QuotaWriter(std::unique_ptr<tessaron::WriteStream> inner, std::atomic<std::size_t>& left)
       : inner_(std::move(inner)), left_(left) {}
-  int write(const char* buf, std::size_t n) override {
+  tessaron::Outcome write(const char* buf, std::size_t n) override {
     const std::size_t k = take(n);
-    if (err_ == 0 && k > 0) err_ = inner_->write(buf, k);
-    return err_ != 0 ? err_ : k < n ? err_ = ENOSPC : 0;
+    if (err_.ok() && k > 0) err_ = inner_->write(buf, k);
+    return !err_.ok() ? err_ : k < n ? err_ = tessaron::Outcome::NoRoom : tessaron::Outcome::Ok;
   }
-  int close() override {
-    const int c = inner_->close();
-    return err_ ? err_ : c;
+  tessaron::Outcome close() override {
+    const tessaron::Outcome c = inner_->close();
+    return !err_.ok() ? err_ : c;
   }
 
  private:
   std::size_t take(std::size_t n) {
-    if (err_ != 0) return 0;
+    if (!err_.ok()) return 0;
     std::size_t have = left_.load();
     while (!left_.compare_exchange_weak(have, have - std::min(n, have))) {
     }
@@ -82,18 +82,18 @@ class QuotaWriter : public tessaron::WriteStream {
   }
   std::unique_ptr<tessaron::WriteStream> inner_;
   std::atomic<std::size_t>& left_;
-  int err_ = 0;
+  tessaron::Outcome err_;
 };
 
 class QuotaDisk : public tessaron::RealDisk {
  public:
   explicit QuotaDisk(std::size_t room) : left_(room) {}
-  std::unique_ptr<tessaron::WriteStream> open_write(const std::string& path, bool append, int& err) override {
+  std::unique_ptr<tessaron::WriteStream> open_write(const std::string& path, bool append, tessaron::Outcome& err) override {
     auto w = RealDisk::open_write(path, append, err);
     if (w && last_part(path).rfind("chan", 0) == 0) return std::make_unique<QuotaWriter>(std::move(w), left_);
     return w;
   }
-  std::unique_ptr<tessaron::WriteStream> create_new(const std::string& path, int& err) override {
+  std::unique_ptr<tessaron::WriteStream> create_new(const std::string& path, tessaron::Outcome& err) override {
     auto w = RealDisk::create_new(path, err);
     if (w && last_part(path).rfind("chan", 0) == 0) return std::make_unique<QuotaWriter>(std::move(w), left_);
     return w;

@@ -227,11 +227,14 @@ namespace {
 // A disk on which the list file can be opened but not read.
 class UnreadableListDisk : public MemoryDisk {
  public:
-  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+  std::unique_ptr<ReadStream> open_read(const std::string& path, Outcome& err) override {
     auto in = MemoryDisk::open_read(path, err);
     if (!in || path.rfind("dir_fil$.", 0) != 0) return in;
     struct Failing : ReadStream {
-      long long read(char*, std::size_t) override { return -EIO; }
+      Outcome read(char*, std::size_t, std::size_t& got) override {
+        got = 0;
+        return Outcome::Other;  // an I/O error
+      }
     };
     return std::make_unique<Failing>();
   }

@@ -35,11 +35,11 @@ namespace {
 // An in-memory disk that notes every file it writes or removes, in order.
 class JournalDisk : public MemoryDisk {
  public:
-  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override {
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) override {
     journal.push_back("write " + path);
     return MemoryDisk::open_write(path, append, err);
   }
-  int remove(const std::string& path) override {
+  Outcome remove(const std::string& path) override {
     journal.push_back("remove " + path);
     return MemoryDisk::remove(path);
   }

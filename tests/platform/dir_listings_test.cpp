@@ -28,7 +28,7 @@ namespace {
 template <class Base>
 class CountingReads : public Base {
  public:
-  int names(const std::string& dir, NameSink& out) override {
+  Outcome names(const std::string& dir, NameSink& out) override {
     ++reads;
     return Base::names(dir, out);
   }
@@ -45,7 +45,7 @@ void touch(const std::filesystem::path& p) { std::ofstream(p) << "x\n"; }
 
 // A file the run makes itself, through the disk its names hand out.
 void make(Names& n, const std::string& name) {
-  int err = 0;
+  Outcome err;
   n.names.disk().create_new(name, err)->close();
 }
 
@@ -90,7 +90,7 @@ TEST(DirListings, AnswersAsAFreshListingWhoeverChangesTheDirectory) {
         {"the exact name wins", [](MemoryDisk& m) { m.put("chan001.v2", ""); }, "chan001.v2", "chan001.v2"},
         {"a later second", [](MemoryDisk& m) { m.now.second = 5; m.put("Z.TXT", ""); }, "z.txt", "Z.TXT"},
         {"the run's own create", [](MemoryDisk& m) {
-           int err = 0;
+           Outcome err;
            m.open_write("New.V2", false, err)->close();
          }, "NEW.v2", "New.V2"},
         {"the run's own delete", [](MemoryDisk& m) { m.remove("New.V2"); }, "NEW.v2", "NEW.v2"},
@@ -123,7 +123,7 @@ TEST(DirListings, ALargeDirectoryIsReadOnce) {
       const std::string name = "chan" + std::to_string(i) + ".v2";
       EXPECT_EQ(n.names.host(name), name);
       if (watchable) {
-        int err = 0;
+        Outcome err;
         n.disk.open_write(name, false, err)->close();
       }
     }
@@ -136,7 +136,7 @@ TEST(DirListings, ALargeDirectoryIsReadOnce) {
       EXPECT_EQ(n.disk.reads, 1) << "read again for a file that is there";
     }
     if (!watchable) {
-      int err = 0;
+      Outcome err;
       n.disk.open_write("made.v2", false, err)->close();
       EXPECT_EQ(n.names.host("MADE.V2"), "made.v2");
       EXPECT_EQ(n.disk.reads, 2) << "read again after a change it cannot account for";
@@ -177,7 +177,7 @@ TEST(DirListings, UnwatchedListingTakesInTheRunsOwnChanges) {
          make(t, "Own4.v2");
        }, "BEFORE.V2", "Before.V2", true},
       {"the run opens a file that is there", [](Names& t) {
-         int err = 0;
+         Outcome err;
          t.names.disk().open_write("other.v2", true, err)->close();
        }, "OWN4.V2", "Own4.v2", true},
       {"another process, same second", [](Names& t) { t.disk.put("Hidden.V2", ""); }, "HIDDEN.V2", "Hidden.V2", true},
@@ -203,7 +203,7 @@ TEST(DirListings, MemoryWatcherReportsTheRunsOwnFiles) {
     make(n, name);
     EXPECT_EQ(n.names.host("OWN" + std::to_string(i) + ".V2"), name);
   }
-  EXPECT_EQ(n.names.disk().remove("Own7.v2"), 0);
+  EXPECT_EQ(n.names.disk().remove("Own7.v2"), Outcome::Ok);
   EXPECT_EQ(n.names.host("own7.V2"), "own7.V2");
   EXPECT_EQ(n.disk.reads, 1);
 }
@@ -281,7 +281,7 @@ TEST(DirListings, UnwatchedRealDirectoryTakesInTheRunsOwnFiles) {
     make_file(name);
     EXPECT_EQ(names.host("OWN" + std::to_string(i) + ".V2"), name);
   }
-  EXPECT_EQ(names.disk().remove("Own7.v2"), 0);
+  EXPECT_EQ(names.disk().remove("Own7.v2"), Outcome::Ok);
   EXPECT_EQ(names.host("own7.V2"), "own7.V2");
   EXPECT_EQ(dirs.reads, reads) << "read again for the run's own files";
 

@@ -19,10 +19,10 @@ TEST(FileLayerFlush, PutsBufferedLinesOnTheDiskAndTellsAFailure) {
   // failure sticks to the unit.
   f.disk.capacity = static_cast<long long>(f.disk.content("report.log").size()) + 3;
   EXPECT_EQ(files.write_line(20, "second"), IoStatus::Ok);
-  EXPECT_EQ(files.flush(20), io_error(28));
-  EXPECT_EQ(files.write_line(20, "third"), io_error(28));
-  EXPECT_EQ(files.flush(20), io_error(28));
-  EXPECT_EQ(files.close(20), io_error(28));
+  EXPECT_EQ(files.flush(20), IoStatus::NoRoom);
+  EXPECT_EQ(files.write_line(20, "third"), IoStatus::NoRoom);
+  EXPECT_EQ(files.flush(20), IoStatus::NoRoom);
+  EXPECT_EQ(files.close(20), IoStatus::NoRoom);
 
   EXPECT_EQ(files.flush(20), IoStatus::NotOpen) << "a free unit";
   f.disk.put("in.txt", "x\n");

@@ -131,18 +131,20 @@ namespace {
 // A file of 1 GB of "x", a line end and a short second line, made as it is read.
 class HugeLineStream : public ReadStream {
  public:
-  long long read(char* buf, std::size_t n) override {
+  Outcome read(char* buf, std::size_t n, std::size_t& got) override {
     static constexpr char kTail[] = "\nshort\n";
     if (left_ > 0) {
       const std::size_t k = static_cast<std::size_t>(std::min<long long>(left_, static_cast<long long>(n)));
       std::memset(buf, 'x', k);
       left_ -= static_cast<long long>(k);
-      return static_cast<long long>(k);
+      got = k;
+      return Outcome::Ok;
     }
     const std::size_t k = std::min(n, sizeof kTail - 1 - tail_);
     std::memcpy(buf, kTail + tail_, k);
     tail_ += k;
-    return static_cast<long long>(k);
+    got = k;
+    return Outcome::Ok;
   }
 
  private:
@@ -152,9 +154,9 @@ class HugeLineStream : public ReadStream {
 
 class HugeLineDisk : public MemoryDisk {
  public:
-  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+  std::unique_ptr<ReadStream> open_read(const std::string& path, Outcome& err) override {
     if (path != "huge.txt") return MemoryDisk::open_read(path, err);
-    err = 0;
+    err = Outcome::Ok;
     return std::make_unique<HugeLineStream>();
   }
 };
@@ -259,7 +261,7 @@ TEST(FileLayerWrite, FileTooLargeOnTheRealDiskIsAFailure) {
     ASSERT_EQ(d->files.open(20, "big.txt", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
     st = write_lines(d->files, 20, 2000);
   }
-  EXPECT_EQ(st, io_error(27));
+  EXPECT_EQ(st, IoStatus::TooLarge);
   EXPECT_LE(std::filesystem::file_size("big.txt"), 4096u);
 }
 
@@ -268,7 +270,7 @@ TEST(FileLayerWrite, FullMemoryDiskIsAFailure) {
   f.disk.put("other.txt", std::string(50, 'o'));
   f.disk.capacity = 1000;
   ASSERT_EQ(f->files.open(20, "full.txt", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
-  EXPECT_EQ(write_lines(f->files, 20, 100), io_error(28));
+  EXPECT_EQ(write_lines(f->files, 20, 100), IoStatus::NoRoom);
   EXPECT_EQ(f.disk.content("full.txt").size(), 950u);
 }
 
@@ -279,11 +281,11 @@ TEST(FileLayerAhead, FileMadeAheadIsAdoptedWithWhatWasWrittenIntoIt) {
   std::unique_ptr<WriteStream> w = files.make_new("chan001.v2", st);
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(st, IoStatus::Ok);
-  EXPECT_EQ(w->write("ahead\n", 6), 0);
+  EXPECT_EQ(w->write("ahead\n", 6), IoStatus::Ok);
   EXPECT_TRUE(files.exists("CHAN001.V2"));
   // A second making of the name, in any letter case, is refused.
   EXPECT_EQ(files.make_new("CHAN001.V2", st), nullptr);
-  EXPECT_EQ(st, io_error(EEXIST));
+  EXPECT_EQ(st, IoStatus::Exists);
   // The unit that adopts it keeps what was written ahead; lines written on the unit follow.
   ASSERT_EQ(files.adopt(30, "chan001.v2", std::move(w)), IoStatus::Ok);
   EXPECT_TRUE(files.is_open_name("chan001.v2"));
@@ -294,7 +296,7 @@ TEST(FileLayerAhead, FileMadeAheadIsAdoptedWithWhatWasWrittenIntoIt) {
   // What cannot be made gives the status an open would.
   r.disk.mkdir("folder");
   EXPECT_EQ(files.make_new("folder", st), nullptr);
-  EXPECT_EQ(st, io_error(EISDIR));
+  EXPECT_EQ(st, IoStatus::IsDirectory);
   EXPECT_EQ(files.make_new("nodir/chan001.v2", st), nullptr);
   EXPECT_TRUE(io_failed(st));
 }
@@ -306,14 +308,14 @@ TEST(FileLayerAhead, WhatStandsInTheWayOnTheRealDisk) {
   struct Case {
     const char* what;
     void (*make)();
-    int want;
+    IoStatus want;
   } cases[] = {
-      {"a file of the name", [] { std::ofstream("chan001.v2") << "x\n"; }, EEXIST},
-      {"a file under another case", [] { std::ofstream("CHAN001.V2") << "x\n"; }, EEXIST},
-      {"a directory", [] { fs::create_directory("chan001.v2"); }, EISDIR},
-      {"a pipe", [] { ASSERT_EQ(::mkfifo("chan001.v2", 0600), 0); }, ENODEV},
-      {"a link that leads nowhere", [] { fs::create_symlink("nowhere", "chan001.v2"); }, EEXIST},
-      {"a link under another case that leads nowhere", [] { fs::create_symlink("nowhere", "Chan001.V2"); }, EEXIST},
+      {"a file of the name", [] { std::ofstream("chan001.v2") << "x\n"; }, IoStatus::Exists},
+      {"a file under another case", [] { std::ofstream("CHAN001.V2") << "x\n"; }, IoStatus::Exists},
+      {"a directory", [] { fs::create_directory("chan001.v2"); }, IoStatus::IsDirectory},
+      {"a pipe", [] { ASSERT_EQ(::mkfifo("chan001.v2", 0600), 0); }, IoStatus::IsDevice},
+      {"a link that leads nowhere", [] { fs::create_symlink("nowhere", "chan001.v2"); }, IoStatus::Exists},
+      {"a link under another case that leads nowhere", [] { fs::create_symlink("nowhere", "Chan001.V2"); }, IoStatus::Exists},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -323,7 +325,7 @@ TEST(FileLayerAhead, WhatStandsInTheWayOnTheRealDisk) {
     c.make();
     IoStatus st = IoStatus::Ok;
     EXPECT_EQ(r->files.make_new("chan001.v2", st), nullptr);
-    EXPECT_EQ(st, io_error(c.want));
+    EXPECT_EQ(st, c.want);
     std::size_t entries = 0;
     for ([[maybe_unused]] const auto& e : fs::directory_iterator(".")) ++entries;
     EXPECT_EQ(entries, 1u) << "nothing made beside it";
@@ -345,7 +347,7 @@ TEST(FileLayerAhead, FileMadeByAnotherRightAfterTheRunsOwnIsSeen) {
   r.disk.put("chan002.v2", "theirs\n");
   EXPECT_TRUE(r->files.exists("chan002.v2"));
   EXPECT_EQ(r->files.make_new("chan002.v2", st), nullptr);
-  EXPECT_EQ(st, io_error(EEXIST));
+  EXPECT_EQ(st, IoStatus::Exists);
   EXPECT_EQ(r.disk.content("chan002.v2"), "theirs\n") << "theirs is left as it was";
 }
 
@@ -404,7 +406,7 @@ TEST(FileLayerAhead, NameRemovedByAnotherRightAfterTheRunsOwnIsNotUsed) {
       EXPECT_EQ(r.disk.content(c.want), "ours\n");
     } else {
       EXPECT_EQ(w, nullptr);
-      EXPECT_EQ(st, io_error(EEXIST));
+      EXPECT_EQ(st, IoStatus::Exists);
     }
     for (const char* n : c.theirs) {
       if (r.disk.has(n)) {
@@ -422,7 +424,7 @@ TEST(FileLayerAhead, NameRemovedByAnotherRightAfterTheRunsOwnIsNotUsed) {
   r.disk.gone = "CHAN142.V2";
   IoStatus st = IoStatus::Ok;
   EXPECT_EQ(r->files.make_new("chan142.v2", st), nullptr);
-  EXPECT_EQ(st, io_error(EEXIST));
+  EXPECT_EQ(st, IoStatus::Exists);
   EXPECT_FALSE(r.disk.has("CHAN142.V2"));
   EXPECT_FALSE(r.disk.has("chan142.v2"));
 }

@@ -251,7 +251,7 @@ TEST(InterpreterFd, AFileJustClosedIsDatedOrReportedAsAnyOther) {
     ASSERT_EQ(r.files.write_line(30, "data"), tessaron::IoStatus::Ok);
     ASSERT_EQ(r.files.close(30), tessaron::IoStatus::Ok);
     if (c.removed) {
-      ASSERT_EQ(f.disk.remove("chan001.v2"), 0);
+      ASSERT_EQ(f.disk.remove("chan001.v2"), Outcome::Ok);
     }
     const int status = r.runner("fd " + std::string(c.dated_as) + " /D:03/05/93 /T14:07:08  >nul");
     if (c.screen) {

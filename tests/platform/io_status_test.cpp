@@ -20,16 +20,52 @@ TEST(IoStatus, KeepsTheNumberAMessageShows) {
       {IoStatus::Eof, -1, false, true},
       {IoStatus::NotOpen, 9, true, false},
       {IoStatus::Missing, 6416, true, false},
-      {io_error(ENOSPC), 28, true, false},
-      {io_error(EFBIG), 27, true, false},
-      {io_error(EACCES), 13, true, false},
+      {IoStatus::NoRoom, 28, true, false},
+      {IoStatus::TooLarge, 27, true, false},
+      {IoStatus::NoPermission, 13, true, false},
+      {IoStatus(IoStatus::Other, EDQUOT), EDQUOT, true, false},
+      {IoStatus::Other, EIO, true, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(io_number(c.status), c.number);
     EXPECT_EQ(io_failed(c.status), c.failed) << c.number;
     EXPECT_EQ(io_at_end(c.status), c.at_end) << c.number;
   }
-  EXPECT_EQ(io_error(0), IoStatus::Ok) << "no error number is success";
-  EXPECT_EQ(io_error(EBADF), IoStatus::NotOpen) << "a unit with nothing open is the system's bad descriptor";
 }
 
+// The system's error number becomes the outcome of its name, with that very number; a number
+// of no name is Other and keeps its number, so that a text shows what the system said.
+TEST(IoStatus, TheSystemsNumberGetsItsName) {
+  const struct {
+    int err;
+    Outcome::Name name;
+  } cases[] = {
+      {0, Outcome::Ok},
+      {EBADF, Outcome::NotOpen},
+      {ENOENT, Outcome::NotFound},
+      {ENOTDIR, Outcome::NotADirectory},
+      {EEXIST, Outcome::Exists},
+      {EISDIR, Outcome::IsDirectory},
+      {ENODEV, Outcome::IsDevice},
+      {ELOOP, Outcome::IsLink},
+      {EMLINK, Outcome::HardLink},
+      {EACCES, Outcome::NoPermission},
+      {EPERM, Outcome::NotPermitted},
+      {EROFS, Outcome::ReadOnly},
+      {ENOSPC, Outcome::NoRoom},
+      {EFBIG, Outcome::TooLarge},
+      {EMFILE, Outcome::TooManyOpen},
+      {ENOMEM, Outcome::NoMemory},
+      {EDQUOT, Outcome::Other},
+      {ENXIO, Outcome::Other},
+      {EIO, Outcome::Other},
+  };
+  for (const auto& c : cases) {
+    const Outcome o = outcome_of_errno(c.err);
+    EXPECT_TRUE(o.is(c.name)) << c.err;
+    EXPECT_EQ(o.number(), c.err);
+    if (c.name != Outcome::Other) {
+      EXPECT_EQ(o, Outcome(c.name)) << "made by name, it is the system's own";
+    }
+  }
+}

@@ -40,7 +40,7 @@ bool touch(const std::string& name) {
 // Counts how often a directory is read in full.
 class CountingWatcher : public RealDirWatcher {
  public:
-  int names(const std::string& dir, NameSink& out) override {
+  Outcome names(const std::string& dir, NameSink& out) override {
     ++reads;
     return RealDirWatcher::names(dir, out);
   }

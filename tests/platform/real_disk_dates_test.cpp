@@ -64,7 +64,7 @@ TEST(RealDiskDates, AStampNamesItsInstantWhereTheClockChangesAndInEveryYear) {
     const FileStamp s = disk.stat("record.v2").mtime;
     EXPECT_EQ((std::vector<int>{s.year, s.month, s.day, s.hour, s.minute, s.second, s.fold}), c.stamp);
     ASSERT_TRUE(set_instant("chan001.v2", 0));
-    EXPECT_EQ(disk.set_mtime("chan001.v2", s), 0);
+    EXPECT_EQ(disk.set_mtime("chan001.v2", s), Outcome::Ok);
     EXPECT_EQ(instant_of("chan001.v2"), c.at);
   }
 }
@@ -76,7 +76,7 @@ TEST(RealDiskDates, ATimeTheClockSkipsStillDatesTheFile) {
   write("chan001.v2", "y\n");
   RealDisk disk;
   const TimeZone tz(kNewYork);
-  EXPECT_EQ(disk.set_mtime("chan001.v2", FileStamp{2023, 3, 12, 2, 30, 0}), 0);
+  EXPECT_EQ(disk.set_mtime("chan001.v2", FileStamp{2023, 3, 12, 2, 30, 0}), Outcome::Ok);
   const std::time_t t = instant_of("chan001.v2");
   EXPECT_TRUE(t == utc(2023, 3, 12, 6, 30, 0) || t == utc(2023, 3, 12, 7, 30, 0)) << t;
 }
@@ -91,11 +91,11 @@ TEST(RealDiskDates, ATimeTheFileSystemCannotHoldIsNoSuccess) {
   for (const FileStamp& s : {FileStamp{1, 1, 1, 0, 0, 0}, FileStamp{9999, 12, 31, 23, 59, 58}}) {
     SCOPED_TRACE(s.year);
     ASSERT_TRUE(set_instant("chan001.v2", 0));
-    const int err = disk.set_mtime("chan001.v2", s);
-    if (err == 0) {
+    const Outcome err = disk.set_mtime("chan001.v2", s);
+    if (err.ok()) {
       EXPECT_EQ(instant_of("chan001.v2"), utc(s.year, s.month, s.day, s.hour, s.minute, s.second));
     } else {
-      EXPECT_EQ(err, EOVERFLOW);
+      EXPECT_EQ(err.number(), EOVERFLOW);
     }
   }
 }

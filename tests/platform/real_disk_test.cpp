@@ -66,16 +66,17 @@ TEST(RealDisk, OpensByWhatTheNameStandsFor) {
   struct Case {
     const char* what;
     What kind;
-    int write, create, read;  // the error of open_write, create_new and open_read; 0 opens
+    Outcome write, create, read;  // the outcome of open_write, create_new and open_read
   } cases[] = {
-      {"nothing", What::Missing, 0, 0, ENOENT},
-      {"a regular file", What::Regular, 0, EEXIST, 0},
-      {"a directory", What::Directory, EISDIR, EEXIST, EISDIR},
-      {"a link to a file elsewhere", What::Link, ELOOP, EEXIST, 0},  // a record file may be a link
-      {"a link that leads nowhere", What::DanglingLink, ELOOP, EEXIST, ENOENT},
+      {"nothing", What::Missing, Outcome::Ok, Outcome::Ok, Outcome::NotFound},
+      {"a regular file", What::Regular, Outcome::Ok, Outcome::Exists, Outcome::Ok},
+      {"a directory", What::Directory, Outcome::IsDirectory, Outcome::Exists, Outcome::IsDirectory},
+      // A record file may be a link.
+      {"a link to a file elsewhere", What::Link, Outcome::IsLink, Outcome::Exists, Outcome::Ok},
+      {"a link that leads nowhere", What::DanglingLink, Outcome::IsLink, Outcome::Exists, Outcome::NotFound},
       // A file of two names: writing through one would change what the other shows.
-      {"a file that has another name too", What::HardLink, EMLINK, EEXIST, 0},
-      {"a pipe", What::Pipe, ENODEV, EEXIST, ENODEV},
+      {"a file that has another name too", What::HardLink, Outcome::HardLink, Outcome::Exists, Outcome::Ok},
+      {"a pipe", What::Pipe, Outcome::IsDevice, Outcome::Exists, Outcome::IsDevice},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,7 +89,7 @@ TEST(RealDisk, OpensByWhatTheNameStandsFor) {
         if (e.path().filename() != "outside") fs::remove_all(e.path());
       fs::remove(target);
       make(c.kind, "name", target);
-      int err = -1;
+      Outcome err = Outcome::Other;
       bool opened = false;
       if (op == 0) {
         auto w = disk.open_write("name", false, err);
@@ -103,7 +104,7 @@ TEST(RealDisk, OpensByWhatTheNameStandsFor) {
         opened = rd != nullptr;
         EXPECT_EQ(err, c.read) << "open_read";
       }
-      EXPECT_EQ(opened, err == 0);
+      EXPECT_EQ(opened, err.ok());
       // Nothing is written through a link, nor made where it leads.
       if (c.kind == What::Link || c.kind == What::HardLink) {
         EXPECT_EQ(slurp(target), "elsewhere\n");
@@ -121,12 +122,12 @@ TEST(RealDisk, OpensByWhatTheNameStandsFor) {
 TEST(RealDisk, RefusesADevice) {
   // A device cannot be made in a scratch directory without privileges; /dev/null stands for one.
   RealDisk disk;
-  int err = 0;
+  Outcome err;
   EXPECT_EQ(disk.open_write("/dev/null", false, err), nullptr);
-  EXPECT_EQ(err, ENODEV);
-  err = 0;
+  EXPECT_EQ(err, Outcome::IsDevice);
+  err = Outcome::Ok;
   EXPECT_EQ(disk.open_read("/dev/null", err), nullptr);
-  EXPECT_EQ(err, ENODEV);
+  EXPECT_EQ(err, Outcome::IsDevice);
 }
 
 // A directory is watched only where it is large enough for the watch to pay: a small one is
@@ -164,31 +165,33 @@ TEST(RealDisk, PathsBeyondTheLimitReachTheirFiles) {
     Drives drives;
     DosNames names(disk, dirs, drives);
     const std::string file = d + "/Made.txt";
-    int err = -1;
+    Outcome err = Outcome::Other;
     auto w = disk.create_new(file, err);
-    ASSERT_NE(w, nullptr) << err;
-    EXPECT_EQ(w->write("made\n", 5), 0);
-    EXPECT_EQ(w->close(), 0);
+    ASSERT_NE(w, nullptr) << err.number();
+    EXPECT_EQ(w->write("made\n", 5), Outcome::Ok);
+    EXPECT_EQ(w->close(), Outcome::Ok);
     EXPECT_EQ(disk.create_new(file, err), nullptr);
-    EXPECT_EQ(err, EEXIST);
+    EXPECT_EQ(err, Outcome::Exists);
     w = disk.open_write(file, true, err);
-    ASSERT_NE(w, nullptr) << err;
-    EXPECT_EQ(w->write("more\n", 5), 0);
-    EXPECT_EQ(w->close(), 0);
+    ASSERT_NE(w, nullptr) << err.number();
+    EXPECT_EQ(w->write("more\n", 5), Outcome::Ok);
+    EXPECT_EQ(w->close(), Outcome::Ok);
     EXPECT_EQ(disk.stat(d).kind, Kind::Directory);
     const FileInfo fi = disk.stat(file);
     EXPECT_EQ(fi.kind, Kind::Regular);
     EXPECT_EQ(fi.size, 10u);
     auto r = disk.open_read(file, err);
-    ASSERT_NE(r, nullptr) << err;
+    ASSERT_NE(r, nullptr) << err.number();
     char buf[16] = {};
-    EXPECT_EQ(r->read(buf, sizeof buf), 10);
+    std::size_t got = 0;
+    EXPECT_EQ(r->read(buf, sizeof buf, got), Outcome::Ok);
+    EXPECT_EQ(got, 10u);
     EXPECT_EQ(std::string(buf), "made\nmore\n");
     const FileStamp when{1993, 3, 5, 14, 7, 8};
-    EXPECT_EQ(disk.set_mtime(file, when), 0);
+    EXPECT_EQ(disk.set_mtime(file, when), Outcome::Ok);
     EXPECT_EQ(disk.stat(file).mtime.minute, 7);
     std::vector<DirEntry> entries;
-    ASSERT_EQ(disk.list(d, entries), 0);
+    ASSERT_EQ(disk.list(d, entries), Outcome::Ok);
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].name, "Made.txt");
     EXPECT_EQ(entries[0].info.size, 10u);
@@ -200,9 +203,9 @@ TEST(RealDisk, PathsBeyondTheLimitReachTheirFiles) {
     const std::string beside = d + "/../nothere/" + std::string(200, 'n') + "/Made.txt";
     EXPECT_EQ(disk.stat(beside).kind, Kind::Missing);
     EXPECT_EQ(disk.open_read(beside, err), nullptr);
-    EXPECT_EQ(err, ENOENT);
+    EXPECT_EQ(err, Outcome::NotFound);
 
-    EXPECT_EQ(disk.remove(file), 0);
+    EXPECT_EQ(disk.remove(file), Outcome::Ok);
     EXPECT_EQ(disk.stat(file).kind, Kind::Missing);
     EXPECT_FALSE(deep.has("Made.txt"));
   }

@@ -46,8 +46,8 @@ TEST(RunProgram, StopShowsItsTextAndLeavesWrittenLinesInTheFiles) {
 TEST(RunProgram, NormalEndClosesEveryFile) {
   Fakes f;
   const int status = run_program(f.platform, [](tessaron::Run& r) {
-    r.files.open(14, "a.txt", OpenStatus::Unknown, Position::Start, Access::Write);
-    r.files.open(15, "b.txt", OpenStatus::Unknown, Position::Append, Access::Write);
+    EXPECT_EQ(r.files.open(14, "a.txt", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
+    EXPECT_EQ(r.files.open(15, "b.txt", OpenStatus::Unknown, Position::Append, Access::Write), IoStatus::Ok);
     r.files.write_line(14, "one");
     r.files.write_line(15, "two");
   });

@@ -21,7 +21,7 @@ namespace {
 std::string scanned(const std::string& content, bool* crlf = nullptr) {
   FakeRun r;
   r.disk.put("in.v2", content);
-  r->files.open(20, "in.v2", OpenStatus::Old, Position::Start, Access::Read);
+  EXPECT_EQ(r->files.open(20, "in.v2", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
   WindowPool windows(3, 1024);  // small windows, so that blocks cross their edges
   RecordReader reader(*r->files.stream(20), windows);
   BlockScanner scan(reader);
@@ -105,7 +105,7 @@ TEST(BlockScanner, TellsTheLineEndOfTheFirstLineAndKeepsLine41WithTheTrace) {
 
   FakeRun r;
   r.disk.put("in.v2", record_file({chan_block(3, 40), chan_block(4, 2)}));
-  r->files.open(20, "in.v2", OpenStatus::Old, Position::Start, Access::Read);
+  EXPECT_EQ(r->files.open(20, "in.v2", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
   WindowPool windows(3, 1024);
   RecordReader reader(*r->files.stream(20), windows);
   BlockScanner scan(reader);
@@ -122,7 +122,7 @@ TEST(BlockScanner, TellsTheLineEndOfTheFirstLineAndKeepsLine41WithTheTrace) {
 TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
   FakeRun r;
   r.disk.put("in.v2", station({1, 2}));
-  r->files.open(20, "in.v2", OpenStatus::Old, Position::Start, Access::Read);
+  EXPECT_EQ(r->files.open(20, "in.v2", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
   ChannelChoice choice;
   SplitSteps steps(*r, SplitSubject{"in.v2", 21, "", "", 0, {}}, choice);
   {

@@ -38,8 +38,8 @@ struct Expected {
 Expected by_file_layer(const std::string& content, bool crlf) {
   FakeRun r;
   r.disk.put("in", content);
-  r->files.open(20, "in", OpenStatus::Old, Position::Start, Access::Read);
-  r->files.open(21, "out", OpenStatus::Unknown, Position::Start, Access::Write);
+  EXPECT_EQ(r->files.open(20, "in", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
+  EXPECT_EQ(r->files.open(21, "out", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
   r->files.set_crlf(21, crlf);
   Expected e;
   std::string_view v;
@@ -87,7 +87,7 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
                                             << window << ", workers " << workers << ", runs " << by_runs);
             MemoryDisk disk;
             disk.put("in", in);
-            int err = 0;
+            Outcome err;
             auto src = disk.open_read("in", err);
             auto out = disk.open_write("out", false, err);
             WorkerPool pool(workers);
@@ -168,7 +168,7 @@ TEST(ChannelFill, RunsOfLinesToTheEndLineAsOneByOne) {
         Result& res = by_runs ? bulk : one;
         MemoryDisk disk;
         disk.put("in", c.data);
-        int err = 0;
+        Outcome err;
         auto src = disk.open_read("in", err);
         auto out = disk.open_write("out", false, err);
         WorkerPool pool(0);

@@ -128,7 +128,7 @@ class StallingDisk : public MemoryDisk {
     return overlaps_;
   }
 
-  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override {
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) override {
     std::unique_ptr<WriteStream> w = MemoryDisk::open_write(path, append, err);
     if (!w) return w;
     if (path == "Tessaron.log") return std::make_unique<Report>(std::move(w), *this);
@@ -148,13 +148,13 @@ class StallingDisk : public MemoryDisk {
     Gate(std::unique_ptr<WriteStream> in, StallingDisk& d, StreamState& s, bool fails)
         : in_(std::move(in)), d_(d), s_(s), fails_(fails) {}
     ~Gate() override { closing(); }
-    int write(const char* buf, std::size_t n) override {
+    Outcome write(const char* buf, std::size_t n) override {
       StallingDisk& d = d_;
       StreamState& s = s_;
       std::unique_lock<std::mutex> lock(d.mu_);
       if (fails_) {
         d.cv_.wait(lock, [&d] { return d.held_ > 0; });
-        return EFBIG;
+        return Outcome::TooLarge;
       }
       s.busy = true;
       ++d.held_;
@@ -162,11 +162,11 @@ class StallingDisk : public MemoryDisk {
       d.cv_.wait(lock, [&d] { return d.released_; });
       d.cv_.wait_for(lock, std::chrono::milliseconds(50), [&s] { return s.closed; });
       s.busy = false;
-      if (s.closed) return EBADF;  // the stream is gone: nothing of it may be touched
+      if (s.closed) return Outcome::NotOpen;  // the stream is gone: nothing of it may be touched
       lock.unlock();
       return in_->write(buf, n);
     }
-    int close() override {
+    Outcome close() override {
       closing();
       return in_->close();
     }
@@ -187,8 +187,8 @@ class StallingDisk : public MemoryDisk {
   class Report : public WriteStream {
    public:
     Report(std::unique_ptr<WriteStream> in, StallingDisk& d) : in_(std::move(in)), d_(d) {}
-    int write(const char* buf, std::size_t n) override {
-      const int e = in_->write(buf, n);
+    Outcome write(const char* buf, std::size_t n) override {
+      const Outcome e = in_->write(buf, n);
       if (std::string_view(buf, n).find("*Terminating*") != std::string_view::npos) {
         const std::lock_guard<std::mutex> lock(d_.mu_);
         d_.released_ = true;
@@ -196,7 +196,7 @@ class StallingDisk : public MemoryDisk {
       }
       return e;
     }
-    int close() override { return in_->close(); }
+    Outcome close() override { return in_->close(); }
 
    private:
     std::unique_ptr<WriteStream> in_;
@@ -254,7 +254,7 @@ TEST(SplitFileOnWorkers, ACutLastBlockKeepsEveryLineRead) {
 class LimitedDisk : public MemoryDisk {
  public:
   std::size_t limit = 2000;
-  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override {
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) override {
     std::unique_ptr<WriteStream> w = MemoryDisk::open_write(path, append, err);
     if (!w || path != "chan002.v2") return w;
     return std::make_unique<Limited>(std::move(w), limit);
@@ -264,12 +264,12 @@ class LimitedDisk : public MemoryDisk {
   class Limited : public WriteStream {
    public:
     Limited(std::unique_ptr<WriteStream> in, std::size_t left) : in_(std::move(in)), left_(left) {}
-    int write(const char* buf, std::size_t n) override {
-      if (n > left_) return EFBIG;
+    Outcome write(const char* buf, std::size_t n) override {
+      if (n > left_) return Outcome::TooLarge;
       left_ -= n;
       return in_->write(buf, n);
     }
-    int close() override { return in_->close(); }
+    Outcome close() override { return in_->close(); }
 
    private:
     std::unique_ptr<WriteStream> in_;
@@ -293,17 +293,17 @@ TEST(SplitFileOnWorkers, AWriteFailureInABlockWithNoEndLineIsToldAsSuch) {
   }
 }
 
-// A disk on which the first `refusals` makings of chan002.v2 are refused (EACCES), as a
+// A disk on which the first `refusals` makings of chan002.v2 are refused (NoPermission), as a
 // directory whose rights change does; with `appears`, another process makes the file at the
 // last of them.
 class RefusingDisk : public MemoryDisk {
  public:
   int refusals = 1;
   bool appears = true;
-  std::unique_ptr<WriteStream> create_new(const std::string& path, int& err) override {
+  std::unique_ptr<WriteStream> create_new(const std::string& path, Outcome& err) override {
     if (path == "chan002.v2" && refusals > 0) {
       if (--refusals == 0 && appears) put(path, "another process's\n");
-      err = EACCES;
+      err = Outcome::NoPermission;
       return nullptr;
     }
     return MemoryDisk::create_new(path, err);

@@ -25,14 +25,14 @@ using testing::station;
 class BesideDisk : public MemoryDisk {
  public:
   std::function<void(BesideDisk&, const std::string&)> opened;
-  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+  std::unique_ptr<ReadStream> open_read(const std::string& path, Outcome& err) override {
     std::unique_ptr<ReadStream> in = MemoryDisk::open_read(path, err);
     if (in && opened) opened(*this, norm(path));
     return in;
   }
   // Adds a line at the end of a file, as another process's append does.
   void append(const std::string& path, const std::string& line) {
-    int err = 0;
+    Outcome err;
     std::unique_ptr<WriteStream> w = MemoryDisk::open_write(path, true, err);
     ASSERT_TRUE(w);
     w->write(line.data(), line.size());

@@ -2,7 +2,6 @@
 // descriptors are counted, and may hold the process to a limit of them, as RLIMIT_NOFILE does.
 #pragma once
 
-#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -13,7 +12,7 @@
 namespace tessaron::testing {
 
 // Of `descriptors` the process may have open, `own` are taken by the run's own files; the rest
-// are for channel files. A channel file made beyond them is refused with EMFILE. The disk tells
+// are for channel files. A channel file made beyond them is refused with TooManyOpen. The disk tells
 // the run what is left (open_files_left) unless `tells` is off, as a disk that cannot tell.
 class CountingDisk : public MemoryDisk {
  public:
@@ -37,13 +36,13 @@ class CountingDisk : public MemoryDisk {
     return left > 0 ? static_cast<std::uint64_t>(left) : 0;
   }
   // Every file is written through here: the memory disk makes a new file by opening it.
-  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override {
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) override {
     if (path.rfind("chan", 0) != 0) return MemoryDisk::open_write(path, append, err);
     {
       const std::lock_guard<std::mutex> lock(count_mu_);
       if (descriptors >= 0 && own + open_ >= descriptors) {
         ++refused_;
-        err = EMFILE;
+        err = Outcome::TooManyOpen;
         return nullptr;
       }
     }
@@ -60,8 +59,8 @@ class CountingDisk : public MemoryDisk {
    public:
     Counted(std::unique_ptr<WriteStream> in, CountingDisk& d) : in_(std::move(in)), d_(d) {}
     ~Counted() override { let_go(); }
-    int write(const char* buf, std::size_t n) override { return in_->write(buf, n); }
-    int close() override {
+    Outcome write(const char* buf, std::size_t n) override { return in_->write(buf, n); }
+    Outcome close() override {
       let_go();
       return in_->close();
     }

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -16,7 +15,7 @@ namespace tessaron::testing {
 class FailingDisk : public MemoryDisk {
  public:
   std::size_t fail_after = 0;
-  std::unique_ptr<ReadStream> open_read(const std::string& path, int& err) override {
+  std::unique_ptr<ReadStream> open_read(const std::string& path, Outcome& err) override {
     auto inner = MemoryDisk::open_read(path, err);
     if (!inner) return inner;
     return std::make_unique<Reader>(std::move(inner), fail_after);
@@ -26,11 +25,12 @@ class FailingDisk : public MemoryDisk {
   class Reader : public ReadStream {
    public:
     Reader(std::unique_ptr<ReadStream> in, std::size_t left) : in_(std::move(in)), left_(left) {}
-    long long read(char* buf, std::size_t n) override {
-      if (left_ == 0) return -EIO;
-      const long long got = in_->read(buf, std::min(n, left_));
-      if (got > 0) left_ -= static_cast<std::size_t>(got);
-      return got;
+    Outcome read(char* buf, std::size_t n, std::size_t& got) override {
+      got = 0;
+      if (left_ == 0) return Outcome::Other;  // an I/O error
+      const Outcome st = in_->read(buf, std::min(n, left_), got);
+      left_ -= got;
+      return st;
     }
 
    private:

@@ -17,33 +17,33 @@ namespace tessaron::testing {
 
 // Writes through to inner until byte `at` of the file; the write that would pass it writes the
 // bytes before it and fails with err, and so does every later one, as on a disk that filled up
-// there. The close fails with that error too, or, without a failed write, with close_err.
+// there. The close fails with that failure too, or, without a failed write, with close_err.
 class FaultWriter : public WriteStream {
  public:
   static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
-  FaultWriter(std::unique_ptr<WriteStream> inner, std::uint64_t at, int err, int close_err = 0)
+  FaultWriter(std::unique_ptr<WriteStream> inner, std::uint64_t at, Outcome err, Outcome close_err = Outcome::Ok)
       : inner_(std::move(inner)), at_(at), fault_(err), close_err_(close_err) {}
-  int write(const char* buf, std::size_t n) override {
-    if (err_ != 0) return err_;
+  Outcome write(const char* buf, std::size_t n) override {
+    if (!err_.ok()) return err_;
     const std::uint64_t fits = at_ - written_;
     const std::size_t k = n <= fits ? n : static_cast<std::size_t>(fits);
     if (k > 0) {
-      if (const int e = inner_->write(buf, k)) return err_ = e;
+      if (const Outcome e = inner_->write(buf, k); !e.ok()) return err_ = e;
       written_ += k;
     }
-    return k < n ? err_ = fault_ : 0;
+    return k < n ? err_ = fault_ : Outcome::Ok;
   }
-  int close() override {
-    const int c = inner_->close();
-    return err_ != 0 ? err_ : close_err_ != 0 ? close_err_ : c;
+  Outcome close() override {
+    const Outcome c = inner_->close();
+    return !err_.ok() ? err_ : !close_err_.ok() ? close_err_ : c;
   }
 
  private:
   std::unique_ptr<WriteStream> inner_;
   std::uint64_t written_ = 0;
   const std::uint64_t at_;
-  const int fault_, close_err_;
-  int err_ = 0;
+  const Outcome fault_, close_err_;
+  Outcome err_;
 };
 
 // One operation of a disk's that fails with err, in one file: the `file`-th (from 0) of the
@@ -54,7 +54,7 @@ class FaultWriter : public WriteStream {
 struct DiskFault {
   enum class Op { None, Open, Write, Close };
   Op op = Op::None;
-  int err = 0;
+  Outcome err;
   bool made_new = true;
   std::size_t file = 0;
   std::uint64_t at = 0;  // Write: the byte of the file from which the writes fail
@@ -71,12 +71,12 @@ class OneFaultDisk : public Base {
   // The paths made new and those opened for writing otherwise, in the order first met.
   std::vector<std::string> made, opened;
 
-  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override {
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) override {
     // A base disk may make a new file by opening it.
     if (making_) return Base::open_write(path, append, err);
     return faulty(false, path, err, [&] { return Base::open_write(path, append, err); });
   }
-  std::unique_ptr<WriteStream> create_new(const std::string& path, int& err) override {
+  std::unique_ptr<WriteStream> create_new(const std::string& path, Outcome& err) override {
     making_ = true;
     auto w = faulty(true, path, err, [&] { return Base::create_new(path, err); });
     making_ = false;
@@ -85,7 +85,7 @@ class OneFaultDisk : public Base {
 
  private:
   template <class Open>
-  std::unique_ptr<WriteStream> faulty(bool made_new, const std::string& path, int& err, Open open) {
+  std::unique_ptr<WriteStream> faulty(bool made_new, const std::string& path, Outcome& err, Open open) {
     std::vector<std::string>& seen = made_new ? made : opened;
     std::size_t k = 0;
     while (k < seen.size() && seen[k] != path) ++k;
@@ -103,7 +103,7 @@ class OneFaultDisk : public Base {
     if (!w || streamed_) return w;
     streamed_ = true;
     if (fault.op == DiskFault::Op::Write) return std::make_unique<FaultWriter>(std::move(w), fault.at, fault.err);
-    return std::make_unique<FaultWriter>(std::move(w), FaultWriter::kNever, 0, fault.err);
+    return std::make_unique<FaultWriter>(std::move(w), FaultWriter::kNever, Outcome::Ok, fault.err);
   }
 
   bool making_ = false;

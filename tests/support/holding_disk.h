@@ -32,7 +32,7 @@ class HoldingDisk : public MemoryDisk {
     return room_left;
   }
   // Every file is written through here: the memory disk makes a new file by opening it.
-  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, int& err) override {
+  std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) override {
     return held_or_not(path, MemoryDisk::open_write(path, append, err));
   }
 
@@ -40,12 +40,12 @@ class HoldingDisk : public MemoryDisk {
   class HeldWriter : public WriteStream {
    public:
     HeldWriter(std::unique_ptr<WriteStream> in, HoldingDisk& d) : in_(std::move(in)), d_(d) {}
-    int write(const char* buf, std::size_t n) override {
+    Outcome write(const char* buf, std::size_t n) override {
       d_.wait_released();
       return in_->write(buf, n);
     }
-    int close() override {
-      const int c = in_->close();
+    Outcome close() override {
+      const Outcome c = in_->close();
       const std::lock_guard<std::mutex> lock(d_.mu_);
       d_.complete_ = true;
       return c;
