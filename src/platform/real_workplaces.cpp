@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -84,8 +85,8 @@ void write_all(int fd, std::string_view text) {
 // last line of its standard output.
 struct Child {
   pid_t pid = -1;
-  int fd[2] = {-1, -1};  // the reading ends of its standard output and standard error
-  std::string held[2];   // what it wrote before its turn came
+  std::array<int, 2> fd{-1, -1};     // the reading ends of its standard output and standard error
+  std::array<std::string, 2> held;  // what it wrote before its turn came
   std::string partial;   // standard output after its last line end
   std::vector<std::string> last_lines;
   bool ended = false;    // reaped

@@ -8,7 +8,8 @@ bool is_into_word(std::string_view w) { return w == "--into" || w == "-d" || w.s
 
 IntoWords read_into_words(const std::vector<std::string>& args) {
   IntoWords out;
-  if (!args.empty()) out.rest.push_back(args[0]);
+  if (args.empty()) return out;
+  out.rest.push_back(args[0]);
   std::size_t k = 1;
   while (k < args.size() && is_into_word(args[k])) {
     const std::string& w = args[k];
