@@ -292,9 +292,6 @@ std::uint64_t MemoryDisk::room(const std::string& /*dir*/) {
   return static_cast<std::uint64_t>(std::max(0LL, capacity - used()));
 }
 
-// A disk of its own has no other process to share a directory with.
-DirLock Disk::lock_dir(const std::string&, bool) { return DirLock::Unavailable; }
-
 int MemoryDisk::set_mtime(const std::string& path, const FileStamp& when) {
   const std::lock_guard<std::recursive_mutex> lock(mu_);
   auto it = nodes.find(norm(path));
