@@ -29,7 +29,7 @@
 #include "diagnostics/mesag.h"
 #include "files/nextlu.h"
 #include "files/open_file.h"
-#include "platform/real_platform.h"
+#include "platform/system/real_platform.h"
 #include "platform/stop.h"
 #include "run.h"
 #include "splitter/split_file.h"

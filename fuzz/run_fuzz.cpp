@@ -40,7 +40,7 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/memory_disk.h"
+#include "support/memory_disk.h"
 #include "platform/platform.h"
 #include "run.h"
 #include "run_program.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/free_form.h"
+#include "platform/text/free_form.h"
 
 namespace tessaron {
 

@@ -5,7 +5,7 @@
 #include "files/console_questions.h"
 #include "files/nextlu.h"
 #include "files/open_file.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "run.h"
 #include "splitter/splitter.h"
 

@@ -7,13 +7,13 @@
 #include "calendar/file_dates.h"
 #include "diagnostics/mesag.h"
 #include "files/open_file.h"
-#include "platform/free_form.h"
-#include "platform/text.h"
+#include "platform/text/free_form.h"
+#include "platform/text/text.h"
 #include "run.h"
-#include "splitter/block_scanner.h"
+#include "engine/block_scanner.h"
 #include "splitter/dating.h"
-#include "splitter/split_fill.h"
-#include "splitter/split_steps.h"
+#include "engine/split_fill.h"
+#include "engine/split_steps.h"
 #include "splitter/splitter.h"
 
 namespace tessaron {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/worker_pool.h"
+#include "platform/system/worker_pool.h"
 
 namespace tessaron {
 

@@ -10,7 +10,7 @@
 #include "files/system_call.h"
 #include "platform/clock.h"
 #include "platform/stop.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "support/fake_run.h"
 
 using namespace tessaron;

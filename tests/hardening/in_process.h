@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/real_dir_watcher.h"
-#include "platform/real_disk.h"
+#include "platform/system/real_dir_watcher.h"
+#include "platform/system/real_disk.h"
 #include "run_program.h"
 #include "splitter/run_driver.h"
 #include "support/split_path.h"

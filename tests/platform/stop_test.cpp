@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/file_layer.h"
+#include "platform/dos/file_layer.h"
 #include "platform/stop.h"
 #include "run_program.h"
 #include "support/fake_run.h"

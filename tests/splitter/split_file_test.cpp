@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "files/nextlu.h"
-#include "platform/fields.h"
-#include "platform/text.h"
+#include "platform/text/fields.h"
+#include "platform/text/text.h"
 #include "support/failing_disk.h"
 #include "support/fake_run.h"
 #include "support/holding_disk.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/memory_disk.h"
+#include "support/memory_disk.h"
 #include "platform/platform.h"
 #include "run_program.h"
 #include "splitter/run_driver.h"

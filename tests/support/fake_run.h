@@ -9,10 +9,10 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/memory_disk.h"
+#include "support/memory_disk.h"
 #include "platform/platform.h"
-#include "platform/real_dir_watcher.h"
-#include "platform/real_disk.h"
+#include "platform/system/real_dir_watcher.h"
+#include "platform/system/real_disk.h"
 #include "platform/stop.h"
 #include "run.h"
 #include "support/split_path.h"
