@@ -45,6 +45,8 @@
 #include "run.h"
 #include "run_program.h"
 #include "splitter/run_driver.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace {
 

@@ -70,6 +70,8 @@
 #include "splitter/split_report.h"
 #include "splitter/splitter.h"
 #include "support/fault_disk.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "platform/stop.h"
 #include "platform/text/text.h"
 #include "support/fake_run.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 using namespace tessaron;
 using tessaron::testing::FakeRun;

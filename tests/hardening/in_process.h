@@ -15,6 +15,8 @@
 #include "run_program.h"
 #include "splitter/run_driver.h"
 #include "support/split_path.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace tessaron::hardening {
 

@@ -4,6 +4,8 @@
 #include "platform/stop.h"
 #include "run_program.h"
 #include "support/fake_run.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 using namespace tessaron;
 

@@ -10,6 +10,8 @@
 #include "splitter/splitter.h"
 #include "support/fake_run.h"
 #include "support/record_file.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace tessaron {
 namespace {

@@ -14,6 +14,8 @@
 #include "support/lines.h"
 #include "support/record_file.h"
 #include "support/split_path.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace tessaron {
 namespace {

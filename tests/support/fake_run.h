@@ -18,6 +18,8 @@
 #include "support/split_path.h"
 #include "support/io_status_print.h"
 #include "support/lines.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace tessaron::testing {
 

@@ -9,6 +9,7 @@
 #include "platform/platform.h"
 #include "platform/system/real_dir_watcher.h"
 #include "platform/system/real_disk.h"
+#include "platform/system/real_interrupts.h"
 
 namespace tessaron {
 

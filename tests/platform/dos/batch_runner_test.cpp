@@ -24,6 +24,7 @@
 #include "support/fake_run.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
+#include "support/fake_console.h"
 
 using namespace tessaron;
 using tessaron::testing::ScratchDir;

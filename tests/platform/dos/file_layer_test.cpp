@@ -11,6 +11,8 @@
 #include "platform/text/text.h"
 #include "support/fake_run.h"
 #include "support/scratch_dir.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 using namespace tessaron;
 using tessaron::testing::DiskRun;

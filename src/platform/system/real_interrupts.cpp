@@ -1,4 +1,4 @@
-#include "platform/interrupts.h"
+#include "platform/system/real_interrupts.h"
 
 #include <signal.h>
 

@@ -1,4 +1,4 @@
-#include "platform/clock.h"
+#include "support/fake_clock.h"
 
 #include <algorithm>
 
