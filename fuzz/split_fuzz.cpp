@@ -315,7 +315,7 @@ Outcome split_once(const Way& way, Choice c, std::string_view record) {
     in_lu = nextlu(r);
     chan_lu = nextlu(r);
     write_report_header(r);
-    out.shortfall = split_file(r, c.name, in_lu, chan_lu, c.ktest, c.channels);
+    out.shortfall = split_file(r, c.name, in_lu, chan_lu, c.ktest, r.splitter().split_state(), r.splitter().dating(), c.channels);
     // The run driver removes the marker only where the split did all it was asked and the
     // report is on the disk in full.
     out.marker = !out.shortfall.empty() || r.files.flush(report_lu) != IoStatus::Ok;

@@ -136,7 +136,7 @@ void RecordReader::more() {
     pos_ = piece_begin_ = piece_end_ = plain_end_ = 0;
   } else if (cur_->len == windows_.size()) {
     hand_in();
-    if (between) between();
+    if (between) between();  // the split's steps run from here, and may end the run
     std::unique_lock<std::mutex> lock(ahead_.mu);
     if (ahead_.running || !ahead_.ready.empty()) {
       // The next window, read ahead, begins with the line this one holds only the start of.

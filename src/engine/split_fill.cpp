@@ -4,21 +4,12 @@
 #include <cerrno>
 
 #include "platform/dos/file_layer.h"
-#include "splitter/split_file.h"
+#include "engine/split_state.h"
 
 namespace tessaron {
 
 namespace {
 
-// What a split holds of the record file at most: 12 windows (of 256 KiB, as the run's split
-// state has them). A window is large enough that reading it costs one call and its lines go to
-// a channel file in a few writes; twelve of them keep two or three channel files of a megabyte
-// in flight beside the one being read, which is what the workers need to keep up with the
-// reader, while the whole split stays within a few megabytes. A long channel is written by one
-// worker at a time, so its writes are as large as the windows: 256 KiB took 5-15 % less time
-// than 128 KiB there.
-constexpr std::size_t kWindows = 12;
-constexpr std::size_t kLeastWindow = 4 * (kRecordLineLen + 2);
 // Channel files written ahead of their turn at most: each holds an open file and its pieces.
 constexpr int kAhead = 16;
 // Descriptors left free beside the files made ahead, for what the run opens while they are in
@@ -42,16 +33,11 @@ bool name_taken(IoStatus status) {
 // Well above what the windows in flight and a report can take.
 constexpr std::uint64_t kTightRoom = 64ull << 20;
 
-// With one thread, fewer and larger windows. The lines of a window are written before the next
-// one is read, so the reader holds two windows at most (the one it reads from and the next,
-// which takes over the start of a line that the first holds only part of), and a third is to
-// spare. A window of a megabyte makes writes of up to that size, which the file system takes at
-// a lower cost per byte than writes of a quarter of it, while the two windows in use keep the
-// split's peak within a few megabytes.
-std::size_t window_count(const WorkerPool& pool) { return pool.threads() >= 2 ? kWindows : 3; }
+// With one thread, fewer and larger windows (split_state.h says why).
+std::size_t window_count(const WorkerPool& pool) { return pool.threads() >= 2 ? kWindows : kOneThreadWindows; }
 std::size_t window_size(std::size_t asked, const WorkerPool& pool) {
   const std::size_t w = std::max(asked, kLeastWindow);
-  return pool.threads() >= 2 || w != SplitState{}.window ? w : 4 * w;
+  return pool.threads() >= 2 || w != kWindowSize ? w : kOneThreadWindowScale * w;
 }
 
 }  // namespace
@@ -101,6 +87,7 @@ bool SplitFill::tight() {
   return room_ < kTightRoom;
 }
 
+// Called by the reader between two windows: the steps run from inside the reader here.
 void SplitFill::between_windows() {
   ++windows_since_;
   pace_.catch_up_ready();
@@ -111,7 +98,8 @@ void SplitFill::between_windows() {
 
 std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header,
                                              bool& taken, IoStatus& made) {
-  // Not too many files ahead, and none where the disk is close to full.
+  // Not too many files ahead, and none where the disk is close to full. The steps run from
+  // here, inside the plan's call, and may end the run.
   pace_.catch_up_to(ahead_ - 1);
   if (pace_.open_files() > 0 && tight()) pace_.catch_up_to(0);
   made = IoStatus::Ok;

@@ -22,13 +22,15 @@ class FileLayer;
 
 // What the fill waits on to keep the channel files ahead of their turn few: the steps still to
 // come, done in block order, whose close steps finish with the files it made. The split's steps
-// (split_steps.h) are it; the fill knows nothing else of them.
+// (split_steps.h) are it; the fill knows nothing else of them. The steps reach the run, so each
+// catching up may end the run: a stop (or an interrupt) is thrown through the fill's caller, and
+// the fill's destructor then stops its jobs and removes the files made ahead.
 class FillPace {
  public:
   virtual ~FillPace() = default;
-  // Does the steps that can be done without waiting.
+  // Does the steps that can be done without waiting. May end the run.
   virtual void catch_up_ready() = 0;
-  // Does steps until at most n of the channel files made are still to be closed.
+  // Does steps until at most n of the channel files made are still to be closed. May end the run.
   virtual void catch_up_to(int n) = 0;
   // The channel files made whose close step is still to come.
   virtual int open_files() const = 0;

@@ -1,4 +1,4 @@
-#include "engine/split_steps.h"
+#include "splitter/run_steps.h"
 
 #include <cerrno>
 
@@ -43,48 +43,20 @@ void check_write(Run& r, IoStatus status, std::int32_t chan_unit, std::string_vi
           Reach::Error);
 }
 
-// The channel file a step waits for, if any.
-ChannelFile* awaited(const SplitStep& s) {
-  if (const auto* c = std::get_if<step::Close>(&s)) return c->file.get();
-  if (const auto* b = std::get_if<step::BlockStop>(&s)) return b->file.get();
-  return nullptr;
-}
-
 }  // namespace
 
-// An interrupt is looked for before every step and whenever the fill catches up (between two
-// windows of the record file): the run ends there, in block order, as a stop does.
-void SplitSteps::catch_up(bool all) {
-  stop_if_interrupted(r_);
-  while (!steps_.empty()) {
-    ChannelFile* f = awaited(steps_.front());
-    if (!all && f && !f->done()) return;
-    stop_if_interrupted(r_);
-    step();
-  }
-}
+void RunSteps::between() { stop_if_interrupted(r_); }
 
-void SplitSteps::catch_up_to(int n) {
-  while (open_files_ > n && !steps_.empty()) {
-    stop_if_interrupted(r_);
-    step();
-  }
-}
-
-// Does the first step, waiting for its channel file if need be. The step leaves the queue
-// first, so that one which stops the run is not done again.
-void SplitSteps::step() {
-  SplitStep s = std::move(steps_.front());
-  steps_.pop_front();
+void RunSteps::act(const SplitStep& s) {
   std::visit([this](const auto& x) { act(x); }, s);
 }
 
-void SplitSteps::act(const step::ReadFailed&) {
+void RunSteps::act(const step::ReadFailed&) {
   mesag(r_, "Err reading input file", kToBoth);
   shortfall_ = std::string(trimmed(s_.name)) + " not read";
 }
 
-void SplitSteps::act(const step::FileEnd& e) {
+void RunSteps::act(const step::FileEnd& e) {
   const std::string bare(trimmed(s_.name));
   // Blank lines after the last block are nothing; lines with text are a block cut short.
   if (e.cut) {
@@ -101,18 +73,18 @@ void SplitSteps::act(const step::FileEnd& e) {
 
 // A file of more blocks than can be counted stops before the first of them is split, rather
 // than losing every later block without a word.
-void SplitSteps::act(const step::TooManyBlocks&) {
+void RunSteps::act(const step::TooManyBlocks&) {
   end_run(r_,
           "*Err in " + std::string(trimmed(s_.name)) + ": more than " + std::to_string(kMaxBlocksPerFile) +
               " channel blocks; stop",
           Reach::Error);
 }
 
-void SplitSteps::act(const step::NotRecord&) { stop_split(r_, "", "Err - input file not a MOLV v0, v1, v2 or v3 file"); }
+void RunSteps::act(const step::NotRecord&) { stop_split(r_, "", "Err - input file not a MOLV v0, v1, v2 or v3 file"); }
 
 // A field that is not a number ends the run with a message that names the record file and
 // shows the field.
-void SplitSteps::act(const step::BadStation& b) {
+void RunSteps::act(const step::BadStation& b) {
   std::string_view field;
   station_channel(b.text, field);
   end_run(r_,
@@ -121,15 +93,15 @@ void SplitSteps::act(const step::BadStation& b) {
           Reach::Error);
 }
 
-void SplitSteps::act(const step::Trace& t) {
+void RunSteps::act(const step::Trace& t) {
   show(r_.con, FreeForm().t("iVol,StaChn=").i(t.volume).i(t.sta_chn).t(" Txthdr(iline)=").t(t.text));
 }
 
-void SplitSteps::act(const step::Line41& l) { show(r_.con, FreeForm().t(l.text)); }
+void RunSteps::act(const step::Line41& l) { show(r_.con, FreeForm().t(l.text)); }
 
-void SplitSteps::act(const step::Exists& e) { end_run(r_, "File " + e.chan + " already exists, stop", Reach::Error); }
+void RunSteps::act(const step::Exists& e) { end_run(r_, "File " + e.chan + " already exists, stop", Reach::Error); }
 
-void SplitSteps::act(const step::Open& o) {
+void RunSteps::act(const step::Open& o) {
   const std::int32_t unit = s_.chan_unit;
   if (o.file) {
     // The file made ahead for the block becomes the unit's, with what was written into it.
@@ -153,19 +125,17 @@ void SplitSteps::act(const step::Open& o) {
   show(r_.con, FreeForm().t("  File ").t(trimmed(o.chan)).t(" being written."));
 }
 
-void SplitSteps::act(const step::Close& c) {
+void RunSteps::act(const step::Close& c) {
   check_write(r_, c.file->wait(), s_.chan_unit, c.chan);
   check_write(r_, r_.files.close(s_.chan_unit), s_.chan_unit, c.chan);
-  --open_files_;
   r_.failure.writing.clear();
-  date_channel_file(r_, c.chan, s_.date, s_.time, s_.fold, s_.year);
-  choice_.found = c.found;
-  choice_.wanted = c.wanted;
+  date_channel_file(r_, dating_, c.chan, s_.date, s_.time, s_.fold, s_.year);
+  choice_.move_to(c.after);
 }
 
 // A stop inside a block: a channel file that could not be written is reported as such; else
 // the words of the stop, with the channel file that stays incomplete named.
-void SplitSteps::act(const step::BlockStop& b) {
+void RunSteps::act(const step::BlockStop& b) {
   if (b.file) check_write(r_, b.file->wait(), s_.chan_unit, b.chan);
   std::string said;
   switch (b.body.end) {

@@ -123,8 +123,12 @@ TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
   FakeRun r;
   r.disk.put("in.v2", station({1, 2}));
   r->files.open(20, "in.v2", OpenStatus::Old, Position::Start, Access::Read);
-  ChannelChoice choice;
-  SplitSteps steps(*r, SplitSubject{"in.v2", 21, "", "", 0, {}}, choice);
+  // No step is queued: the fill's pace has nothing to do.
+  struct NoActs : StepActs {
+    void between() override {}
+    void act(const SplitStep&) override {}
+  } acts;
+  SplitSteps steps(acts);
   {
     SplitFill fill(*r->files.stream(20), r->files, r.disk, nullptr, SplitState{}.window, steps);
     BlockScanner scan(fill.reader());

@@ -63,7 +63,7 @@ struct Split {
   std::string split() {
     ChannelChoice c;
     c.all_channels = true;
-    return split_file(r, "ST.V2", kIn, kChan, 0, c);
+    return split_file(r, "ST.V2", kIn, kChan, 0, r.splitter().split_state(), r.splitter().dating(), c);
   }
   const std::vector<std::string>& screen() const { return f.screen(); }
   testing::RunOn<TheDisk> f;

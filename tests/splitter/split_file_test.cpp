@@ -78,7 +78,7 @@ struct SplitRunOn {
     return split(c, name, ktest);
   }
   std::string split(ChannelChoice& c, std::string_view name = "ABC.V2", std::int32_t ktest = 0) {
-    return split_file(r, name, kIn, kChan, ktest, c);
+    return split_file(r, name, kIn, kChan, ktest, r.splitter().split_state(), r.splitter().dating(), c);
   }
   // Closes the report and gives what it holds.
   std::string report() {
