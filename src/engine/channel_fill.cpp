@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 #include <string_view>
+#include <utility>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -214,6 +215,27 @@ void ChannelJob::literal(const char* s, std::size_t n) {
 void ChannelJob::flush() {
   if (!out_.empty() && err_ == 0) err_ = plan_.out->write(out_.data(), out_.size());
   out_.clear();
+}
+
+namespace {
+
+// The stream a unit adopts: the job's own, reached through the job, which it keeps alive.
+class JobStream : public WriteStream {
+ public:
+  explicit JobStream(std::shared_ptr<ChannelJob> job, WriteStream& out) : job_(std::move(job)), out_(out) {}
+  int write(const char* buf, std::size_t n) override { return out_.write(buf, n); }
+  int close() override { return job_->close_stream(); }
+
+ private:
+  std::shared_ptr<ChannelJob> job_;
+  WriteStream& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<WriteStream> ChannelJob::unit_stream(std::shared_ptr<ChannelJob> job) {
+  WriteStream& out = *job->plan_.out;
+  return std::make_unique<JobStream>(std::move(job), out);
 }
 
 }  // namespace tessaron

@@ -67,17 +67,18 @@ struct Piece {
   bool line = false;
 };
 
-// What a job is told about its channel file.
+// What a job is given of its channel file.
 struct FillPlan {
-  WriteStream* out = nullptr;
-  bool crlf = false;  // the channel file ends its lines with CRLF
+  std::unique_ptr<WriteStream> out;  // the file's stream, the job's own
+  bool crlf = false;                 // the channel file ends its lines with CRLF
 };
 
 // Fills one channel file. The pieces are handed in on the run's thread and written on a
 // worker, one after the other; the run waits for the end before it closes the file.
 class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
  public:
-  ChannelJob(WorkerPool& pool, WindowPool& windows, const FillPlan& plan) : pool_(pool), windows_(windows), plan_(plan) {}
+  ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan)
+      : pool_(pool), windows_(windows), plan_(std::move(plan)) {}
   // Hands in the next piece; a window piece keeps its window until it is written.
   void add(Piece p);
   // No more pieces: the file is complete when the ones handed in are written.
@@ -90,6 +91,12 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   void abandon();
   // Whether the channel file ends its lines with CRLF.
   bool crlf() const { return plan_.crlf; }
+  // The job's stream as the unit that adopts the channel file holds it: a stream through the job,
+  // which it keeps, so that the job's own stream lives as long as either writes into it. The
+  // unit closes it only once the job is done (the close step and the fill's end wait for that).
+  static std::unique_ptr<WriteStream> unit_stream(std::shared_ptr<ChannelJob> job);
+  // Ends the job's stream, once the job is done: 0, or the error number of the last failure.
+  int close_stream() { return plan_.out->close(); }
 
  private:
   void drain();
@@ -100,7 +107,7 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
 
   WorkerPool& pool_;
   WindowPool& windows_;
-  const FillPlan plan_;
+  FillPlan plan_;
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Piece> queue_;

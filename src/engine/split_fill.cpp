@@ -59,9 +59,8 @@ SplitFill::~SplitFill() {
   }
   for (const auto& f : files_made_) f->job_->wait();
   for (const auto& f : files_made_) {
-    if (!f->stream_) continue;
-    f->stream_->close();
-    f->stream_.reset();
+    if (f->handed_over_) continue;
+    f->job_->close_stream();
     // Through the names, so their listings see it go.
     files_.names().disk().remove(files_.host(f->chan_));
   }
@@ -115,8 +114,7 @@ std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf,
   if (!out) return nullptr;
   auto file = std::make_shared<ChannelFile>();
   file->chan_ = chan;
-  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{out.get(), crlf});
-  file->stream_ = std::move(out);
+  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{std::move(out), crlf});
   files_made_.push_back(file);
   pace_.opened();
   Piece head;

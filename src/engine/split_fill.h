@@ -38,21 +38,26 @@ class FillPace {
   virtual void opened() = 0;
 };
 
-// One channel file being filled. It was made new by the fill, which holds its stream until the
-// unit of the file's open step adopts it.
+// One channel file being filled. It was made new by the fill; its job owns its stream, which the
+// unit of the file's open step adopts through the job.
 class ChannelFile {
  public:
   // Whether every line handed in is written (after the fill finished it).
   bool done() { return job_->done(); }
   // Waits until done; the status of the writes, Ok or the first failure.
   IoStatus wait() { return job_->wait(); }
-  // The file's stream, for the unit that adopts it at the open step; null once handed over.
-  std::unique_ptr<WriteStream> hand_over() { return std::move(stream_); }
+  // The file's stream (the job's, through it), for the unit that adopts it at the open step;
+  // null once handed over.
+  std::unique_ptr<WriteStream> hand_over() {
+    if (handed_over_) return nullptr;
+    handed_over_ = true;
+    return ChannelJob::unit_stream(job_);
+  }
 
  private:
   friend class SplitFill;
-  std::shared_ptr<ChannelJob> job_;
-  std::unique_ptr<WriteStream> stream_;
+  std::shared_ptr<ChannelJob> job_;  // owns the file's stream
+  bool handed_over_ = false;
   std::string chan_;  // the name it was made under, looked up only should it have to be removed
 };
 

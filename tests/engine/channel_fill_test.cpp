@@ -97,7 +97,7 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
             {
               RecordReader reader(*src, windows);
               if (workers >= 2) reader.read_ahead_on(pool);
-              auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), crlf});
+              auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{std::move(out), crlf});
               reader.copy_into(job.get());
               std::string_view v;
               if (by_runs) {
@@ -174,7 +174,7 @@ TEST(ChannelFill, RunsOfLinesToTheEndLineAsOneByOne) {
         WorkerPool pool(0);
         WindowPool windows(3, window);
         RecordReader reader(*src, windows);
-        auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{out.get(), false});
+        auto job = std::make_shared<ChannelJob>(pool, windows, FillPlan{std::move(out), false});
         reader.copy_into(job.get());
         std::string_view v;
         if (by_runs) {
