@@ -29,7 +29,7 @@
 #include "diagnostics/mesag.h"
 #include "files/nextlu.h"
 #include "files/open_file.h"
-#include "platform/real_platform.h"
+#include "platform/system/real_platform.h"
 #include "platform/stop.h"
 #include "run.h"
 #include "splitter/split_file.h"
@@ -199,7 +199,7 @@ void split_all(const fs::path& record, Way way = Way::Full) {
   choice.all_channels = true;
   // The record file lies in the scratch directory, one level up: a name of at most 12 characters.
   try {
-    split_file(r, "../" + record.filename().string(), in, chan, 0, choice);
+    split_file(r, "../" + record.filename().string(), in, chan, 0, r.splitter().split_state(), r.splitter().dating(), choice);
   } catch (const Stop& s) {
     // Only the bench's own driver looks at a stop, as main does for the program.
     fail("split stopped:\n" + con.prev + "\n" + con.last + "\n" + s.text);

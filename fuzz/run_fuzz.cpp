@@ -40,11 +40,13 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/memory_disk.h"
+#include "support/memory_disk.h"
 #include "platform/platform.h"
 #include "run.h"
 #include "run_program.h"
 #include "splitter/run_driver.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace {
 

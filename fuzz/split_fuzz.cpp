@@ -61,15 +61,17 @@
 #include "files/open_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/memory_disk.h"
+#include "support/memory_disk.h"
 #include "platform/platform.h"
 #include "platform/stop.h"
-#include "platform/worker_pool.h"
+#include "platform/system/worker_pool.h"
 #include "run.h"
 #include "splitter/split_file.h"
 #include "splitter/split_report.h"
 #include "splitter/splitter.h"
 #include "support/fault_disk.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace {
 
@@ -315,7 +317,7 @@ Outcome split_once(const Way& way, Choice c, std::string_view record) {
     in_lu = nextlu(r);
     chan_lu = nextlu(r);
     write_report_header(r);
-    out.shortfall = split_file(r, c.name, in_lu, chan_lu, c.ktest, c.channels);
+    out.shortfall = split_file(r, c.name, in_lu, chan_lu, c.ktest, r.splitter().split_state(), r.splitter().dating(), c.channels);
     // The run driver removes the marker only where the split did all it was asked and the
     // report is on the disk in full.
     out.marker = !out.shortfall.empty() || r.files.flush(report_lu) != IoStatus::Ok;

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/command_runner.h"
-#include "platform/dos_names.h"
-#include "platform/file_layer.h"
-#include "platform/interpreter.h"
+#include "platform/dos/command_runner.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/file_layer.h"
+#include "platform/dos/interpreter.h"
 #include "platform/platform.h"
 
 // Only the routines' state, never the routines: a change to one routine's header rebuilds only

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Static checks on src/: clang-tidy with the checks in .clang-tidy, and cppcheck. Any finding
-# fails the script.
+# Static checks on src/: what the split engine includes, clang-tidy with the checks in
+# .clang-tidy, and cppcheck. Any finding fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The split engine is handed all it needs: no file of it includes the run object's header, the
+# splitter's or the routines' (it reaches the platform alone).
+if grep -rnE '#include "(run\.h|run_program\.h|splitter/|diagnostics/|files/|calendar/|listing/)' src/engine; then
+  echo "lint: the split engine includes the above"
+  exit 1
+fi
 cmake -S . -B build-tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF >/dev/null
 # The compile commands are GCC's; clang-tidy is told not to mind GCC-only warning options.
 status=0

@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/real_dir_watcher.h"
-#include "platform/real_platform.h"
-#include "platform/worker_pool.h"
+#include "platform/system/real_dir_watcher.h"
+#include "platform/system/real_platform.h"
+#include "platform/system/worker_pool.h"
 #include "splitter/process_run.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include "files/nextlu.h"
 #include "files/open_file.h"
 #include "platform/console.h"
-#include "platform/fields.h"
-#include "platform/free_form.h"
+#include "platform/text/fields.h"
+#include "platform/text/free_form.h"
 #include "run.h"
 
 namespace tessaron {

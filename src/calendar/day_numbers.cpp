@@ -4,8 +4,8 @@
 #include "diagnostics/mesag.h"
 #include "platform/console.h"
 #include "platform/date_time.h"
-#include "platform/free_form.h"
-#include "platform/text.h"
+#include "platform/text/free_form.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

@@ -5,9 +5,9 @@
 
 #include "diagnostics/mesag.h"
 #include "files/console_questions.h"
-#include "platform/fields.h"
-#include "platform/file_search.h"
-#include "platform/text.h"
+#include "platform/text/fields.h"
+#include "platform/dos/file_search.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

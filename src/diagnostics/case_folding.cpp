@@ -1,6 +1,6 @@
 #include "diagnostics/case_folding.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace tessaron {
 

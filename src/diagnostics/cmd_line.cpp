@@ -5,7 +5,7 @@
 #include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "platform/console.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

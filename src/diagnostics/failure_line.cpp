@@ -1,6 +1,6 @@
 #include "diagnostics/failure_line.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

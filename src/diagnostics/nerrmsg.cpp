@@ -8,9 +8,9 @@
 #include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "platform/console.h"
-#include "platform/fields.h"
-#include "platform/free_form.h"
-#include "platform/text.h"
+#include "platform/text/fields.h"
+#include "platform/text/free_form.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

@@ -1,7 +1,7 @@
 #include "files/console_questions.h"
 
-#include "platform/free_form.h"
-#include "platform/text.h"
+#include "platform/text/free_form.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

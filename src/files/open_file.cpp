@@ -6,10 +6,10 @@
 #include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "files/console_questions.h"
-#include "platform/fields.h"
-#include "platform/free_form.h"
+#include "platform/text/fields.h"
+#include "platform/text/free_form.h"
 #include "platform/stop.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

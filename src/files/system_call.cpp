@@ -9,9 +9,9 @@
 #include "files/console_questions.h"
 #include "files/nextlu.h"
 #include "files/open_file.h"
-#include "platform/fields.h"
-#include "platform/free_form.h"
-#include "platform/text.h"
+#include "platform/text/fields.h"
+#include "platform/text/free_form.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/command_runner.h"
+#include "platform/dos/command_runner.h"
 
 namespace tessaron {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "files/console_questions.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/command_runner.h"
+#include "platform/dos/command_runner.h"
 
 namespace tessaron {
 

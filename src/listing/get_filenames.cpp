@@ -14,12 +14,12 @@
 #include "listing/fresh_list_file.h"
 #include "listing/work_files.h"
 #include "platform/console.h"
-#include "platform/dos_names.h"
-#include "platform/fields.h"
-#include "platform/interpreter.h"
-#include "platform/listable_name.h"
+#include "platform/dos/dos_names.h"
+#include "platform/text/fields.h"
+#include "platform/dos/interpreter.h"
+#include "platform/dos/listable_name.h"
 #include "platform/stop.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/command_runner.h"
+#include "platform/dos/command_runner.h"
 
 namespace tessaron {
 

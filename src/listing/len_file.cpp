@@ -10,10 +10,10 @@
 #include "files/nextlu.h"
 #include "files/open_file.h"
 #include "listing/fresh_list_file.h"
-#include "platform/fields.h"
-#include "platform/free_form.h"
+#include "platform/text/fields.h"
+#include "platform/text/free_form.h"
 #include "platform/stop.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

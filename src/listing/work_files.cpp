@@ -1,8 +1,8 @@
 #include "listing/work_files.h"
 
-#include "platform/dos_names.h"
-#include "platform/interpreter.h"
-#include "platform/text.h"
+#include "platform/dos/dos_names.h"
+#include "platform/dos/interpreter.h"
+#include "platform/text/text.h"
 
 namespace tessaron {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "platform/disk.h"
-#include "platform/dos_names.h"
+#include "platform/dos/dos_names.h"
 
 namespace tessaron {
 

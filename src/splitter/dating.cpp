@@ -5,9 +5,8 @@
 #include "files/console_questions.h"
 #include "files/nextlu.h"
 #include "files/open_file.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "run.h"
-#include "splitter/splitter.h"
 
 namespace tessaron {
 
@@ -56,9 +55,8 @@ std::optional<std::string> command_date(std::string_view file_date, std::optiona
 // The tool reads a two-digit year as 1980 to 2079: for any other year the command carries the
 // year in four digits ("/D:06/15/2085"). A year that four digits cannot hold leaves the file
 // undated; the splitter has said so for its record file.
-void date_channel_file(Run& r, std::string_view chan_name, std::string_view file_date, std::string_view file_time,
-                       int fold, std::optional<std::int32_t> year) {
-  DatingState& d = r.splitter().dating();
+void date_channel_file(Run& r, DatingState& d, std::string_view chan_name, std::string_view file_date,
+                       std::string_view file_time, int fold, std::optional<std::int32_t> year) {
   if (d.pending) {
     d.pending = false;
     d.dating = dating_tool_answers(r);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "diagnostics/cmd_line.h"
-#include "platform/listable_name.h"
+#include "platform/dos/listable_name.h"
 #include "run.h"
 #include "splitter/block_listing.h"
 #include "splitter/into_words.h"

@@ -1,6 +1,6 @@
 #include "splitter/into_words.h"
 
-#include "platform/text.h"
+#include "platform/text/text.h"
 
 namespace tessaron {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "platform/dos_names.h"
-#include "platform/text.h"
+#include "platform/dos/dos_names.h"
+#include "platform/text/text.h"
 
 namespace tessaron {
 

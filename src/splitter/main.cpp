@@ -1,5 +1,5 @@
 // tessaron: splits a multi-channel strong-motion record file into single-channel files.
-#include "platform/real_platform.h"
+#include "platform/system/real_platform.h"
 #include "splitter/process_run.h"
 
 int main(int argc, char** argv) {

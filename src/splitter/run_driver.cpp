@@ -18,13 +18,13 @@
 #include "listing/len_file.h"
 #include "listing/work_files.h"
 #include "platform/disk.h"
-#include "platform/dos_names.h"
-#include "platform/fields.h"
+#include "platform/dos/dos_names.h"
+#include "platform/text/fields.h"
 #include "platform/interrupts.h"
-#include "platform/listable_name.h"
+#include "platform/dos/listable_name.h"
 #include "platform/platform.h"
 #include "platform/stop.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "run.h"
 #include "splitter/letter_case_line.h"
 #include "splitter/reason_words.h"
@@ -162,8 +162,9 @@ std::string run_stamp(Run& r) {
 // Reads the words after the first: record files to split after the first one's, and chan words.
 // A run with no chan words splits every channel. (A run whose only word was the trace word has
 // none either; it is treated the same way rather than as a selective run with nothing to select.)
-void choose_channels(Run& r, DriverState& d) {
-  ChannelChoice& c = d.choice;
+// The choice is made here and handed to the splitter, which keeps it for the run.
+ChannelChoice choose_channels(Run& r, DriverState& d) {
+  ChannelChoice c;
   const std::int32_t listed = d.name_count;  // the names the first word gave
   // A first word that names one of the run's work files is passed over once record files follow
   // it (as the shell's "*" gives them), so it is no record file to count.
@@ -211,6 +212,7 @@ void choose_channels(Run& r, DriverState& d) {
   }
   c.all_channels = c.n_requested == 0;
   if (!c.all_channels) single_file_only();  // record files named after the chan words
+  return c;
 }
 
 // At trace level 0 the work files of the run are removed: the call log, and the log-line
@@ -331,7 +333,7 @@ void run_tessaron(Run& r) {
     d.first_work_file = names_work_file(d.names[0]);
   }
 
-  choose_channels(r, d);
+  ChannelChoice choice = choose_channels(r, d);
   // So it is for a first word that named a work file, when the list goes on with record files.
   if (d.first_work_file && d.name_count > 1) {
     d.names.erase(d.names.begin());
@@ -339,7 +341,7 @@ void run_tessaron(Run& r) {
     --d.name_count;
   }
   Splitter& splitter = r.splitter();
-  splitter.begin(r, d.choice);
+  splitter.begin(r, choice);
 
   write_report_header(r);
   for (std::int32_t k = 0; k < d.name_count; ++k) {

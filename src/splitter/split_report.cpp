@@ -4,8 +4,8 @@
 #include <string>
 
 #include "diagnostics/mesag.h"
-#include "platform/fields.h"
-#include "platform/text.h"
+#include "platform/text/fields.h"
+#include "platform/text/text.h"
 #include "run.h"
 
 namespace tessaron {

@@ -14,7 +14,7 @@ void Splitter::begin(Run& r, const ChannelChoice& choice) {
 
 std::string Splitter::split(Run& r, std::string_view in_name, std::int32_t ktest, bool last_file,
                             std::string_view read_as) {
-  return split_file(r, in_name, in_lu_, chan_lu_, ktest, choice_, last_file, read_as);
+  return split_file(r, in_name, in_lu_, chan_lu_, ktest, split_, dating_, choice_, last_file, read_as);
 }
 
 }  // namespace tessaron

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "calendar/local_time.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "support/fake_run.h"
 
 using namespace tessaron;

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "diagnostics/cmd_line.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "support/child.h"
 #include "support/fake_run.h"
 

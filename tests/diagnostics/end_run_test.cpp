@@ -7,6 +7,8 @@
 #include "diagnostics/nerrmsg.h"
 #include "run_program.h"
 #include "support/fake_run.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 using namespace tessaron;
 using tessaron::testing::designate_report;

@@ -10,6 +10,7 @@
 #include "files/system_call.h"
 #include "platform/interrupts.h"
 #include "support/fake_run.h"
+#include "support/fake_interrupts.h"
 
 namespace tessaron {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_layer.h"
+#include "platform/dos/file_layer.h"
 #include "support/fake_run.h"
 
 namespace tessaron {

@@ -10,8 +10,10 @@
 #include "files/system_call.h"
 #include "platform/clock.h"
 #include "platform/stop.h"
-#include "platform/text.h"
+#include "platform/text/text.h"
 #include "support/fake_run.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 using namespace tessaron;
 using tessaron::testing::FakeRun;

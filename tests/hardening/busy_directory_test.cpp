@@ -39,7 +39,7 @@
 
 #include "hardening/child.h"
 #include "hardening/record_files.h"
-#include "platform/worker_pool.h"
+#include "platform/system/worker_pool.h"
 #include "support/scratch_dir.h"
 #include "support/split_path.h"
 

@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "platform/real_dir_watcher.h"
-#include "platform/real_disk.h"
+#include "platform/system/real_dir_watcher.h"
+#include "platform/system/real_disk.h"
 #include "run_program.h"
 #include "splitter/run_driver.h"
 #include "support/split_path.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace tessaron::hardening {
 

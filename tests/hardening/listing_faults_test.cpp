@@ -12,7 +12,7 @@
 #include "hardening/child.h"
 #include "hardening/in_process.h"
 #include "hardening/record_files.h"
-#include "platform/real_disk.h"
+#include "platform/system/real_disk.h"
 #include "support/scratch_dir.h"
 
 using namespace tessaron::hardening;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "listing/len_file.h"
-#include "platform/fields.h"
-#include "platform/text.h"
+#include "platform/text/fields.h"
+#include "platform/text/text.h"
 #include "support/fake_run.h"
 
 using namespace tessaron;

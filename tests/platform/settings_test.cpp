@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "platform/dos_names.h"
-#include "platform/memory_disk.h"
+#include "platform/dos/dos_names.h"
+#include "support/memory_disk.h"
 #include "platform/settings.h"
 
 using namespace tessaron;

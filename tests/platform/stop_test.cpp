@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "platform/file_layer.h"
+#include "platform/dos/file_layer.h"
 #include "platform/stop.h"
 #include "run_program.h"
 #include "support/fake_run.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 using namespace tessaron;
 

@@ -10,6 +10,8 @@
 #include "splitter/splitter.h"
 #include "support/fake_run.h"
 #include "support/record_file.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace tessaron {
 namespace {
@@ -32,10 +34,10 @@ TEST(DatingTest, ToolAvailableDatesEveryFileAfterOneTest) {
   f.disk.put("chan001.v2", "a\n", kWritten);
   f.disk.put("chan002.v2", "b\n", kWritten);
   f.disk.put("chan003.v2", "c\n", kWritten);
-  date_channel_file(r, "chan001.v2", "03/05/93", "14:07:08 ", 0, 1993);
-  date_channel_file(r, "chan002.v2", "03/05/93", "14:07:08 ", 0, 1993);
+  date_channel_file(r, r.splitter().dating(), "chan001.v2", "03/05/93", "14:07:08 ", 0, 1993);
+  date_channel_file(r, r.splitter().dating(), "chan002.v2", "03/05/93", "14:07:08 ", 0, 1993);
   // A record file written in the later of the two instants of a local time the clock shows twice.
-  date_channel_file(r, "chan003.v2", "11/05/23", "01:30:08 ", 1, 2023);
+  date_channel_file(r, r.splitter().dating(), "chan003.v2", "11/05/23", "01:30:08 ", 1, 2023);
 
   EXPECT_TRUE(r.splitter().dating().dating);
   EXPECT_FALSE(f.disk.has("txt_from.fd"));
@@ -84,8 +86,8 @@ TEST(DatingTest, ToolNotAvailable) {
       if (c.test_file && cmd == "fd /? >txt_from.fd") f.disk.put("txt_from.fd", c.test_file);
       return 1;
     };
-    date_channel_file(r, "chan001.v2", "03/05/93", "14:07:08 ", 0, 1993);
-    date_channel_file(r, "chan002.v2", "03/05/93", "14:07:08 ", 0, 1993);
+    date_channel_file(r, r.splitter().dating(), "chan001.v2", "03/05/93", "14:07:08 ", 0, 1993);
+    date_channel_file(r, r.splitter().dating(), "chan002.v2", "03/05/93", "14:07:08 ", 0, 1993);
     EXPECT_FALSE(r.splitter().dating().dating);
     EXPECT_FALSE(r.splitter().dating().pending);
     EXPECT_EQ(commands, std::vector<std::string>{"fd /? >txt_from.fd"});
@@ -103,7 +105,7 @@ TEST(DatingTest, WordAnywhereOnTheFirstLineCounts) {
     if (cmd == "fd /? >txt_from.fd") f.disk.put("txt_from.fd", "File Dater 1.0: sets the Date\r\n");
     return 0;
   };
-  date_channel_file(r, "chan***.v2", "12/31/99", "23:59:58 ", 0, 1999);
+  date_channel_file(r, r.splitter().dating(), "chan***.v2", "12/31/99", "23:59:58 ", 0, 1999);
   EXPECT_TRUE(r.splitter().dating().dating);
   ASSERT_EQ(commands.size(), 3u);
   EXPECT_EQ(commands[2], "fd chan***.v2 /D:12/31/99 /T23:59:58  >nul");
@@ -147,7 +149,7 @@ TEST(DatingTest, TheCommandCarriesTheYearInFourDigitsOutside1980To2079) {
       return r.interpreter.run(cmd);
     };
     f.disk.put("chan001.v2", "a\n", kWritten);
-    date_channel_file(r, "chan001.v2", c.date, "14:07:08 ", c.fold, c.year);
+    date_channel_file(r, r.splitter().dating(), "chan001.v2", c.date, "14:07:08 ", c.fold, c.year);
     std::vector<std::string> expected = {"fd /? >txt_from.fd", "del txt_from.fd"};
     if (c.command) expected.push_back(c.command);
     EXPECT_EQ(commands, expected);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_disk.h"
+#include "support/memory_disk.h"
 #include "support/lines.h"
 #include "support/process_on.h"
 #include "support/record_file.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_disk.h"
-#include "platform/real_dir_watcher.h"
-#include "platform/real_disk.h"
+#include "support/memory_disk.h"
+#include "platform/system/real_dir_watcher.h"
+#include "platform/system/real_disk.h"
 #include "support/disk_files.h"
 #include "support/lines.h"
 #include "support/process_on.h"

@@ -46,7 +46,7 @@ Outcome split_with(const DiskFault& fault, unsigned threads, std::size_t window,
     testing::designate_report(f.run, kReport);
     ChannelChoice all;
     all.all_channels = true;
-    o.shortfall = split_file(f.run, "ST.V2", kIn, kChan, 0, all);
+    o.shortfall = split_file(f.run, "ST.V2", kIn, kChan, 0, f.run.splitter().split_state(), f.run.splitter().dating(), all);
   } catch (const Stop& s) {
     o.stop = s.text;
   }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "files/nextlu.h"
-#include "platform/fields.h"
-#include "platform/text.h"
+#include "platform/text/fields.h"
+#include "platform/text/text.h"
 #include "support/failing_disk.h"
 #include "support/fake_run.h"
 #include "support/holding_disk.h"
@@ -78,7 +78,7 @@ struct SplitRunOn {
     return split(c, name, ktest);
   }
   std::string split(ChannelChoice& c, std::string_view name = "ABC.V2", std::int32_t ktest = 0) {
-    return split_file(r, name, kIn, kChan, ktest, c);
+    return split_file(r, name, kIn, kChan, ktest, r.splitter().split_state(), r.splitter().dating(), c);
   }
   // Closes the report and gives what it holds.
   std::string report() {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/memory_disk.h"
+#include "support/memory_disk.h"
 
 namespace tessaron::testing {
 

@@ -9,15 +9,17 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "platform/memory_disk.h"
+#include "support/memory_disk.h"
 #include "platform/platform.h"
-#include "platform/real_dir_watcher.h"
-#include "platform/real_disk.h"
+#include "platform/system/real_dir_watcher.h"
+#include "platform/system/real_disk.h"
 #include "platform/stop.h"
 #include "run.h"
 #include "support/split_path.h"
 #include "support/io_status_print.h"
 #include "support/lines.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace tessaron::testing {
 

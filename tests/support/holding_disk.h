@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/memory_disk.h"
+#include "support/memory_disk.h"
 
 namespace tessaron::testing {
 

@@ -10,6 +10,8 @@
 #include "platform/platform.h"
 #include "splitter/process_run.h"
 #include "support/split_path.h"
+#include "support/fake_console.h"
+#include "support/fake_clock.h"
 
 namespace tessaron::testing {
 

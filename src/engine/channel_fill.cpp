@@ -1,0 +1,240 @@
+#include "engine/channel_fill.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "engine/line_scan.h"
+
+namespace tessaron {
+
+namespace {
+
+// Changed lines and short runs are gathered up to this much before they are written.
+constexpr std::size_t kGather = 16 << 10;
+
+}  // namespace
+
+WindowPool::WindowPool(std::size_t count, std::size_t size) : size_(size) {
+  for (std::size_t k = 0; k < count; ++k) {
+    all_.push_back(std::make_unique<Window>());
+    free_.push_back(all_.back().get());
+  }
+  // The windows taken first (from the back) have their memory now: with them the split can
+  // always go on, however short memory is later.
+  for (std::size_t k = 0; k < std::min(count, kClaimedAtOnce); ++k) free_[count - 1 - k]->bytes.reset(size_);
+}
+
+Window* WindowPool::take() {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    cv_.wait(lock, [this] { return !free_.empty(); });
+    Window* w = free_.back();
+    free_.pop_back();
+    // The memory is claimed on first use only, so a small record file costs little. Where it
+    // cannot be had (a low limit of the address space), the window is given up and the others
+    // serve: those claimed at once come free again as their users are done with them.
+    if (w->bytes.size() != size_) {
+      try {
+        w->bytes.reset(size_);
+      } catch (const std::bad_alloc&) {
+        continue;
+      }
+    }
+    w->users = 1;
+    w->len = 0;
+    return w;
+  }
+}
+
+void WindowPool::share(Window* w) {
+  const std::lock_guard<std::mutex> lock(mu_);
+  ++w->users;
+}
+
+void WindowPool::release(Window* w) {
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    if (--w->users > 0) return;
+    free_.push_back(w);
+  }
+  cv_.notify_one();
+}
+
+void ChannelJob::add(Piece p) {
+  bool start = false;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    queue_.push_back(std::move(p));
+    start = !running_;
+    running_ = true;
+  }
+  // The job keeps itself alive while a worker drains it.
+  if (start) pool_.post([self = shared_from_this()] { self->drain(); });
+}
+
+void ChannelJob::finish() {
+  bool start = false;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    if (finished_) return;
+    finished_ = true;
+    start = !running_;
+    running_ = true;
+  }
+  if (start) pool_.post([self = shared_from_this()] { self->drain(); });
+}
+
+bool ChannelJob::done() {
+  const std::lock_guard<std::mutex> lock(mu_);
+  return complete_;
+}
+
+IoStatus ChannelJob::wait() {
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait(lock, [this] { return complete_; });
+  return err_;
+}
+
+void ChannelJob::abandon() {
+  const std::lock_guard<std::mutex> lock(mu_);
+  abandoned_ = true;
+}
+
+void ChannelJob::drain() {
+  for (;;) {
+    Piece p;
+    bool skip = false;
+    {
+      std::unique_lock<std::mutex> lock(mu_);
+      if (queue_.empty()) {
+        if (!finished_) {
+          running_ = false;
+          return;
+        }
+        skip = abandoned_;
+        lock.unlock();
+        if (!skip) flush();
+        std::vector<char>().swap(out_);
+        lock.lock();
+        complete_ = true;
+        running_ = false;
+        cv_.notify_all();
+        return;
+      }
+      p = std::move(queue_.front());
+      queue_.pop_front();
+      skip = abandoned_;
+    }
+    if (!skip && err_.ok()) {
+      // The lines gathered for one write take memory of their own: where it cannot be had, the
+      // channel file fails as a write would, by its cause.
+      try {
+        write_piece(p);
+      } catch (const std::bad_alloc&) {
+        err_ = Outcome::NoMemory;
+      }
+    }
+    if (p.window) windows_.release(p.window);
+  }
+}
+
+void ChannelJob::write_piece(const Piece& p) {
+  if (p.window) {
+    lines(p.window->bytes.data(), p.begin, std::clamp(p.plain, p.begin, p.end), p.end);
+  } else if (p.line) {
+    const std::string_view eol = plan_.crlf ? "\r\n" : "\n";
+    std::size_t sig = std::min(p.text.size(), kRecordLineLen);
+    while (sig > 0 && p.text[sig - 1] == ' ') --sig;
+    literal(p.text.data(), sig);
+    literal(eol.data(), eol.size());
+  } else {
+    literal(p.text.data(), p.text.size());
+  }
+}
+
+// A line is taken unchanged (taken_unchanged) when it has at most 80 characters, no trailing
+// blank and the line end the channel file uses; any other line is written as its first 80
+// characters without trailing blanks, and the channel file's line end. A last line without a
+// line end gets one.
+// The lines before plain are known to be taken unchanged and are not looked at again.
+void ChannelJob::lines(const char* base, std::size_t begin, std::size_t plain, std::size_t end) {
+  const char* s = base + plain;  // where the next line begins
+  const char* const e = base + end;
+  const char* run = base + begin;  // the unchanged lines since the last changed one
+  const std::string_view eol = plan_.crlf ? "\r\n" : "\n";
+  // One line, from s up to its line end le (e for a last line without one).
+  const auto line = [&](const char* le, bool has_lf) {
+    const auto n = static_cast<std::size_t>(le - s);
+    const char* next = has_lf ? le + 1 : e;
+    if (!has_lf || !taken_unchanged(s, n, plan_.crlf)) {
+      const bool cr = n > 0 && le[-1] == '\r';
+      std::size_t sig = std::min(n - (cr ? 1 : 0), kRecordLineLen);
+      while (sig > 0 && s[sig - 1] == ' ') --sig;
+      literal(run, static_cast<std::size_t>(s - run));
+      literal(s, sig);
+      literal(eol.data(), eol.size());
+      run = next;
+    }
+    s = next;
+  };
+  // The line ends are found sixteen bytes at a time where the processor has SSE2.
+  const char* p = s;
+#ifdef __SSE2__
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (; e - p >= 16; p += 16) {
+    auto m = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), lf)));
+    for (; m != 0; m &= m - 1) line(p + __builtin_ctz(m), true);
+  }
+#endif
+  for (; p < e; ++p)
+    if (*p == '\n') line(p, true);
+  if (s < e) line(e, false);
+  literal(run, static_cast<std::size_t>(e - run));
+}
+
+void ChannelJob::literal(const char* s, std::size_t n) {
+  if (n == 0 || !err_.ok()) return;
+  if (out_.size() + n > kGather) flush();
+  if (n >= kGather) {
+    if (err_.ok()) err_ = plan_.out->write(s, n);
+    return;
+  }
+  if (out_.capacity() < kGather) out_.reserve(kGather);
+  out_.insert(out_.end(), s, s + n);
+}
+
+void ChannelJob::flush() {
+  if (!out_.empty() && err_.ok()) err_ = plan_.out->write(out_.data(), out_.size());
+  out_.clear();
+}
+
+namespace {
+
+// The stream a unit adopts: the job's own, reached through the job, which it keeps alive.
+class JobStream : public WriteStream {
+ public:
+  explicit JobStream(std::shared_ptr<ChannelJob> job, WriteStream& out) : job_(std::move(job)), out_(out) {}
+  Outcome write(const char* buf, std::size_t n) override { return out_.write(buf, n); }
+  Outcome close() override { return job_->close_stream(); }
+
+ private:
+  std::shared_ptr<ChannelJob> job_;
+  WriteStream& out_;
+};
+
+}  // namespace
+
+std::unique_ptr<WriteStream> ChannelJob::unit_stream(std::shared_ptr<ChannelJob> job) {
+  WriteStream& out = *job->plan_.out;
+  return std::make_unique<JobStream>(std::move(job), out);
+}
+
+}  // namespace tessaron

@@ -1,0 +1,119 @@
+// Filling channel files on worker threads: the record file is read in windows shared by the
+// jobs that write from them, and each channel file is filled by one job, in the order its pieces
+// were handed in. A job decides line by line what the channel file takes unchanged (past the
+// lines that the reader, counting them, already found to be so) and writes runs of such lines
+// straight from the window they were read into; the lines that change are written as the
+// channel file takes them, gathered with short runs into larger writes. Every byte comes from
+// the windows: the record file is not read a second time, so a channel file holds the lines
+// the reader looked at even where the record file is rewritten during the run.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/text/bytes.h"
+#include "platform/disk.h"
+#include "platform/io_status.h"
+#include "platform/system/worker_pool.h"
+#include "engine/block_header.h"
+
+namespace tessaron {
+
+// A stretch of the record file read into memory; shared by the reader and the jobs that write
+// from it, and free again when the last of them is done with it.
+struct Window {
+  Bytes bytes;              // room of the window size, made at first use
+  std::size_t len = 0;      // bytes read into it
+  int users = 0;            // guarded by the pool's lock
+};
+
+// A fixed set of windows: what a split holds of the record file at most. The memory of the
+// first two (as many as the reader holds at once: the window it reads from and the next) is
+// claimed when the pool is made, and fails there (std::bad_alloc) when it cannot be had; that
+// of the others at their first use, where a window whose memory cannot be had is given up, and
+// the split goes on with the windows that have theirs.
+class WindowPool {
+ public:
+  static constexpr std::size_t kClaimedAtOnce = 2;
+
+  WindowPool(std::size_t count, std::size_t size);
+  // A free window with one user; waits for one to come free.
+  Window* take();
+  void share(Window* w);    // one more user
+  void release(Window* w);  // one user fewer; free when none is left
+  std::size_t size() const { return size_; }
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::vector<std::unique_ptr<Window>> all_;
+  std::vector<Window*> free_;
+  std::size_t size_;
+};
+
+// One piece of a channel file: the lines window->bytes[begin, end) (whole lines of the record
+// file, each written as the channel file takes it; those in [begin, plain) are known to be taken
+// unchanged), or text written as it stands, or (with line set) text that is the first 80
+// characters of one line, written as any changed line.
+struct Piece {
+  Window* window = nullptr;
+  std::size_t begin = 0, end = 0, plain = 0;
+  std::string text;
+  bool line = false;
+};
+
+// What a job is given of its channel file.
+struct FillPlan {
+  std::unique_ptr<WriteStream> out;  // the file's stream, the job's own
+  bool crlf = false;                 // the channel file ends its lines with CRLF
+};
+
+// Fills one channel file. The pieces are handed in on the run's thread and written on a
+// worker, one after the other; the run waits for the end before it closes the file.
+class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
+ public:
+  ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan)
+      : pool_(pool), windows_(windows), plan_(std::move(plan)) {}
+  // Hands in the next piece; a window piece keeps its window until it is written.
+  void add(Piece p);
+  // No more pieces: the file is complete when the ones handed in are written.
+  void finish();
+  // Whether every piece is written (after finish).
+  bool done();
+  // Waits until done and returns the status of the writes: 0, or the first failure.
+  IoStatus wait();
+  // Writes nothing more; the pieces still waiting only give their windows back.
+  void abandon();
+  // Whether the channel file ends its lines with CRLF.
+  bool crlf() const { return plan_.crlf; }
+  // The job's stream as the unit that adopts the channel file holds it: a stream through the job,
+  // which it keeps, so that the job's own stream lives as long as either writes into it. The
+  // unit closes it only once the job is done (the close step and the fill's end wait for that).
+  static std::unique_ptr<WriteStream> unit_stream(std::shared_ptr<ChannelJob> job);
+  // Ends the job's stream, once the job is done: how its last write-out and close went.
+  [[nodiscard]] Outcome close_stream() { return plan_.out->close(); }
+
+ private:
+  void drain();
+  void write_piece(const Piece& p);
+  void lines(const char* base, std::size_t begin, std::size_t plain, std::size_t end);
+  void literal(const char* s, std::size_t n);
+  void flush();
+
+  WorkerPool& pool_;
+  WindowPool& windows_;
+  FillPlan plan_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::deque<Piece> queue_;
+  bool running_ = false, finished_ = false, complete_ = false, abandoned_ = false;
+  Outcome err_;            // written by the worker, read after complete_
+  std::vector<char> out_;  // changed lines and short runs, gathered for one write
+};
+
+}  // namespace tessaron

@@ -1,0 +1,134 @@
+#include "engine/split_fill.h"
+
+#include <algorithm>
+
+#include "platform/dos/file_layer.h"
+#include "engine/split_state.h"
+
+namespace tessaron {
+
+namespace {
+
+// Channel files written ahead of their turn at most: each holds an open file and its pieces.
+constexpr int kAhead = 16;
+// Descriptors left free beside the files made ahead, for what the run opens while they are in
+// flight: the dating, a log file, a directory read on several threads.
+constexpr std::uint64_t kSpareFiles = 12;
+
+// The files that may be in flight at once, the one being made included, where the process may
+// open `left` more: kAhead, fewer where its limit of descriptors leaves fewer, and one at least
+// (the file of the block being read), which is then made only once the one before is closed.
+int files_ahead(std::uint64_t left) {
+  return left <= kSpareFiles ? 1 : static_cast<int>(std::min<std::uint64_t>(kAhead, left - kSpareFiles));
+}
+
+// Whether a making failed on something of the name that stands in the way.
+bool name_taken(IoStatus status) {
+  return status.is(IoStatus::Exists) || status.is(IoStatus::IsDirectory) || status.is(IoStatus::IsDevice);
+}
+// Below this much room on the disk, channel files are written one at a time, in their turn: a
+// file written ahead could otherwise take the room that an earlier one needs, and the disk
+// would fill up at another file than it does when the files are written one after the other.
+// Well above what the windows in flight and a report can take.
+constexpr std::uint64_t kTightRoom = 64ull << 20;
+
+// With one thread, fewer and larger windows (split_state.h says why).
+std::size_t window_count(const WorkerPool& pool) { return pool.threads() >= 2 ? kWindows : kOneThreadWindows; }
+std::size_t window_size(std::size_t asked, const WorkerPool& pool) {
+  const std::size_t w = std::max(asked, kLeastWindow);
+  return pool.threads() >= 2 || w != kWindowSize ? w : kOneThreadWindowScale * w;
+}
+
+}  // namespace
+
+SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window,
+                     FillPace& pace, bool read_ahead)
+    : files_(files), disk_(disk), ahead_(files_ahead(disk.open_files_left())), pace_(pace),
+      pool_(pool ? *pool : no_workers_),
+      windows_(window_count(pool_), window_size(window, pool_)), reader_(in, windows_) {
+  reader_.between = [this] { between_windows(); };
+  // With a worker to spare, the record file is read ahead on one.
+  if (pool_.threads() >= 2 && read_ahead) reader_.read_ahead_on(pool_);
+}
+
+SplitFill::~SplitFill() {
+  for (const auto& f : files_made_) {
+    f->job_->abandon();
+    f->job_->finish();
+  }
+  for (const auto& f : files_made_) f->job_->wait();
+  for (const auto& f : files_made_) {
+    if (f->handed_over_) continue;
+    // The file is given up: how its close or its removal went has no one left to hear it.
+    (void)f->job_->close_stream();
+    // Through the names, so their listings see it go.
+    (void)files_.names().disk().remove(files_.host(f->chan_));
+  }
+}
+
+// Whether the disk is close to full. The room is read again only where the last reading could be
+// out of date by what this split wrote since: every byte of a channel file is one of a window the
+// reader has taken, or a line end that takes the place of one (CRLF for LF: at most twice as
+// many), so since the reading the split has written at most twice the windows the reader has
+// moved on from and those it held then, and what the fill still held of earlier ones (a few
+// megabytes at most, which the slack and the wide margin cover). Where the last reading, less
+// that, still leaves kTightRoom beyond kTightRoom, this split's own writes cannot have brought
+// the disk close to full, and the reading stands; a thinner margin is read afresh at every
+// check, as a nearly full disk always is.
+bool SplitFill::tight() {
+  const std::uint64_t held = windows_since_ + 1 + window_count(pool_);
+  const std::uint64_t written = 2 * held * windows_.size() + (1 << 20);
+  if (!room_read_ || room_ < written || room_ - written < 2 * kTightRoom) {
+    room_ = disk_.room(".");
+    room_read_ = true;
+    windows_since_ = 0;
+  }
+  return room_ < kTightRoom;
+}
+
+// Called by the reader between two windows: the steps run from inside the reader here.
+void SplitFill::between_windows() {
+  ++windows_since_;
+  pace_.catch_up_ready();
+  // The block being read may write ahead of the earlier ones only where the disk has room.
+  const int mine = copying_ ? 1 : 0;
+  if (pace_.open_files() > mine && tight()) pace_.catch_up_to(mine);
+}
+
+std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header,
+                                             bool& taken, IoStatus& made) {
+  // Not too many files ahead, and none where the disk is close to full. The steps run from
+  // here, inside the plan's call, and may end the run.
+  pace_.catch_up_to(ahead_ - 1);
+  if (pace_.open_files() > 0 && tight()) pace_.catch_up_to(0);
+  made = IoStatus::Ok;
+  std::unique_ptr<WriteStream> out = files_.make_new(chan, made);
+  // A file that could not be made ahead (its descriptor taken by the files before it, or by
+  // other processes) is made at its turn, once every file before it is closed: only a failure
+  // then is the file's own, and its open step tells it by its cause.
+  if (!out && !name_taken(made)) {
+    pace_.catch_up_to(0);
+    out = files_.make_new(chan, made);
+  }
+  taken = !out && name_taken(made);
+  if (!out) return nullptr;
+  auto file = std::make_shared<ChannelFile>();
+  file->chan_ = chan;
+  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{std::move(out), crlf});
+  files_made_.push_back(file);
+  pace_.opened();
+  Piece head;
+  for (int i = 0; i < kBlockHeaderLines; ++i) head.text.append(header[i]).append(crlf ? "\r\n" : "\n");
+  file->job_->add(std::move(head));
+  copying_ = true;
+  reader_.copy_into(file->job_.get());
+  return file;
+}
+
+void SplitFill::finish(const std::shared_ptr<ChannelFile>& file) {
+  reader_.copy_into(nullptr);
+  copying_ = false;
+  if (file) file->job_->finish();
+}
+
+}  // namespace tessaron

@@ -1,0 +1,114 @@
+// The filling of a split's channel files: the record file read once in windows, the worker pool
+// that writes each channel file from them, the files made ahead of their turn, and the room
+// check that writes them one at a time on a nearly full disk. The split sees one channel file's
+// fill as a handle: made with its header, fed the lines the reader takes, finished, waited for.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/disk.h"
+#include "platform/io_status.h"
+#include "platform/system/worker_pool.h"
+#include "engine/channel_fill.h"
+#include "engine/record_reader.h"
+
+namespace tessaron {
+
+class FileLayer;
+
+// What the fill waits on to keep the channel files ahead of their turn few: the steps still to
+// come, done in block order, whose close steps finish with the files it made. The split's steps
+// (split_steps.h) are it; the fill knows nothing else of them. The steps reach the run, so each
+// catching up may end the run: a stop (or an interrupt) is thrown through the fill's caller, and
+// the fill's destructor then stops its jobs and removes the files made ahead.
+class FillPace {
+ public:
+  virtual ~FillPace() = default;
+  // Does the steps that can be done without waiting. May end the run.
+  virtual void catch_up_ready() = 0;
+  // Does steps until at most n of the channel files made are still to be closed. May end the run.
+  virtual void catch_up_to(int n) = 0;
+  // The channel files made whose close step is still to come.
+  virtual int open_files() const = 0;
+  // A channel file was made; its close step will count it off.
+  virtual void opened() = 0;
+};
+
+// One channel file being filled. It was made new by the fill; its job owns its stream, which the
+// unit of the file's open step adopts through the job.
+class ChannelFile {
+ public:
+  // Whether every line handed in is written (after the fill finished it).
+  bool done() { return job_->done(); }
+  // Waits until done; the status of the writes, Ok or the first failure.
+  IoStatus wait() { return job_->wait(); }
+  // The file's stream (the job's, through it), for the unit that adopts it at the open step;
+  // null once handed over.
+  std::unique_ptr<WriteStream> hand_over() {
+    if (handed_over_) return nullptr;
+    handed_over_ = true;
+    return ChannelJob::unit_stream(job_);
+  }
+
+ private:
+  friend class SplitFill;
+  std::shared_ptr<ChannelJob> job_;  // owns the file's stream
+  bool handed_over_ = false;
+  std::string chan_;  // the name it was made under, looked up only should it have to be removed
+};
+
+class SplitFill {
+ public:
+  // Reads in from the start on windows of window_size; pool null: no workers, every write done
+  // at once on the run's thread. The steps still to come (pace) are caught up with between
+  // windows and before a file is made, so that no more than a few files are in flight. Without
+  // read_ahead no worker reads the record file ahead (only for measuring what that gains).
+  SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window_size,
+            FillPace& pace, bool read_ahead = true);
+  // No fill is left writing, and the files never handed over are removed: their turn never came.
+  ~SplitFill();
+  SplitFill(const SplitFill&) = delete;
+  SplitFill& operator=(const SplitFill&) = delete;
+
+  // The reader the blocks are scanned with.
+  RecordReader& reader() { return reader_; }
+  // Makes the channel file chan new and starts its fill with the header lines (ten, each
+  // written with the line end crlf asks for); the lines the reader takes next go into it until
+  // finish. A file that cannot be made ahead is made at its turn, once the files before it are
+  // closed. Null when it cannot be made then either, with made its status and taken set when
+  // something of the name (in any letter case, a file of this fill's own included) stands in
+  // the way; else the open step tells the failure. The making itself tells whether the name is
+  // taken, so it is not asked for first.
+  std::shared_ptr<ChannelFile> open(const std::string& chan, bool crlf, const std::string* header, bool& taken,
+                                    IoStatus& made);
+  // The lines read from here on go to no file; the open file is complete once they are written.
+  void finish(const std::shared_ptr<ChannelFile>& file);
+
+ private:
+  bool tight();
+  void between_windows();
+
+  FileLayer& files_;
+  Disk& disk_;
+  // The channel files in flight at most, the one being made included: within the descriptors
+  // the process may still open when the split begins.
+  const int ahead_;
+  // The room check's last reading of the disk's room, and the windows the reader has moved on
+  // from since (tight() says what may be written since).
+  bool room_read_ = false;
+  std::uint64_t room_ = 0;
+  std::uint64_t windows_since_ = 0;
+  FillPace& pace_;
+  WorkerPool no_workers_{0};  // every job done at once on the run's thread
+  WorkerPool& pool_;
+  WindowPool windows_;
+  RecordReader reader_;
+  std::vector<std::shared_ptr<ChannelFile>> files_made_;
+  bool copying_ = false;  // the block being read goes to a file
+};
+
+}  // namespace tessaron

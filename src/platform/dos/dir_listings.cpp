@@ -1,0 +1,192 @@
+#include "platform/dos/dir_listings.h"
+
+#include <algorithm>
+
+#include "platform/dos/dos_names.h"
+#include "platform/text/text.h"
+
+namespace tessaron {
+
+namespace {
+constexpr std::size_t kMaxListings = 64;  // more directories than a run looks into
+
+// Makes each part of a directory's names into a table, on the thread that hands it over.
+class TablesSink : public NameSink {
+ public:
+  explicit TablesSink(std::vector<NameTable>& tables) : tables_(tables) {}
+  void parts(unsigned n) override { tables_.assign(n, NameTable()); }
+  void part(unsigned k, std::string text) override { tables_[k].adopt(std::move(text)); }
+
+ private:
+  std::vector<NameTable>& tables_;
+};
+}  // namespace
+
+void DirListings::Listing::add(std::string_view name) {
+  if (parts.empty()) parts.emplace_back();
+  for (const NameTable& p : parts)
+    if (p.has(name)) return;
+  parts.front().add(name);
+}
+
+void DirListings::Listing::remove(std::string_view name) {
+  for (NameTable& p : parts) p.remove(name);
+}
+
+void DirListings::take_changes() {
+  std::vector<DirChange> changes;
+  if (!dirs_.take_changes(changes)) {
+    listings_.clear();
+    watched_.clear();
+    return;
+  }
+  for (const DirChange& c : changes) {
+    auto w = watched_.find(c.watch);
+    if (w == watched_.end()) continue;
+    auto l = listings_.find(w->second);
+    if (c.name.empty() || l == listings_.end()) {
+      if (l != listings_.end()) listings_.erase(l);
+      watched_.erase(w);
+      continue;
+    }
+    if (c.added)
+      l->second.add(c.name);
+    else
+      l->second.remove(c.name);
+  }
+}
+
+const DirListings::Listing* DirListings::current(const std::string& dir, bool* fresh) {
+  forget_check();
+  if (fresh) *fresh = false;
+  take_changes();
+  DirVersion v;
+  if (!dirs_.dir_version(dir, v)) return nullptr;
+  auto it = listings_.find(Key{v.dev, v.ino});
+  if (it != listings_.end()) {
+    const Listing& l = it->second;
+    if (l.watch >= 0 || (l.settled && l.version == v)) {
+      checked_ = Checked{dir, {}, v, true};
+      return &l;
+    }
+  }
+
+  // Read afresh. The watch begins before the version is taken and the names are read, so that
+  // no change can fall between the listing and the first change reported after it; where no
+  // watch begins, the version just read comes before the names as well.
+  Listing l;
+  l.watch = dirs_.watch(dir);
+  if (l.watch < 0)
+    l.version = v;
+  else if (!dirs_.dir_version(dir, l.version))
+    return nullptr;
+  const Key key{l.version.dev, l.version.ino};
+  const auto left = left_.find(key);
+  l.settled = dirs_.settled(l.version) || (left != left_.end() && left->second == l.version);
+  TablesSink sink(l.parts);
+  if (!dirs_.names(dir, sink).ok()) return nullptr;
+  if (listings_.size() >= kMaxListings) {
+    listings_.clear();
+    watched_.clear();
+  }
+  if (l.watch >= 0) watched_[l.watch] = key;
+  if (paths_.size() >= kMaxListings) paths_.clear();
+  paths_[dir] = key;
+  checked_ = Checked{dir, {}, l.version, true};
+  if (fresh) *fresh = true;
+  auto& kept = listings_[key] = std::move(l);
+  return &kept;
+}
+
+DirListings::Holding DirListings::holding(const std::string& dir, std::string_view name,
+                                          std::vector<std::string>& variants) {
+  variants.clear();
+  // The changes reported so far come in first: a listing whose watch has ended is gone then,
+  // and the name itself is asked for, as it would be without this look, rather than the
+  // directory read afresh.
+  take_changes();
+  const auto p = paths_.find(dir);
+  if (p == paths_.end()) return Holding::Unknown;
+  const auto kept = listings_.find(p->second);
+  if (kept == listings_.end()) return Holding::Unknown;
+  bool any = false;
+  kept->second.each_variant(name, [&any](std::string_view) { any = true; });
+  if (any) return Holding::Unknown;
+  if (kept->second.watch < 0 && !dirs_.settled(kept->second.version)) return Holding::Unknown;
+  bool fresh = false;
+  const Listing* l = current(dir, &fresh);
+  if (!l || !(fresh || l->watch >= 0 || dirs_.settled(l->version))) return Holding::Unknown;
+  l->each_variant(name, [&variants](std::string_view n) { variants.emplace_back(n); });
+  std::sort(variants.begin(), variants.end());
+  return variants.empty() ? Holding::None : Holding::Some;
+}
+
+DirListings::OwnChange DirListings::before_change(const std::string& path) {
+  OwnChange c;
+  const auto k = path.rfind('/');
+  c.dir = k == std::string::npos ? "." : k == 0 ? "/" : path.substr(0, k);
+  c.name = k == std::string::npos ? path : path.substr(k + 1);
+  const bool plain = !c.name.empty() && c.name != "." && c.name != "..";
+  if (plain && checked_.valid && checked_.path == path && checked_.dir == c.dir) {
+    c.before = checked_.version;
+    c.known = true;
+  } else {
+    c.known = plain && dirs_.dir_version(c.dir, c.before);
+  }
+  forget_check();
+  return c;
+}
+
+void DirListings::after_change(const OwnChange& c, bool added) {
+  DirVersion after;
+  if (!c.known || !dirs_.dir_version(c.dir, after) || after.dev != c.before.dev || after.ino != c.before.ino) return;
+  const Key key{after.dev, after.ino};
+  // Only a version that moved is the run's: a call that made no change (a file that was there
+  // already, opened again) leaves the version of whatever change came before.
+  if (after != c.before) {
+    if (left_.size() >= kMaxListings) left_.clear();
+    left_[key] = after;
+  }
+  // A listing under a watch hears of the change from the watch; one that was not true just
+  // before it is read afresh at the next answer, and is settled then by the version left here.
+  auto it = listings_.find(key);
+  if (it == listings_.end()) return;
+  Listing& l = it->second;
+  if (l.watch >= 0 || !l.settled || l.version != c.before) return;
+  if (added)
+    l.add(c.name);
+  else
+    l.remove(c.name);
+  l.version = after;
+}
+
+void DirListings::forget(const std::string& dir) {
+  forget_check();
+  DirVersion v;
+  if (!dirs_.dir_version(dir, v)) return;
+  const auto it = listings_.find(Key{v.dev, v.ino});
+  if (it == listings_.end()) return;
+  if (it->second.watch >= 0) watched_.erase(it->second.watch);
+  listings_.erase(it);
+}
+
+std::vector<std::string> DirListings::variants(const std::string& dir, std::string_view name) {
+  std::vector<std::string> out;
+  const Listing* l = current(dir);
+  if (!l) return out;
+  l->each_variant(name, [&out](std::string_view n) { out.emplace_back(n); });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool DirListings::matching(const std::string& dir, std::string_view pattern, std::vector<std::string>& out) {
+  out.clear();
+  const Listing* l = current(dir);
+  if (!l) return false;
+  l->each([&](std::string_view n) {
+    if (wild_match(pattern, n)) out.emplace_back(n);
+  });
+  return true;
+}
+
+}  // namespace tessaron

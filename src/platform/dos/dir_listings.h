@@ -1,0 +1,153 @@
+// The names in the directories a run looks into, each directory read once and kept, so that a
+// name that does not exist as written is found under another letter case without reading its
+// directory again: the cost of a lookup does not grow with the directory.
+//
+// A kept listing must never give another answer than a fresh one would, whoever changes the
+// directory. Before every answer:
+// - a listing under a watch (the watcher reports every name added or removed, by this run or by
+//   any other process, before the change is complete) takes in the reported changes and is then
+//   exactly the directory; changes that were lost, or a watch that ended, mean a fresh read;
+// - a listing that no watch covers is used only while the directory's version (its number and
+//   its last change, to the nanosecond where the file system keeps that) is the one it was read
+//   at, or the one the run's own change left it at (below); any other version means a fresh read.
+//
+// Timestamps are coarse: a change made within the same tick as the change before it can leave
+// the directory's time as it was, so an unchanged version proves nothing while the directory's
+// last change is that recent. Chosen here: a listing read while the directory's last change lay
+// less than one tick back (not yet settled, as the watcher judges it) serves the answer it was read
+// for and is read again for the next one, unless that last change was the run's own; a listing
+// under a watch needs no time at all.
+//
+// The run's own changes. Every name the run adds to a directory or removes from it (channel
+// files, work files, the marker, the report) goes through the disk its DOS names hand out
+// (NotingDisk), which tells the listings, reading the directory's version just before the
+// change and right after it; the version an answer found, just before, serves as the one before
+// where the change follows that answer with no other call to the disk between (change_next). A
+// listing no watch covers that was true just before (settled, and
+// of the version read before) takes the name in and the version read after, and stays settled.
+// A version that moved across the run's call is kept as the run's, so that a listing read
+// afresh at it is settled too. So the files a run makes cost no reading of their directory.
+//
+// What this assumes: the run holds the directory's lock, so no other run of this program
+// changes the directory; another process still may. Its change is taken for the run's own only
+// where the version cannot tell them apart: made between the two readings of the version, or
+// after them within the tick of the run's change, it leaves the version as the run's change
+// left it, and is not seen until a later change gives the directory another version (a kernel
+// that stamps a change anew once the last stamp has been read leaves only the first span). A
+// name removed so is still never taken for a file: the lookup the listing gives it to looks at
+// the name itself before using it, and drops a listing that holds a name that is gone (forget).
+// Chosen so because the other way, reading afresh while the run's last change is less than a
+// tick old, reads the directory again for every file the run makes, which a large directory
+// cannot afford; the span is a tick of the kernel's clock (a few milliseconds) where the file
+// system keeps fine times, and its own tick (a second or two) where it keeps coarse ones, and it
+// opens only with a change of the run's own. Any change outside it gives another version than
+// the listing's: before the run's change it fails the test of the version read before, after
+// the tick it moves the version on, and either means a fresh read.
+//
+// A directory is known by its number rather than its path, so a path that comes to name another
+// directory (a parent renamed, the directory made anew) is read afresh.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/dir_watcher.h"
+#include "platform/dos/name_table.h"
+
+namespace tessaron {
+
+class DirListings {
+ public:
+  // Versions, watches and names come from the watcher: the listings never touch a file.
+  explicit DirListings(DirWatcher& dirs) : dirs_(dirs) {}
+  // The names in dir that equal name without regard to letter case (ASCII letters only), in
+  // name order; none when there are none or the directory cannot be read.
+  std::vector<std::string> variants(const std::string& dir, std::string_view name);
+  // What dir holds of name in any letter case, for a lookup that would otherwise ask the disk
+  // for the name and then read the listing. Unknown, without a look at the directory, where no
+  // listing of dir is kept or the kept one holds the name (the name itself is then asked for
+  // first, which costs no more), or where the kept one may be behind the directory with no
+  // version to show it (below); Unknown too where dir cannot be read. Otherwise the listing,
+  // brought up to date, tells: None, or Some with the names in name order in variants.
+  // A listing true by the run's own change alone does not answer: within the tick of that
+  // change another process's name leaves the version as it was, and a look at the name itself
+  // would see that name where the listing does not. Only a listing under a watch, one whose
+  // directory's last change lies a tick back, or one read just now answers.
+  enum class Holding { Unknown, None, Some };
+  Holding holding(const std::string& dir, std::string_view name, std::vector<std::string>& variants);
+  // Drops the kept listing of dir, for a caller that found a name it holds gone from the disk:
+  // the listing is behind the directory (below), and is read afresh at its next answer.
+  void forget(const std::string& dir);
+  // The names in dir that match a DOS wildcard pattern, in no order; false when the directory
+  // cannot be read.
+  bool matching(const std::string& dir, std::string_view pattern, std::vector<std::string>& out);
+
+  // A change of the run's own to the name at path, as the disk it goes through tells it:
+  // before_change just before the change is made, after_change once it has been made, with
+  // what before_change gave and whether the name is now there (added) or gone.
+  struct OwnChange {
+    std::string dir, name;
+    DirVersion before;
+    bool known = false;  // whether the directory's version could be read before the change
+  };
+  OwnChange before_change(const std::string& path);
+  void after_change(const OwnChange& change, bool added);
+  // Lets the last look at a directory's version serve as the version just before a change to
+  // path that the caller makes next, with nothing between: a lookup of the name to be made and
+  // the making are then one step. Any other call of the run's that reaches the disk, and any
+  // other look at a listing, ends it (forget_check).
+  void change_next(const std::string& path) {
+    if (checked_.valid) checked_.path = path;
+  }
+  void forget_check() { checked_ = Checked{}; }
+
+ private:
+  using Key = std::pair<std::uint64_t, std::uint64_t>;  // device and directory number
+  struct Listing {
+    DirVersion version;
+    // Whether an unchanged version proves the listing still true: the directory's last change
+    // lay a tick back when it was read, or was the run's own.
+    bool settled = false;
+    int watch = -1;
+    // The names, in the parts the watcher gave them in (most often one; more for a large directory
+    // read on several threads at once, each part made into a table on its own thread).
+    std::vector<NameTable> parts;
+    void add(std::string_view name);
+    void remove(std::string_view name);
+    template <class F>
+    void each_variant(std::string_view name, F&& f) const {
+      for (const NameTable& p : parts) p.each_variant(name, f);
+    }
+    template <class F>
+    void each(F&& f) const {
+      for (const NameTable& p : parts) p.each(f);
+    }
+  };
+  // The listing of dir, true as of now; null when dir is no directory that can be read.
+  // fresh, when given, tells whether the listing was read just now.
+  const Listing* current(const std::string& dir, bool* fresh = nullptr);
+  void take_changes();
+
+  DirWatcher& dirs_;
+  std::map<Key, Listing> listings_;
+  std::map<int, Key> watched_;  // the listing each watch keeps up to date
+  std::map<Key, DirVersion> left_;  // the version the run's latest change to each directory left
+  // The version the last answer found its directory at, and the path of the change it may
+  // serve (change_next): that change takes it for the version just before it instead of reading
+  // it again.
+  struct Checked {
+    std::string dir, path;
+    DirVersion version;
+    bool valid = false;
+  };
+  Checked checked_;
+  // The directory each path named when it was last looked into: a hint of which listing a path
+  // has, never an answer, since every answer comes from a listing brought up to date.
+  std::map<std::string, Key, std::less<>> paths_;
+};
+
+}  // namespace tessaron
