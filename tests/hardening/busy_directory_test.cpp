@@ -1,3 +1,4 @@
+// ctest labels: split hardening process
 // Runs of the program in a directory of some 30,000 names while another process keeps making,
 // removing and renaming files there, many of them under names that differ from one another only
 // in letter case. Each run must make exactly the channel files, report and screen that a run of

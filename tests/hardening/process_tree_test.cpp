@@ -1,3 +1,4 @@
+// ctest labels: split hardening process
 // The program starts no process of its own: every command it runs is carried out inside it, so
 // no text in a pattern can run anything. Watched with strace, a run shows no process made and no
 // program started after the program itself.

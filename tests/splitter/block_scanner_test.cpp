@@ -1,3 +1,4 @@
+// ctest labels: split
 // The block scanner's outcomes: what it tells of each block and of how a file ends, on record
 // files made to measure.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// ctest labels: split
 // A split that did not do all it was asked says so in one line on standard error, naming each
 // record file and why; a complete run, and a word that only answers, write nothing there. The
 // screen and the report keep their lines.

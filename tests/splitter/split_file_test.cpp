@@ -1,3 +1,4 @@
+// ctest labels: split
 #include "splitter/split_file.h"
 
 #include <gtest/gtest.h>

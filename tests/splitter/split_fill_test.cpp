@@ -1,3 +1,4 @@
+// ctest labels: split
 // The fill of a split crossed with what can go wrong beside it: workers that cannot be started,
 // a stop while later channel files are still being written on workers, a block cut off by the
 // end of the file, a write that fails in such a block, a channel file that another process makes

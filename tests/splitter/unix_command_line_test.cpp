@@ -1,3 +1,4 @@
+// ctest labels: split process
 // The built program run as a Unix user runs it: paths of any length and with blanks, patterns
 // with a directory part, the shell's expansion of a pattern, and several runs in one directory.
 #include <gtest/gtest.h>
