@@ -179,7 +179,9 @@ class Churner {
       if (done) ++changes;
       if (!said && changes >= 64) said = ::write(told, "g", 1) == 1;
     }
-    if (!said) said = ::write(told, "g", 1) == 1;
+    if (!said) {
+      [[maybe_unused]] const ssize_t g = ::write(told, "g", 1);
+    }
     [[maybe_unused]] const ssize_t n = ::write(told, &changes, sizeof changes);
     ::_exit(failed ? 1 : 0);
   }
