@@ -166,7 +166,14 @@ TEST(Interrupt, ASecondSignalEndsTheProcessAtOnce) {
   }
   ::close(r.child.fd);
   ASSERT_TRUE(WIFSIGNALED(st)) << "status " << st;
+#ifdef __SANITIZE_THREAD__
+  // ThreadSanitizer runs the handlers of two signals that came together in an order of its own,
+  // so either may be the one taken second; the empty standard error still shows that the run did
+  // not get to its end.
+  EXPECT_TRUE(WTERMSIG(st) == SIGTERM || WTERMSIG(st) == SIGINT) << "signal " << WTERMSIG(st);
+#else
   EXPECT_EQ(WTERMSIG(st), SIGTERM);
+#endif
   EXPECT_EQ(standard_error(r), "") << "the run did not get to its end";
   EXPECT_TRUE(fs::exists("SplitWas.bad"));
 }
