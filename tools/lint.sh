@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Static checks on src/: what the split engine includes, clang-tidy with the checks in
-# .clang-tidy, and cppcheck. Any finding fails the script.
+# Static checks: what the split engine includes, clang-tidy on src/ and tests/ with the checks in
+# .clang-tidy (tests/.clang-tidy leaves out three for the tests), and cppcheck on src/. Any finding
+# fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The split engine is handed all it needs: no file of it includes the run object's header, the
@@ -9,10 +10,10 @@ if grep -rnE '#include "(run\.h|run_program\.h|splitter/|diagnostics/|files/|cal
   echo "lint: the split engine includes the above"
   exit 1
 fi
-cmake -S . -B build-tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=OFF >/dev/null
+cmake -S . -B build-tidy -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DBUILD_TESTING=ON >/dev/null
 # The compile commands are GCC's; clang-tidy is told not to mind GCC-only warning options.
 status=0
-out=$(find src -name '*.cpp' -print0 |
+out=$(find src tests -name '*.cpp' -print0 |
   xargs -0 -P "$(nproc)" -n 4 clang-tidy -p build-tidy --quiet --extra-arg=-Wno-unknown-warning-option 2>&1) ||
   status=$?
 # Only the findings are shown, not the counts of warnings suppressed in system headers.

@@ -85,7 +85,7 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   void finish();
   // Whether every piece is written (after finish).
   bool done();
-  // Waits until done and returns the status of the writes: 0, or the first failure.
+  // Waits until done and returns the status of the writes: Ok, or the first failure.
   IoStatus wait();
   // Writes nothing more; the pieces still waiting only give their windows back.
   void abandon();

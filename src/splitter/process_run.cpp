@@ -48,7 +48,6 @@ int run_here(Platform& p) {
   // A word that only answers makes no marker: one found in the directory is an earlier run's and
   // says nothing of this one. Such a word has an exit status of its own, whatever the setting.
   // So it is for "where?", which answers and then stops.
-  if (status != 0) return status;
   if (answered) return *answered;
   if (asks_where(p.args)) return status;
   return marker_exit_status(p, ended);

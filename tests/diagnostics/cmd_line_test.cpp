@@ -110,6 +110,7 @@ TEST(CmdLine, WhereShowsTheExecutableAndEndsTheRun) {
 // is taken by bash and by any shell that knows that form.
 TEST(CmdLine, TheRecordedLineGivesAShellTheSameWords) {
   const std::vector<std::string> words = {
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "esc\x1b" "Ab.v2" is split so that the escape ends
       "a\\\tb.v2", "it's.v2", "a$b;c|d&e.v2", "st\nother.v2", "esc\x1b" "Ab.v2", "del\x7f", "x\\'y\tz",
       "back\\slash", "\"dq\"", "`id`", "!x", "~", "#h", "{a,b}", "[ab]", "a b", "Ñandú.v2", "-x", "CR\r"};
   const auto control = [](const std::string& w) {

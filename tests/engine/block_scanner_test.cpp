@@ -1,5 +1,6 @@
+// ctest labels: split
 // The block scanner's outcomes: what it tells of each block and of how a file ends, on record
-// files made to measure, and the fill's files made ahead of a turn that never comes.
+// files made to measure.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -115,42 +116,4 @@ TEST(BlockScanner, TellsTheLineEndOfTheFirstLineAndKeepsLine41WithTheTrace) {
   ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
   EXPECT_EQ(scan.read_body(true).line, 13);
   EXPECT_EQ(scan.line41(), "") << "a block that ends before line 41 has none";
-}
-
-// A channel file made ahead takes its name at once, in every letter case; one whose open step never comes
-// is removed when the fill ends, and one that a unit adopted stays.
-TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
-  FakeRun r;
-  r.disk.put("in.v2", station({1, 2}));
-  EXPECT_EQ(r->files.open(20, "in.v2", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
-  // No step is queued: the fill's pace has nothing to do.
-  struct NoActs : StepActs {
-    void between() override {}
-    void act(const SplitStep&) override {}
-  } acts;
-  SplitSteps steps(acts);
-  {
-    SplitFill fill(*r->files.stream(20), r->files, r.disk, nullptr, SplitState{}.window, steps);
-    BlockScanner scan(fill.reader());
-    ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
-    bool taken = true;
-    IoStatus made = IoStatus::Ok;
-    const auto kept = fill.open("chan001.v2", false, scan.header_lines(), taken, made);
-    ASSERT_NE(kept, nullptr);
-    EXPECT_FALSE(taken);
-    scan.read_body(false);
-    fill.finish(kept);
-    EXPECT_EQ(fill.open("CHAN001.V2", false, scan.header_lines(), taken, made), nullptr);
-    EXPECT_TRUE(taken);
-    ASSERT_EQ(kept->wait(), IoStatus::Ok);
-    ASSERT_EQ(r->files.adopt(21, "chan001.v2", kept->hand_over()), IoStatus::Ok);
-    ASSERT_EQ(r->files.close(21), IoStatus::Ok);
-
-    ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
-    const auto dropped = fill.open("chan002.v2", false, scan.header_lines(), taken, made);
-    ASSERT_NE(dropped, nullptr);
-    EXPECT_TRUE(r.disk.has("chan002.v2"));
-  }
-  EXPECT_EQ(r.disk.content("chan001.v2"), channel_file_of(block_lines(1)));
-  EXPECT_FALSE(r.disk.has("chan002.v2"));
 }

@@ -1,3 +1,4 @@
+// ctest labels: split
 // The record reader and the channel jobs against the file layer's own line reading: every line
 // read the same, and every channel file the same as lines written one by one would make it,
 // whatever the window size, the number of workers and whether the lines are taken one by one or

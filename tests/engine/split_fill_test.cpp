@@ -1,7 +1,9 @@
+// ctest labels: split
 // The fill of a split crossed with what can go wrong beside it: workers that cannot be started,
 // a stop while later channel files are still being written on workers, a block cut off by the
 // end of the file, a write that fails in such a block, a channel file that another process makes
-// while the run tries to, and a process's limit of open files.
+// while the run tries to, and a process's limit of open files; and the files made ahead of a turn
+// that never comes.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,7 +20,11 @@
 #include "support/memory_disk.h"
 #include "platform/stop.h"
 #include "platform/system/worker_pool.h"
+#include "platform/dos/file_layer.h"
+#include "engine/block_scanner.h"
 #include "splitter/split_file.h"
+#include "engine/split_fill.h"
+#include "engine/split_steps.h"
 #include "splitter/splitter.h"
 #include "support/counting_disk.h"
 #include "support/fake_run.h"
@@ -393,6 +399,44 @@ TEST(SplitFileFilesAhead, FilesAheadStayWithinTheFilesTheProcessMayOpen) {
     EXPECT_EQ(tail_of(s.screen(), 2), (std::vector<std::string>{"*Opnfil: Error opening for write: chan001.v2",
                                                                  "  with run-time error:    24"}));
   }
+}
+
+// A channel file made ahead takes its name at once, in every letter case; one whose open step never comes
+// is removed when the fill ends, and one that a unit adopted stays.
+TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
+  testing::FakeRun r;
+  r.disk.put("in.v2", testing::station({1, 2}));
+  EXPECT_EQ(r->files.open(20, "in.v2", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
+  // No step is queued: the fill's pace has nothing to do.
+  struct NoActs : StepActs {
+    void between() override {}
+    void act(const SplitStep&) override {}
+  } acts;
+  SplitSteps steps(acts);
+  {
+    SplitFill fill(*r->files.stream(20), r->files, r.disk, nullptr, SplitState{}.window, steps);
+    BlockScanner scan(fill.reader());
+    ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
+    bool taken = true;
+    IoStatus made = IoStatus::Ok;
+    const auto kept = fill.open("chan001.v2", false, scan.header_lines(), taken, made);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_FALSE(taken);
+    scan.read_body(false);
+    fill.finish(kept);
+    EXPECT_EQ(fill.open("CHAN001.V2", false, scan.header_lines(), taken, made), nullptr);
+    EXPECT_TRUE(taken);
+    ASSERT_EQ(kept->wait(), IoStatus::Ok);
+    ASSERT_EQ(r->files.adopt(21, "chan001.v2", kept->hand_over()), IoStatus::Ok);
+    ASSERT_EQ(r->files.close(21), IoStatus::Ok);
+
+    ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
+    const auto dropped = fill.open("chan002.v2", false, scan.header_lines(), taken, made);
+    ASSERT_NE(dropped, nullptr);
+    EXPECT_TRUE(r.disk.has("chan002.v2"));
+  }
+  EXPECT_EQ(r.disk.content("chan001.v2"), channel_file_of(block_lines(1)));
+  EXPECT_FALSE(r.disk.has("chan002.v2"));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// ctest labels: split hardening process
 // Runs of the program in a directory of some 30,000 names while another process keeps making,
 // removing and renaming files there, many of them under names that differ from one another only
 // in letter case. Each run must make exactly the channel files, report and screen that a run of
@@ -178,7 +179,9 @@ class Churner {
       if (done) ++changes;
       if (!said && changes >= 64) said = ::write(told, "g", 1) == 1;
     }
-    if (!said) said = ::write(told, "g", 1) == 1;
+    if (!said) {
+      [[maybe_unused]] const ssize_t g = ::write(told, "g", 1);
+    }
     [[maybe_unused]] const ssize_t n = ::write(told, &changes, sizeof changes);
     ::_exit(failed ? 1 : 0);
   }

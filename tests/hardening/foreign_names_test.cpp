@@ -1,3 +1,4 @@
+// ctest labels: split hardening process
 // Names of files the run writes that stand for something not the run's to write: a link (symbolic
 // or hard) of a work file's or a channel file's name, a pipe of such a name, a channel file made by another
 // process between the test of its name and its open, and standard streams the program was

@@ -1,3 +1,4 @@
+// ctest labels: split hardening process
 // Record files and names that no station would write: random bytes, NUL bytes, files cut short
 // at every byte, lines of a gigabyte, directories where files should be, files that go away.
 // Every run ends with exit status 0, either normally or with a stop whose words say why, and the

@@ -1,3 +1,4 @@
+// ctest labels: split hardening process
 // List files that are not the listing the run asked for: one left by an earlier run that the run
 // may not replace, and one that cannot be read. Either would be read as the answer (the wrong
 // record files split, a log file that is not empty deleted); the run stops instead, with its

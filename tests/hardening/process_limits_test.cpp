@@ -1,3 +1,4 @@
+// ctest labels: split hardening process
 // Runs under the limits a shell's ulimit sets: a small address space, which leaves room for few
 // threads, and few descriptors, which leave few files open at once. The split completes as it
 // does without them: fewer workers, fewer channel files ahead of their turn.

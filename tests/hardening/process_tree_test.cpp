@@ -1,3 +1,4 @@
+// ctest labels: split hardening process
 // The program starts no process of its own: every command it runs is carried out inside it, so
 // no text in a pattern can run anything. Watched with strace, a run shows no process made and no
 // program started after the program itself.
@@ -25,7 +26,7 @@ std::string strace_path() {
   for (std::size_t i = 0; i <= dirs.size();) {
     std::size_t j = dirs.find(':', i);
     if (j == std::string::npos) j = dirs.size();
-    const std::string p = dirs.substr(i, j - i) + "/strace";
+    std::string p = dirs.substr(i, j - i) + "/strace";
     if (j > i && ::access(p.c_str(), X_OK) == 0) return p;
     i = j + 1;
   }

@@ -1,3 +1,4 @@
+// ctest labels: split hardening process
 // Writes that fail: a channel file that cannot be created, a directory that refuses new files, a
 // file-size limit reached by a channel file or by the report, a report that is a directory, a
 // listing cut short by a full disk. Each run ends with the words of the failure and a stop, the

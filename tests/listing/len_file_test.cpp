@@ -21,7 +21,7 @@ struct LenRun {
   std::int32_t len(std::string_view name, std::int32_t ktest = 0) { return len_file(r, fixed(name, 24), r.runner, ktest); }
   std::string listing() const { return "dir_len$." + zero_field(r.len_file.lu, 2); }
   // Has the runner write `content` as the listing instead of the interpreter.
-  void listing_holds(std::string content) {
+  void listing_holds(const std::string& content) {
     r.runner = [this, content](std::string_view c) {
       if (c.rfind("dir ", 0) == 0) f.disk.put(listing(), content);
       if (c.rfind("del ", 0) == 0) f.disk.remove(std::string(trimmed(c.substr(4))));

@@ -1,3 +1,4 @@
+// ctest labels: split
 // The block listing when a record file cannot be read to its end: what was read is listed, the
 // file's message says where the reading failed, and the next file is listed in full.
 #include "splitter/block_listing.h"

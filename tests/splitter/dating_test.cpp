@@ -1,3 +1,4 @@
+// ctest labels: split
 #include "splitter/dating.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// ctest labels: split process
 // The built tessaron program, run in scratch directories: the screen, Tessaron.log and the files
 // it leaves behind.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// ctest labels: split
 // A split that did not do all it was asked says so in one line on standard error, naming each
 // record file and why; a complete run, and a word that only answers, write nothing there. The
 // screen and the report keep their lines.
@@ -21,7 +22,7 @@ using testing::record_file;
 using testing::station;
 
 // A record file whose block of channel `cut` has no end-of-channel line.
-std::string without_end_line(std::vector<int> chans, int cut) {
+std::string without_end_line(const std::vector<int>& chans, int cut) {
   std::vector<Block> blocks;
   for (int c : chans) {
     blocks.push_back(chan_block(c));

@@ -1,3 +1,4 @@
+// ctest labels: split process
 // The words that ask instead of split (--help, -h, /?, --version, --list, --list=csv), run
 // through the built program in scratch directories: what the screen shows, what goes to
 // standard error, and that the directory is left exactly as it was.

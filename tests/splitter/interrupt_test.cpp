@@ -1,3 +1,4 @@
+// ctest labels: split process
 // SIGINT, SIGTERM and SIGHUP sent to the built program while it splits a large record file end
 // the run as a stop does (the report names the signal and the channel file left incomplete, the
 // files made ahead are gone, the marker stays, standard error has the run's one line) and then

@@ -1,3 +1,4 @@
+// ctest labels: split process
 // Runs into a directory through the built program: --into DIR and its short forms, a directory
 // per record file with {} and {.}, directories that cannot be made, runs side by side and their
 // screens, the exit status over directories, the progress line on a terminal.

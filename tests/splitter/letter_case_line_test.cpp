@@ -1,3 +1,4 @@
+// ctest labels: split
 // A name typed in a letter case of no file but matching several: the run says which one it
 // takes, on the screen and in the report, and --list among its diagnostics; the choice is the
 // one every lookup of the name makes.

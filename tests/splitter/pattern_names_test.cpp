@@ -1,3 +1,4 @@
+// ctest labels: split
 // The record files a pattern stands for: every name it matches is split, and --list takes the
 // same names; a name that cannot stand on a line is passed over in words, by every way of naming
 // record files, and the marker stays.

@@ -1,3 +1,4 @@
+// ctest labels: split
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// ctest labels: split
 // A disk that fails one write, close or opening for writing while a record file of many channels
 // is split: on worker threads, through windows small enough that several channel files are being
 // filled at once, the split leaves what it leaves on one thread (screen, report, files, stop).

@@ -1,3 +1,4 @@
+// ctest labels: split
 #include "splitter/split_file.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@ namespace tessaron {
 namespace {
 
 using testing::FailingDisk;
-using testing::has_line;
 using testing::stop_text;
 using testing::tail_of;
 
@@ -52,7 +52,7 @@ ChannelChoice all_channels() {
   return c;
 }
 
-ChannelChoice selected(std::vector<std::int32_t> chans) {
+ChannelChoice selected(const std::vector<std::int32_t>& chans) {
   ChannelChoice c;
   for (std::int32_t n : chans) c.requested[static_cast<std::size_t>(c.n_requested++)] = n;
   c.wanted = c.requested[0];

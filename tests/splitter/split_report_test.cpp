@@ -1,3 +1,4 @@
+// ctest labels: split
 #include "splitter/split_report.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// ctest labels: split
 // The tidying at the end of a run, on the in-memory disk with another process beside the run:
 // the call log is removed only as the very file the run wrote into and examined, unchanged.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// ctest labels: split process
 // The built program run as a Unix user runs it: paths of any length and with blanks, patterns
 // with a directory part, the shell's expansion of a pattern, and several runs in one directory.
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ void record(const fs::path& p, std::initializer_list<int> chans) {
 
 // Case k's directory under root, holding a.v2 (channel 1) and b.v2 (channel 2).
 fs::path two_records_in(const fs::path& root, std::size_t k) {
-  const fs::path d = case_dir(root, k);
+  fs::path d = case_dir(root, k);
   record(d / "a.v2", {1});
   record(d / "b.v2", {2});
   return d;

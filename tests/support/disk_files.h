@@ -74,7 +74,7 @@ inline std::time_t instant_of(const fs::path& p) {
 
 // A fresh directory of its own for case k of a table, below root.
 inline fs::path case_dir(const fs::path& root, std::size_t k) {
-  const fs::path d = root / std::to_string(k);
+  fs::path d = root / std::to_string(k);
   fs::create_directory(d);
   return d;
 }

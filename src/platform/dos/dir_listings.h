@@ -1,51 +1,11 @@
 // The names in the directories a run looks into, each directory read once and kept, so that a
 // name that does not exist as written is found under another letter case without reading its
-// directory again: the cost of a lookup does not grow with the directory.
-//
-// A kept listing must never give another answer than a fresh one would, whoever changes the
-// directory. Before every answer:
-// - a listing under a watch (the watcher reports every name added or removed, by this run or by
-//   any other process, before the change is complete) takes in the reported changes and is then
-//   exactly the directory; changes that were lost, or a watch that ended, mean a fresh read;
-// - a listing that no watch covers is used only while the directory's version (its number and
-//   its last change, to the nanosecond where the file system keeps that) is the one it was read
-//   at, or the one the run's own change left it at (below); any other version means a fresh read.
-//
-// Timestamps are coarse: a change made within the same tick as the change before it can leave
-// the directory's time as it was, so an unchanged version proves nothing while the directory's
-// last change is that recent. Chosen here: a listing read while the directory's last change lay
-// less than one tick back (not yet settled, as the watcher judges it) serves the answer it was read
-// for and is read again for the next one, unless that last change was the run's own; a listing
-// under a watch needs no time at all.
-//
-// The run's own changes. Every name the run adds to a directory or removes from it (channel
-// files, work files, the marker, the report) goes through the disk its DOS names hand out
-// (NotingDisk), which tells the listings, reading the directory's version just before the
-// change and right after it; the version an answer found, just before, serves as the one before
-// where the change follows that answer with no other call to the disk between (change_next). A
-// listing no watch covers that was true just before (settled, and
-// of the version read before) takes the name in and the version read after, and stays settled.
-// A version that moved across the run's call is kept as the run's, so that a listing read
-// afresh at it is settled too. So the files a run makes cost no reading of their directory.
-//
-// What this assumes: the run holds the directory's lock, so no other run of this program
-// changes the directory; another process still may. Its change is taken for the run's own only
-// where the version cannot tell them apart: made between the two readings of the version, or
-// after them within the tick of the run's change, it leaves the version as the run's change
-// left it, and is not seen until a later change gives the directory another version (a kernel
-// that stamps a change anew once the last stamp has been read leaves only the first span). A
-// name removed so is still never taken for a file: the lookup the listing gives it to looks at
-// the name itself before using it, and drops a listing that holds a name that is gone (forget).
-// Chosen so because the other way, reading afresh while the run's last change is less than a
-// tick old, reads the directory again for every file the run makes, which a large directory
-// cannot afford; the span is a tick of the kernel's clock (a few milliseconds) where the file
-// system keeps fine times, and its own tick (a second or two) where it keeps coarse ones, and it
-// opens only with a change of the run's own. Any change outside it gives another version than
-// the listing's: before the run's change it fails the test of the version read before, after
-// the tick it moves the version on, and either means a fresh read.
-//
-// A directory is known by its number rather than its path, so a path that comes to name another
-// directory (a parent renamed, the directory made anew) is read afresh.
+// directory again: the cost of a lookup does not grow with the directory. A kept listing never
+// answers other than a fresh read would: before each answer it takes in the watcher's reports of
+// changes or compares the directory's version, and reads afresh where these cannot vouch for it.
+// The run's own changes are taken in without a read (NotingDisk tells them), because reading the
+// directory again after each file the run makes is what a large directory cannot afford. The
+// rules, and what they assume of other processes, are in docs/design.md.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// ctest labels: threads process
 #include <gtest/gtest.h>
 
 #include <fcntl.h>

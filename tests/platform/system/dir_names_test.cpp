@@ -1,3 +1,4 @@
+// ctest labels: threads
 #include "platform/system/dir_names.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// ctest labels: threads
 // The real directory watcher: when an unchanged version proves a listing true, and what a
 // change queue that overflowed makes of the listing it kept.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// ctest labels: process
 // The real console on streams that are no terminal: a prompt's screen line is ended by the next
 // keyboard read, as a terminal's echo of the typed line end would end it.
 #include <gtest/gtest.h>
