@@ -185,7 +185,8 @@ fs::path directory_with(int others) {
 void BM_SplitAmongOthers(benchmark::State& state) {
   std::vector<Case> cases;
   for (int others : {0, 2000, 32000})
-    cases.push_back(Case{"others " + std::to_string(others), directory_with(others), {"../REC.V2"}, "other", kChannels});
+    cases.push_back(
+        Case{"others " + std::to_string(others), directory_with(others), {"../REC.V2"}, "other", kChannels});
   side_by_side(state, cases);
   for (const Case& c : cases) fs::remove_all(c.dir);
 }
@@ -244,7 +245,9 @@ void tidy_stations(const fs::path& stations, bool copied) {
 std::string stations_recipe(const std::string& command) {
   return "find stations -mindepth 1 -maxdepth 1 -type d -print0 |\n"
          "  TESSARON_EXIT_STATUS=1 xargs -0 -P 7 -n 1 sh -c 'cd \"$1\" || exit 1\n"
-         "    " + command + " >/dev/null ||\n"
+         "    " +
+         command +
+         " >/dev/null ||\n"
          "      { printf \"%s: split failed:\\n%s\\n\" \"$1\" \"$(tail -n 3 Tessaron.log)\"; exit 1; }' sh";
 }
 
@@ -261,11 +264,20 @@ void BM_ManyStations(benchmark::State& state) {
   }
   // The recipe finds the program on PATH.
   const char* was = std::getenv("PATH");
-  const std::string path = "PATH=" + fs::path(TESSARON_BIN).parent_path().string() + ":" + (was ? was : "/usr/bin:/bin");
-  side_by_side(state, {Case{"300 stations", d, {"-c", stations_recipe("tessaron \"*.v2\"")}, "", 0, {path}, "sh",
-                            [&stations] { tidy_stations(stations, false); }},
-                       Case{"300 stations cp", d, {"-c", stations_recipe("cp *.v2 copy.out")}, "", 0, {path}, "sh",
-                            [&stations] { tidy_stations(stations, true); }}});
+  const std::string path =
+      "PATH=" + fs::path(TESSARON_BIN).parent_path().string() + ":" + (was ? was : "/usr/bin:/bin");
+  side_by_side(
+      state, {Case{"300 stations",
+                   d,
+                   {"-c", stations_recipe("tessaron \"*.v2\"")},
+                   "",
+                   0,
+                   {path},
+                   "sh",
+                   [&stations] { tidy_stations(stations, false); }},
+              Case{"300 stations cp", d, {"-c", stations_recipe("cp *.v2 copy.out")}, "", 0, {path}, "sh", [&stations] {
+                     tidy_stations(stations, true);
+                   }}});
   fs::remove_all(d);
 }
 
@@ -278,10 +290,10 @@ void BM_ListingSwitches(benchmark::State& state) {
     dirs.push_back(directory_with(others));
     const std::string n = std::to_string(others);
     cases.push_back(Case{"as built " + n, dirs.back(), {"../REC.V2"}, "other", kChannels, {}, SWITCHES_BIN});
-    cases.push_back(Case{"one lister " + n, dirs.back(), {"../REC.V2"}, "other", kChannels,
-                         {"BENCH_LISTING_THREADS=1"}, SWITCHES_BIN});
-    cases.push_back(Case{"not kept " + n, dirs.back(), {"../REC.V2"}, "other", kChannels,
-                         {"BENCH_KEEP_LISTINGS=0"}, SWITCHES_BIN});
+    cases.push_back(Case{
+        "one lister " + n, dirs.back(), {"../REC.V2"}, "other", kChannels, {"BENCH_LISTING_THREADS=1"}, SWITCHES_BIN});
+    cases.push_back(
+        Case{"not kept " + n, dirs.back(), {"../REC.V2"}, "other", kChannels, {"BENCH_KEEP_LISTINGS=0"}, SWITCHES_BIN});
   }
   side_by_side(state, cases);
   for (const fs::path& p : dirs) fs::remove_all(p);
@@ -336,7 +348,8 @@ int main(int argc, char** argv) {
   if (!::mkdtemp(tmpl.data())) return 1;
   g_root = tmpl;
   write_file(g_root / "REC.V2", station_of(kChannels, kDataLines));
-  benchmark::AddCustomContext("record_file_MB", std::to_string(static_cast<double>(fs::file_size(g_root / "REC.V2")) / 1e6));
+  benchmark::AddCustomContext("record_file_MB",
+                              std::to_string(static_cast<double>(fs::file_size(g_root / "REC.V2")) / 1e6));
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   print_ratios();

@@ -29,12 +29,12 @@
 #include "diagnostics/mesag.h"
 #include "files/nextlu.h"
 #include "files/open_file.h"
-#include "platform/system/real_platform.h"
+#include "give_up.h"
 #include "platform/stop.h"
+#include "platform/system/real_platform.h"
 #include "run.h"
 #include "splitter/split_file.h"
 #include "splitter/splitter.h"
-#include "give_up.h"
 
 namespace fs = std::filesystem;
 using namespace tessaron;
@@ -49,9 +49,9 @@ constexpr Shape kMany{400, 12000};
 constexpr Shape kLong{48, 99000};
 constexpr std::size_t kBigLine = 300u << 20;
 
-fs::path g_root;             // the scratch directory
-fs::path g_record, g_long, g_big;  // the record files
-std::uintmax_t g_bytes = 0;  // size of the record file of many channels
+fs::path g_root;                          // the scratch directory
+fs::path g_record, g_long, g_big;         // the record files
+std::uintmax_t g_bytes = 0;               // size of the record file of many channels
 std::map<std::string, double> g_seconds;  // mean wall time of each contender, by name
 
 // Keeps the bench, and whatever it starts (threads, commands), to the first core it may run on
@@ -199,7 +199,8 @@ void split_all(const fs::path& record, Way way = Way::Full) {
   choice.all_channels = true;
   // The record file lies in the scratch directory, one level up: a name of at most 12 characters.
   try {
-    split_file(r, "../" + record.filename().string(), in, chan, 0, r.splitter().split_state(), r.splitter().dating(), choice);
+    split_file(r, "../" + record.filename().string(), in, chan, 0, r.splitter().split_state(), r.splitter().dating(),
+               choice);
   } catch (const Stop& s) {
     // Only the bench's own driver looks at a stop, as main does for the program.
     fail("split stopped:\n" + con.prev + "\n" + con.last + "\n" + s.text);
@@ -221,7 +222,8 @@ void contend(benchmark::State& state, const char* name, const char* dir, std::si
   for (auto _ : state) {
     state.PauseTiming();
     fresh_dir(dir);
-    struct rusage s0 {}, c0 {}, s1 {}, c1 {};
+    struct rusage s0 {
+    }, c0{}, s1{}, c1{};
     ::getrusage(RUSAGE_SELF, &s0);
     ::getrusage(RUSAGE_CHILDREN, &c0);
     const auto t0 = std::chrono::steady_clock::now();
@@ -276,8 +278,10 @@ struct WayCase {
   Way way;
 };
 const WayCase kWays[] = {
-    {"split, 1 thread", &g_record, kMany, Way::OneThread}, {"split, no ahead", &g_record, kMany, Way::NoReadAhead},
-    {"split, long", &g_long, kLong, Way::Full},            {"long, 1 thread", &g_long, kLong, Way::OneThread},
+    {"split, 1 thread", &g_record, kMany, Way::OneThread},
+    {"split, no ahead", &g_record, kMany, Way::NoReadAhead},
+    {"split, long", &g_long, kLong, Way::Full},
+    {"long, 1 thread", &g_long, kLong, Way::OneThread},
     {"long, no ahead", &g_long, kLong, Way::NoReadAhead},
 };
 
@@ -302,7 +306,8 @@ void BM_SplitOneCore(benchmark::State& state) {
 // line looked at. It shows what creating and filling that many files costs by itself; cat copies
 // into one file and, where the file system allows it, inside the kernel.
 void BM_SplitBySize(benchmark::State& state) {
-  contend(state, "split -n", "bysize", kMany.channels, [] { run("split -n " + std::to_string(kMany.channels) + " '" + g_record.string() + "'"); });
+  contend(state, "split -n", "bysize", kMany.channels,
+          [] { run("split -n " + std::to_string(kMany.channels) + " '" + g_record.string() + "'"); });
 }
 
 // The peak resident size of the program splitting a record file (or answering "where?", for the
@@ -386,7 +391,8 @@ int main(int argc, char** argv) {
   benchmark::AddCustomContext("record_file_MB", std::to_string(g_bytes / 1000000));
   benchmark::RegisterBenchmark("BM_CatLong", BM_CatLong)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
   for (const WayCase& w : kWays)
-    benchmark::RegisterBenchmark(w.name, [w](benchmark::State& st) { BM_SplitWay(st, w.name, w.record, w.shape, w.way); })
+    benchmark::RegisterBenchmark(w.name,
+                                 [w](benchmark::State& st) { BM_SplitWay(st, w.name, w.record, w.shape, w.way); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);

@@ -40,13 +40,13 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "support/memory_disk.h"
 #include "platform/platform.h"
 #include "run.h"
 #include "run_program.h"
 #include "splitter/run_driver.h"
-#include "support/fake_console.h"
 #include "support/fake_clock.h"
+#include "support/fake_console.h"
+#include "support/memory_disk.h"
 
 namespace {
 
@@ -62,7 +62,8 @@ const char* const kNames[] = {
     // channel files a split may want to make, and other files of the user's
     "chan001.v2", "CHAN002.V2", "chan003.v1", "notes.txt", "sub"};
 
-const char* const kPatterns[] = {"*.v2", "*.V1", "*", "*.*", "?.v2", "sub/*.v2", "/nowhere/*.v2", "*.v[", "a*", "*.log"};
+const char* const kPatterns[] = {"*.v2",     "*.V1",          "*",    "*.*", "?.v2",
+                                 "sub/*.v2", "/nowhere/*.v2", "*.v[", "a*",  "*.log"};
 const char* const kChanWords[] = {"chan001", "chan2", "chan03", "chan999", "chan0", "chanx", "chan-1", "chan1000"};
 const char* const kTraceWords[] = {"ktest=0", "ktest=1", "ktest=2", "ktest=3", "ktest=9", "ktest=x", "ktest="};
 const char* const kAnswering[] = {"--help", "-h", "/?", "--version", "--list", "--list=csv", "where?"};
@@ -72,8 +73,8 @@ bool is_work_file(const std::string& path) {
   if (path.find('/') != std::string::npos) return false;
   std::string n = path;
   for (char& ch : n) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  static const char* const work[] = {"splitwas.bad", "tessaron.log", "txt_from.fd",  "syscalls.log", "mesg2log.err",
-                                     "_error.msg",   "syscall.bat",  "batisrdy",     "syscallr.bsy", "time_err"};
+  static const char* const work[] = {"splitwas.bad", "tessaron.log", "txt_from.fd", "syscalls.log", "mesg2log.err",
+                                     "_error.msg",   "syscall.bat",  "batisrdy",    "syscallr.bsy", "time_err"};
   for (const char* w : work)
     if (n == w) return true;
   // The list files of the two listings, named for their unit.
@@ -172,10 +173,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (slash != std::string::npos) disk.mkdir(name.substr(0, slash));
     if (disk.stat(name).kind == Kind::Directory) continue;
     switch (kind % 4) {
-      case 0: disk.put(name, station(in, (kind & 32) != 0), FileStamp{1993, 3, 5, 14, 7, 9}); break;
-      case 1: disk.put(name, in.bytes(255), FileStamp{2001, 9, 9, 1, 46, 40}); break;
-      case 2: disk.mkdir(name); break;
-      default: disk.put(name, "", FileStamp{2010, 1, 1, 0, 0, 0}); break;
+      case 0:
+        disk.put(name, station(in, (kind & 32) != 0), FileStamp{1993, 3, 5, 14, 7, 9});
+        break;
+      case 1:
+        disk.put(name, in.bytes(255), FileStamp{2001, 9, 9, 1, 46, 40});
+        break;
+      case 2:
+        disk.mkdir(name);
+        break;
+      default:
+        disk.put(name, "", FileStamp{2010, 1, 1, 0, 0, 0});
+        break;
     }
   }
 
@@ -185,12 +194,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t w = in.byte();
     const unsigned which = w / 6;
     switch (w % 6) {
-      case 0: words.emplace_back(pick(kNames, which)); break;
-      case 1: words.emplace_back(pick(kPatterns, which)); break;
-      case 2: words.emplace_back(pick(kChanWords, which)); break;
-      case 3: words.emplace_back(pick(kTraceWords, which)); break;
-      case 4: words.emplace_back(pick(kAnswering, which)); break;
-      default: words.push_back(in.bytes(24)); break;
+      case 0:
+        words.emplace_back(pick(kNames, which));
+        break;
+      case 1:
+        words.emplace_back(pick(kPatterns, which));
+        break;
+      case 2:
+        words.emplace_back(pick(kChanWords, which));
+        break;
+      case 3:
+        words.emplace_back(pick(kTraceWords, which));
+        break;
+      case 4:
+        words.emplace_back(pick(kAnswering, which));
+        break;
+      default:
+        words.push_back(in.bytes(24));
+        break;
     }
   }
   if ((flags & 4) != 0) words.push_back("ktest=" + std::to_string(flags & 3));
@@ -233,9 +254,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (marker_made) {
     const auto m = after.nodes.find("SplitWas.bad");
     const bool kept = m != after.nodes.end();
-    const bool incomplete = std::any_of(con.lines.begin(), con.lines.end(), [](const std::string& l) {
-      return l.rfind("*Split incomplete", 0) == 0;
-    });
+    const bool incomplete = std::any_of(con.lines.begin(), con.lines.end(),
+                                        [](const std::string& l) { return l.rfind("*Split incomplete", 0) == 0; });
     const bool normal = returned && !incomplete;
     if (kept == normal) {
       const auto was = before.nodes.find("SplitWas.bad");

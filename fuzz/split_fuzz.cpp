@@ -46,8 +46,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -61,7 +61,6 @@
 #include "files/open_file.h"
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "support/memory_disk.h"
 #include "platform/platform.h"
 #include "platform/stop.h"
 #include "platform/system/worker_pool.h"
@@ -69,9 +68,10 @@
 #include "splitter/split_file.h"
 #include "splitter/split_report.h"
 #include "splitter/splitter.h"
-#include "support/fault_disk.h"
-#include "support/fake_console.h"
 #include "support/fake_clock.h"
+#include "support/fake_console.h"
+#include "support/fault_disk.h"
+#include "support/memory_disk.h"
 
 namespace {
 
@@ -152,7 +152,8 @@ struct FuzzRun {
   Platform platform;
   Run run{platform};
   explicit FuzzRun(const Way& way)
-      : disk(way.choppy), platform{disk, disk, con, clock, settings(way), {"tessaron", kRecordName}, "/usr/local/bin/tessaron"} {
+      : disk(way.choppy),
+        platform{disk, disk, con, clock, settings(way), {"tessaron", kRecordName}, "/usr/local/bin/tessaron"} {
     if (const unsigned workers = pool_workers(platform.settings); workers > 0)
       run.splitter().split_state().pool = kept_pool(workers);
     if (way.window > 0) run.splitter().split_state().window = way.window;
@@ -186,8 +187,8 @@ std::uint16_t take16(const std::uint8_t*& data, std::size_t& size) {
 using O = tessaron::Outcome;
 constexpr O kWriteErrors[] = {O::NoRoom, O::TooLarge, O::Other, O(O::Other, EDQUOT)};
 constexpr O kCloseErrors[] = {O::Other, O::NoRoom, O(O::Other, EDQUOT)};
-constexpr O kOpenErrors[] = {O::NoPermission,       O::NoRoom,   O::Other,           O::TooManyOpen,
-                             O(O::Other, ENFILE), O::ReadOnly, O(O::Other, EDQUOT), O::NotPermitted};
+constexpr O kOpenErrors[] = {O::NoPermission, O::NoRoom,           O::Other,       O::TooManyOpen, O(O::Other, ENFILE),
+                             O::ReadOnly,     O(O::Other, EDQUOT), O::NotPermitted};
 
 template <std::size_t N>
 tessaron::Outcome error_of(const tessaron::Outcome (&errors)[N], unsigned pick) {
@@ -203,10 +204,20 @@ DiskFault take_fault(const std::uint8_t*& data, std::size_t& size) {
   --size;
   const unsigned pick = b >> 4;
   switch (b & 3) {
-    case 0: return f;
-    case 1: f.op = DiskFault::Op::Write; f.err = error_of(kWriteErrors, pick); break;
-    case 2: f.op = DiskFault::Op::Close; f.err = error_of(kCloseErrors, pick); break;
-    default: f.op = DiskFault::Op::Open; f.err = error_of(kOpenErrors, pick); break;
+    case 0:
+      return f;
+    case 1:
+      f.op = DiskFault::Op::Write;
+      f.err = error_of(kWriteErrors, pick);
+      break;
+    case 2:
+      f.op = DiskFault::Op::Close;
+      f.err = error_of(kCloseErrors, pick);
+      break;
+    default:
+      f.op = DiskFault::Op::Open;
+      f.err = error_of(kOpenErrors, pick);
+      break;
   }
   f.made_new = (b & 4) == 0;
   f.every = (b & 8) != 0;
@@ -296,8 +307,7 @@ Outcome split_once(const Way& way, Choice c, std::string_view record) {
   // The record file lies where the name leads; a name that leads to a directory (or to the
   // working directory itself) finds no record file there.
   const std::string path = MemoryDisk::norm(r.names.host(c.name));
-  if (!path.empty() && f.disk.stat(path).kind != Kind::Directory)
-    f.disk.put(path, std::string(record), c.stamp);
+  if (!path.empty() && f.disk.stat(path).kind != Kind::Directory) f.disk.put(path, std::string(record), c.stamp);
   if (c.room >= 0) f.disk.capacity = static_cast<long long>(record.size()) + c.room;
 
   Outcome out;
@@ -317,7 +327,8 @@ Outcome split_once(const Way& way, Choice c, std::string_view record) {
     in_lu = nextlu(r);
     chan_lu = nextlu(r);
     write_report_header(r);
-    out.shortfall = split_file(r, c.name, in_lu, chan_lu, c.ktest, r.splitter().split_state(), r.splitter().dating(), c.channels);
+    out.shortfall =
+        split_file(r, c.name, in_lu, chan_lu, c.ktest, r.splitter().split_state(), r.splitter().dating(), c.channels);
     // The run driver removes the marker only where the split did all it was asked and the
     // report is on the disk in full.
     out.marker = !out.shortfall.empty() || r.files.flush(report_lu) != IoStatus::Ok;

@@ -12,8 +12,15 @@
 namespace tessaron {
 
 Run::Run(Platform& p)
-    : os(p), settings(p.settings), con(p.console), clock(p.clock), names(p.disk, p.dirs, settings.drives), files(names), interpreter(names, p.console),
-      runner([this](std::string_view c) { return interpreter.run(c); }), splitter_(std::make_unique<Splitter>()) {}
+    : os(p),
+      settings(p.settings),
+      con(p.console),
+      clock(p.clock),
+      names(p.disk, p.dirs, settings.drives),
+      files(names),
+      interpreter(names, p.console),
+      runner([this](std::string_view c) { return interpreter.run(c); }),
+      splitter_(std::make_unique<Splitter>()) {}
 
 Run::~Run() = default;
 

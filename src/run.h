@@ -14,6 +14,8 @@
 
 // Only the routines' state, never the routines: a change to one routine's header rebuilds only
 // what calls that routine.
+#include "calendar/clock_reading_state.h"
+#include "calendar/local_time_state.h"
 #include "diagnostics/failure_line_state.h"
 #include "diagnostics/mesag_state.h"
 #include "diagnostics/mesag_to_log_state.h"
@@ -21,8 +23,6 @@
 #include "files/nextlu_state.h"
 #include "files/open_file_state.h"
 #include "files/system_call_state.h"
-#include "calendar/local_time_state.h"
-#include "calendar/clock_reading_state.h"
 #include "listing/get_filenames_state.h"
 #include "listing/len_file_state.h"
 

@@ -38,8 +38,9 @@ bool setting_is(const char* name, const char* value) {
 int main(int argc, char** argv) {
   tessaron::RealPlatform os(argc, argv);
   SwitchedDirs dirs(!setting_is("BENCH_KEEP_LISTINGS", "0"));
-  dirs.set_listing_threads(setting_is("BENCH_LISTING_THREADS", "1") ? 1u
-                                                                     : std::max(1u, tessaron::pool_workers(os.platform.settings)));
-  tessaron::Platform p{os.platform.disk, dirs, os.console, os.clock, os.platform.settings, os.platform.args, os.platform.exe_path};
+  dirs.set_listing_threads(
+      setting_is("BENCH_LISTING_THREADS", "1") ? 1u : std::max(1u, tessaron::pool_workers(os.platform.settings)));
+  tessaron::Platform p{os.platform.disk,    dirs, os.console, os.clock, os.platform.settings, os.platform.args,
+                       os.platform.exe_path};
   return tessaron::run_process(p);
 }

@@ -40,8 +40,8 @@ void read_clock(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr, 
 // The clock read as it is. The date is read before the time, so a reading taken just at midnight
 // can show the new day with the old hour 23; such a reading is written down in "time_err" and
 // the previous day is returned instead.
-float system_time(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr, std::int32_t& hr,
-                  std::int32_t& min, std::int32_t& sec, std::int32_t& hund) {
+float system_time(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr, std::int32_t& hr, std::int32_t& min,
+                  std::int32_t& sec, std::int32_t& hund) {
   ClockState& s = r.clock_reading;
   read_clock(r, day, mon, yr, hr, min, sec, hund);
 
@@ -56,8 +56,8 @@ float system_time(Run& r, std::int32_t& day, std::int32_t& mon, std::int32_t& yr
       r.files.write_line(s.err_lu, "     " + reading(s.day, s.mon, s.yr, s.hr, s.min, s.sec, s.hund));
       r.files.write_line(s.err_lu, "     " + reading(day, mon, yr, hr, min, sec, hund));
       const DateTime again = r.clock.now();
-      r.files.write_line(s.err_lu, "     Re-call of gettim yields: " +
-                                       time_of(again.hour, again.minute, again.second, again.hund));
+      r.files.write_line(
+          s.err_lu, "     Re-call of gettim yields: " + time_of(again.hour, again.minute, again.second, again.hund));
       r.files.close(s.err_lu);
       // Going back to the previous day across the end of a month (day 1 after day 31) takes the
       // previous reading's month and year too, so that the date returned is a real one.

@@ -5,8 +5,8 @@
 
 #include "diagnostics/mesag.h"
 #include "files/console_questions.h"
-#include "platform/text/fields.h"
 #include "platform/dos/file_search.h"
+#include "platform/text/fields.h"
 #include "platform/text/text.h"
 #include "run.h"
 

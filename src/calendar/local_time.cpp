@@ -81,16 +81,15 @@ void read_zone_file(Run& r, LocalTimeState& s) {
 }
 
 struct ZoneRow {
-  double lon_from, lon_to;  // from <= lon < to
+  double lon_from, lon_to;      // from <= lon < to
   double lat_above, lat_below;  // lat_above < lat < lat_below
   const char* zone;
   std::int32_t shift;
 };
 
 constexpr ZoneRow kZones[] = {
-    {-85, -67, -1e9, 1e9, "E_T", -5},   {-102, -85, -1e9, 1e9, "C_T", -6},
-    {-114, -102, -1e9, 1e9, "M_T", -7}, {-130, -114, -1e9, 1e9, "P_T", -8},
-    {-180, -130, 48, 1e9, "A_T", -9},   {-180, -130, 0, 48, "H_T", -10},
+    {-85, -67, -1e9, 1e9, "E_T", -5},   {-102, -85, -1e9, 1e9, "C_T", -6}, {-114, -102, -1e9, 1e9, "M_T", -7},
+    {-130, -114, -1e9, 1e9, "P_T", -8}, {-180, -130, 48, 1e9, "A_T", -9},  {-180, -130, 0, 48, "H_T", -10},
 };
 
 }  // namespace
@@ -152,8 +151,8 @@ std::int32_t local_time(Run& r, float& lat, float& lon, std::int32_t& day, std::
   }
   assign(zone, name);
   if (s.trace && std::fabs(lat) >= 91) {
-    show(r.con, FreeForm().t("PcTimZone,timeZone, nHr&minShift=").t(s.pc_zone).t(",").t(zone).i(s.hr_shift).i(
-                    s.min_shift));
+    show(r.con,
+         FreeForm().t("PcTimZone,timeZone, nHr&minShift=").t(s.pc_zone).t(",").t(zone).i(s.hr_shift).i(s.min_shift));
   }
 
   std::int32_t wd = day, wm = mon, wy = yr, wh = hr, wmin = min;

@@ -45,9 +45,8 @@ bool plain(char c) {
 // digits than that, where after "\x" some read every hexadecimal digit that follows ("\x1bA").
 std::string shell_word(std::string_view word) {
   if (std::all_of(word.begin(), word.end(), plain)) return std::string(word);
-  const bool control = std::any_of(word.begin(), word.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
-  });
+  const bool control =
+      std::any_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
   std::string out = control ? "$'" : "'";
   for (const char c : word) {
     const auto u = static_cast<unsigned char>(c);

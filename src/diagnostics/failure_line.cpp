@@ -34,8 +34,8 @@ std::string failure_line(const FailureState& f, std::string_view dir) {
   if (!f.writing.empty()) line += " (" + f.writing + " incomplete)";
   if (!f.not_in_full.empty()) line += "; before it not split in full: " + joined(f.not_in_full);
   if (f.not_reached > 0)
-    line += "; " + std::to_string(f.not_reached) + (f.not_reached == 1 ? " record file" : " record files") +
-            " not reached";
+    line +=
+        "; " + std::to_string(f.not_reached) + (f.not_reached == 1 ? " record file" : " record files") + " not reached";
   return line;
 }
 

@@ -17,7 +17,7 @@ namespace tessaron {
 namespace {
 
 constexpr const char* kMsgFile = "_error.msg";
-constexpr std::size_t kMaxSlashes = 100;  // leading "/" counted at most
+constexpr std::size_t kMaxSlashes = 100;    // leading "/" counted at most
 constexpr std::size_t kFileBlankLine = 80;  // blanks in the first line of a file's blank line
 
 void trace(Run& r, const FreeForm& ff) { show(r.con, ff); }

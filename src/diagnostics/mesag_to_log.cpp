@@ -20,7 +20,9 @@ constexpr std::size_t kLineLength = 125;  // the log line
 constexpr std::size_t kCutLength = 123;   // a stamped line that was too long is cut to this
 constexpr const char* kDefaultName = "mesg2log.err";
 
-void send(Run& r, std::string_view text, std::int32_t where) { mesag(r, text, static_cast<const std::int32_t&>(where)); }
+void send(Run& r, std::string_view text, std::int32_t where) {
+  mesag(r, text, static_cast<const std::int32_t&>(where));
+}
 
 // Until an initialization names the log file, the first line or control call takes a unit and
 // the default name, and offers the unit to the router as its output unit.

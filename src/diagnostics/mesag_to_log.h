@@ -11,7 +11,7 @@ struct Run;
 
 // kontrol values with a meaning of their own (0 to 2 are the router's where-codes, and values
 // above 2 other than these are sent as 2; a negative one comes with an initialization).
-inline constexpr std::int32_t kLogAndStop = 4;  // write the line, then end the run
+inline constexpr std::int32_t kLogAndStop = 4;   // write the line, then end the run
 inline constexpr std::int32_t kLogControl = 10;  // a control call: "open" or "close" the log file
 
 // Writes a log line, or handles a request ("Set ktest", "Initialize...") or a control call

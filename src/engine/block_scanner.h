@@ -8,29 +8,29 @@
 #include <string>
 #include <string_view>
 
-#include "platform/io_status.h"
 #include "engine/block_header.h"
 #include "engine/record_reader.h"
+#include "platform/io_status.h"
 
 namespace tessaron {
 
 // What the scanner found where a block's header was to be.
 struct BlockHead {
   enum class Kind {
-    Block,        // a block's header: volume, station line and station-channel number below
-    Tail,         // the file ended before ten more header lines (lines read, cut: any with text)
-    ReadError,    // the file could not be read (status)
-    TooMany,      // a block past the most a record file holds
-    NotRecord,    // header line 1 names no volume
-    BadStation,   // the station-channel field is no number (bad_field, on station_line)
+    Block,       // a block's header: volume, station line and station-channel number below
+    Tail,        // the file ended before ten more header lines (lines read, cut: any with text)
+    ReadError,   // the file could not be read (status)
+    TooMany,     // a block past the most a record file holds
+    NotRecord,   // header line 1 names no volume
+    BadStation,  // the station-channel field is no number (bad_field, on station_line)
   };
   Kind kind = Kind::Block;
-  int block = 0;           // the block's number, counted from 1
-  int lines = 0;           // Tail: the header lines read
-  bool cut = false;        // Tail: those lines hold text, a block cut short
+  int block = 0;                   // the block's number, counted from 1
+  int lines = 0;                   // Tail: the header lines read
+  bool cut = false;                // Tail: those lines hold text, a block cut short
   IoStatus status = IoStatus::Ok;  // ReadError: the reader's status
-  int volume = -1;         // Block, BadStation
-  int station_line = 0;    // Block, BadStation: the header line (from 1) of the station field
+  int volume = -1;                 // Block, BadStation
+  int station_line = 0;            // Block, BadStation: the header line (from 1) of the station field
   std::int32_t sta_chn = 0;
   std::string_view bad_field;  // BadStation: the field as it stands, in header(station_line)
 };
@@ -39,9 +39,9 @@ struct BlockHead {
 struct BlockBody {
   enum class End { EndLine, EndOfFile, ReadError, NoEndLine };
   End end = End::EndLine;
-  int line = 0;            // the end line's number, or that of the line that could not be read
+  int line = 0;                    // the end line's number, or that of the line that could not be read
   IoStatus status = IoStatus::Ok;  // ReadError: the reader's status
-  long data_lines = 0;     // lines between the header and the end line (or where the block ended)
+  long data_lines = 0;             // lines between the header and the end line (or where the block ended)
 };
 
 class BlockScanner {

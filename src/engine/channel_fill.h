@@ -16,20 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/bytes.h"
+#include "engine/block_header.h"
 #include "platform/disk.h"
 #include "platform/io_status.h"
 #include "platform/system/worker_pool.h"
-#include "engine/block_header.h"
+#include "platform/text/bytes.h"
 
 namespace tessaron {
 
 // A stretch of the record file read into memory; shared by the reader and the jobs that write
 // from it, and free again when the last of them is done with it.
 struct Window {
-  Bytes bytes;              // room of the window size, made at first use
-  std::size_t len = 0;      // bytes read into it
-  int users = 0;            // guarded by the pool's lock
+  Bytes bytes;          // room of the window size, made at first use
+  std::size_t len = 0;  // bytes read into it
+  int users = 0;        // guarded by the pool's lock
 };
 
 // A fixed set of windows: what a split holds of the record file at most. The memory of the

@@ -1,11 +1,11 @@
 #include "engine/record_reader.h"
 
+#include <string.h>
 #include <algorithm>
 #include <cstring>
-#include <string.h>
 
-#include "platform/dos/file_layer.h"
 #include "engine/line_scan.h"
+#include "platform/dos/file_layer.h"
 
 namespace tessaron {
 

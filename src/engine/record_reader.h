@@ -2,17 +2,17 @@
 // file takes can be handed to its job as pieces of those windows instead of being copied out.
 #pragma once
 
-#include <cstddef>
 #include <condition_variable>
-#include <mutex>
+#include <cstddef>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/channel_fill.h"
 #include "platform/disk.h"
 #include "platform/io_status.h"
-#include "engine/channel_fill.h"
 
 namespace tessaron {
 
@@ -70,7 +70,7 @@ class RecordReader {
   bool eof_ = false, last_crlf_ = false;
   Outcome err_;
   ChannelJob* job_ = nullptr;
-  bool job_crlf_ = false;  // job_'s channel file ends its lines with CRLF
+  bool job_crlf_ = false;                        // job_'s channel file ends its lines with CRLF
   std::size_t piece_begin_ = 0, piece_end_ = 0;  // gathered for job_ in cur_
   // The lines gathered in [piece_begin_, plain_end_) are all ones job_'s channel file takes
   // unchanged.

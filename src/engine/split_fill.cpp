@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/dos/file_layer.h"
 #include "engine/split_state.h"
+#include "platform/dos/file_layer.h"
 
 namespace tessaron {
 
@@ -41,11 +41,15 @@ std::size_t window_size(std::size_t asked, const WorkerPool& pool) {
 
 }  // namespace
 
-SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window,
-                     FillPace& pace, bool read_ahead)
-    : files_(files), disk_(disk), ahead_(files_ahead(disk.open_files_left())), pace_(pace),
+SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window, FillPace& pace,
+                     bool read_ahead)
+    : files_(files),
+      disk_(disk),
+      ahead_(files_ahead(disk.open_files_left())),
+      pace_(pace),
       pool_(pool ? *pool : no_workers_),
-      windows_(window_count(pool_), window_size(window, pool_)), reader_(in, windows_) {
+      windows_(window_count(pool_), window_size(window, pool_)),
+      reader_(in, windows_) {
   reader_.between = [this] { between_windows(); };
   // With a worker to spare, the record file is read ahead on one.
   if (pool_.threads() >= 2 && read_ahead) reader_.read_ahead_on(pool_);
@@ -95,8 +99,8 @@ void SplitFill::between_windows() {
   if (pace_.open_files() > mine && tight()) pace_.catch_up_to(mine);
 }
 
-std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header,
-                                             bool& taken, IoStatus& made) {
+std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header, bool& taken,
+                                             IoStatus& made) {
   // Not too many files ahead, and none where the disk is close to full. The steps run from
   // here, inside the plan's call, and may end the run.
   pace_.catch_up_to(ahead_ - 1);

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/channel_fill.h"
+#include "engine/record_reader.h"
 #include "platform/disk.h"
 #include "platform/io_status.h"
 #include "platform/system/worker_pool.h"
-#include "engine/channel_fill.h"
-#include "engine/record_reader.h"
 
 namespace tessaron {
 
@@ -67,8 +67,8 @@ class SplitFill {
   // at once on the run's thread. The steps still to come (pace) are caught up with between
   // windows and before a file is made, so that no more than a few files are in flight. Without
   // read_ahead no worker reads the record file ahead (only for measuring what that gains).
-  SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window_size,
-            FillPace& pace, bool read_ahead = true);
+  SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* pool, std::size_t window_size, FillPace& pace,
+            bool read_ahead = true);
   // No fill is left writing, and the files never handed over are removed: their turn never came.
   ~SplitFill();
   SplitFill(const SplitFill&) = delete;

@@ -13,8 +13,8 @@
 #include <variant>
 
 #include "engine/block_scanner.h"
-#include "engine/split_state.h"
 #include "engine/split_fill.h"
+#include "engine/split_state.h"
 
 namespace tessaron {
 
@@ -22,51 +22,50 @@ namespace tessaron {
 // nothing of the pass's state but what it names, and the one place that does them (the acts
 // the queue is handed, splitter/run_steps.h) is the only code that reaches the run.
 namespace step {
-struct ReadFailed {};                      // the record file could not be read
-struct FileEnd {                           // the file ended after `blocks` blocks
-  bool cut = false;                        // lines with text after the last block
-  int lines = 0;                           // how many lines followed it
+struct ReadFailed {};  // the record file could not be read
+struct FileEnd {       // the file ended after `blocks` blocks
+  bool cut = false;    // lines with text after the last block
+  int lines = 0;       // how many lines followed it
   int blocks = 0;
 };
 struct TooManyBlocks {};
 struct NotRecord {};
-struct BadStation {                        // the station-channel field is no number
-  int line = 0;                            // its header line
-  std::string text;                        // that header line
+struct BadStation {  // the station-channel field is no number
+  int line = 0;      // its header line
+  std::string text;  // that header line
 };
-struct Trace {                             // with the trace on: the block's volume and number
+struct Trace {  // with the trace on: the block's volume and number
   int volume = 0;
   std::int32_t sta_chn = 0;
-  std::string text;                        // the station-channel header line
+  std::string text;  // the station-channel header line
 };
-struct Line41 {                            // with the trace on: line 41 of the block
+struct Line41 {  // with the trace on: line 41 of the block
   std::string text;
 };
-struct Exists {                            // a channel file of the name exists already
+struct Exists {  // a channel file of the name exists already
   std::string chan;
 };
-struct Open {                              // the block's channel file is opened on the unit
+struct Open {  // the block's channel file is opened on the unit
   std::string chan;
   bool crlf = false;
-  std::shared_ptr<ChannelFile> file;       // null when it could not be made
-  IoStatus made = IoStatus::Ok;            // then why not
+  std::shared_ptr<ChannelFile> file;  // null when it could not be made
+  IoStatus made = IoStatus::Ok;       // then why not
 };
-struct Close {                             // the file is complete: closed, dated, cursor moved on
+struct Close {  // the file is complete: closed, dated, cursor moved on
   std::string chan;
   std::shared_ptr<ChannelFile> file;
-  ChannelCursor after;                     // the channel cursor after this block
+  ChannelCursor after;  // the channel cursor after this block
 };
-struct BlockStop {                         // the block ended otherwise than with its end line
-  std::string chan;                        // its channel file, empty when none is written
+struct BlockStop {   // the block ended otherwise than with its end line
+  std::string chan;  // its channel file, empty when none is written
   std::shared_ptr<ChannelFile> file;
   BlockBody body;
   int block = 0;
 };
 }  // namespace step
 
-using SplitStep = std::variant<step::ReadFailed, step::FileEnd, step::TooManyBlocks, step::NotRecord,
-                               step::BadStation, step::Trace, step::Line41, step::Exists, step::Open, step::Close,
-                               step::BlockStop>;
+using SplitStep = std::variant<step::ReadFailed, step::FileEnd, step::TooManyBlocks, step::NotRecord, step::BadStation,
+                               step::Trace, step::Line41, step::Exists, step::Open, step::Close, step::BlockStop>;
 
 // What is done of each step, on the run's thread (splitter/run_steps.h): the one side of the
 // steps that reaches the run. Both calls may end the run (a stop thrown through the caller).

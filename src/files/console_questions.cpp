@@ -52,8 +52,7 @@ std::string ask_reply(Run& r, std::string_view question, std::size_t len) {
 // included, and the trailing blanks stay as they are.
 void upper_case(std::string& text) {
   const std::size_t n = sig_len(text);
-  for (std::size_t k = 0; k < n; ++k)
-    text[k] = ascii_upper(text[k]);
+  for (std::size_t k = 0; k < n; ++k) text[k] = ascii_upper(text[k]);
 }
 
 }  // namespace tessaron

@@ -6,9 +6,9 @@
 #include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
 #include "files/console_questions.h"
+#include "platform/stop.h"
 #include "platform/text/fields.h"
 #include "platform/text/free_form.h"
-#include "platform/stop.h"
 #include "platform/text/text.h"
 #include "run.h"
 
@@ -24,7 +24,7 @@ struct Dialect {
   bool older;              // opnfil: its own trace lines, no "Input" status trace
   std::size_t mode_chars;  // characters of the mode argument folded and compared
   bool knows_scratch;
-  bool stops_on_refusal;   // open_file ends the run when an existing output file is kept
+  bool stops_on_refusal;  // open_file ends the run when an existing output file is kept
   const char* already_open;
   const char* unit_in_use;
   const char* stop_after_checks;
@@ -34,14 +34,17 @@ struct Dialect {
   const char* append_missing;
   const char* append_failed;
   const char* invalid_overwrite;
-  const char* refused;     // opnfil's report of an existing output file that is kept
+  const char* refused;  // opnfil's report of an existing output file that is kept
   const char* write_failed;
   const char* bad_mode;
   const char* stop_at_exit;
 };
 
 constexpr Dialect kOpenFile{
-    false, 7, true, true,
+    false,
+    7,
+    true,
+    true,
     "*open_file: Error - File already open: ",
     "*open_file: Unit in use-cant open file: ",
     "Terminating in open_file",
@@ -58,7 +61,10 @@ constexpr Dialect kOpenFile{
 };
 
 constexpr Dialect kOpnfil{
-    true, 6, false, false,
+    true,
+    6,
+    false,
+    false,
     "*Opnfil: Error - File already open: ",
     "*Opnfil: Unit in use, cannot open file: ",
     "Terminating in opnfil()",
@@ -88,8 +94,16 @@ class OpenCall {
  public:
   OpenCall(Run& r, const Dialect& d, std::int32_t ktest, std::int32_t lu, std::string_view filename,
            std::string_view mode, std::int32_t kontrl)
-      : r_(r), d_(d), ktest_(ktest), lu_(lu), filename_(filename), mode_(mode), kontrl_(kontrl),
-        action_(kontrl % 10), overwrite_(kontrl / 10), name_(fixed(filename, kMessageName)) {}
+      : r_(r),
+        d_(d),
+        ktest_(ktest),
+        lu_(lu),
+        filename_(filename),
+        mode_(mode),
+        kontrl_(kontrl),
+        action_(kontrl % 10),
+        overwrite_(kontrl / 10),
+        name_(fixed(filename, kMessageName)) {}
 
   std::int32_t run() {
     if (ktest_ >= 2) entry_trace();
@@ -195,8 +209,7 @@ class OpenCall {
       if (overwrite_ <= 1) {
         ierr = kOpenNotWritten;
       } else if (overwrite_ == 2) {
-        const std::string question =
-            "Output file " + quoted(trimmed(name_)) + " already exists." + "  Overwrite it?";
+        const std::string question = "Output file " + quoted(trimmed(name_)) + " already exists." + "  Overwrite it?";
         // With nobody there to answer, the file is kept: a library routine never empties a
         // user's file on a question that no one has seen.
         if (!ask_yes(r_, question, false)) {
@@ -257,11 +270,11 @@ class OpenCall {
   std::int32_t ktest_, lu_;
   std::string_view filename_, mode_;
   std::int32_t kontrl_;
-  std::int32_t action_;     // kontrl mod 10: 1 makes every failure stop the run
-  std::int32_t overwrite_;  // kontrl div 10: what to do with an existing output file
-  std::string name_;        // the file name as messages show it
+  std::int32_t action_;             // kontrl mod 10: 1 makes every failure stop the run
+  std::int32_t overwrite_;          // kontrl div 10: what to do with an existing output file
+  std::string name_;                // the file name as messages show it
   IoStatus status_ = IoStatus::Ok;  // I/O status of the open
-  bool at_once_ = false;    // a declined overwrite with error action 2 returns with no more ado
+  bool at_once_ = false;            // a declined overwrite with error action 2 returns with no more ado
 };
 
 }  // namespace

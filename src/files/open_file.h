@@ -13,13 +13,13 @@ namespace tessaron {
 struct Run;
 
 // The kontrl values the program's callers pass: 10 x the overwrite option + the error action.
-inline constexpr std::int32_t kOpenOrStop = 1;     // any failure stops the run
-inline constexpr std::int32_t kOpenOrReturn = 2;   // a failure comes back as the error code
-inline constexpr std::int32_t kAskOrStop = 21;     // an existing output file: ask first; a "no"
-                                                   // or any failure stops the run
-inline constexpr std::int32_t kAskOrReturn = 22;   // ask first; a "no" returns kOpenNotWritten (3) at once
-inline constexpr std::int32_t kOverwrite = 42;     // an existing output file is overwritten without
-                                                   // asking; a failure comes back as the error code
+inline constexpr std::int32_t kOpenOrStop = 1;    // any failure stops the run
+inline constexpr std::int32_t kOpenOrReturn = 2;  // a failure comes back as the error code
+inline constexpr std::int32_t kAskOrStop = 21;    // an existing output file: ask first; a "no"
+                                                  // or any failure stops the run
+inline constexpr std::int32_t kAskOrReturn = 22;  // ask first; a "no" returns kOpenNotWritten (3) at once
+inline constexpr std::int32_t kOverwrite = 42;    // an existing output file is overwritten without
+                                                  // asking; a failure comes back as the error code
 
 // What an open came to: the openers' error codes. The two checks before an open add up, so a
 // file already open on a unit in use gives kAlreadyOpen + kUnitInUse (10).

@@ -18,9 +18,9 @@ namespace tessaron {
 
 namespace {
 
-constexpr std::size_t kHomeLen = 40;     // the home directory is cut to this
-constexpr std::size_t kNameLen = 60;     // each handshake file name is cut to this
-constexpr int kPolls = 40;               // polls of a marker file: 40 x 0.25 s = 10 s
+constexpr std::size_t kHomeLen = 40;  // the home directory is cut to this
+constexpr std::size_t kNameLen = 60;  // each handshake file name is cut to this
+constexpr int kPolls = 40;            // polls of a marker file: 40 x 0.25 s = 10 s
 constexpr float kPollSecs = 0.25f;
 
 void initialize(Run& r, std::string_view cmd, std::string_view dosType, std::int32_t ktest) {
@@ -74,8 +74,8 @@ bool wait_gone(Run& r, std::string_view name, int& n) {
 }
 
 std::string waited(std::string_view what, int n) {
-  return std::string("  secs waited for ") + std::string(what) + " to be deleted:" +
-         real_field(static_cast<double>(n) * 0.25, 4, 1);
+  return std::string("  secs waited for ") + std::string(what) +
+         " to be deleted:" + real_field(static_cast<double>(n) * 0.25, 4, 1);
 }
 
 // Hands the command to the outside batch runner: the batch file, then the ready marker, then
@@ -108,7 +108,8 @@ std::int32_t handshake(Run& r, std::string_view command, CommandRunner& runner, 
 
   runner("echo >" + std::string(trimmed(s.ready_name)) + " ");
   if (ktest >= 2)
-    show(r.con, FreeForm().t("  sysCall.bat and BatIsRdy written; wait for BatIsRdy and then sysCallr.Bsy to be deleted"));
+    show(r.con,
+         FreeForm().t("  sysCall.bat and BatIsRdy written; wait for BatIsRdy and then sysCallr.Bsy to be deleted"));
 
   int n = 0;
   const bool taken = wait_gone(r, s.ready_name, n);

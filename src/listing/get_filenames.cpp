@@ -15,10 +15,10 @@
 #include "listing/work_files.h"
 #include "platform/console.h"
 #include "platform/dos/dos_names.h"
-#include "platform/text/fields.h"
 #include "platform/dos/interpreter.h"
 #include "platform/dos/listable_name.h"
 #include "platform/stop.h"
+#include "platform/text/fields.h"
 #include "platform/text/text.h"
 #include "run.h"
 
@@ -26,9 +26,9 @@ namespace tessaron {
 
 namespace {
 
-constexpr std::size_t kNameLen = 12;     // a listed file name is at least this long, blank padded
-constexpr std::size_t kCmdLen = 70;      // the command as the trace shows it
-constexpr std::size_t kShownLen = 60;    // a line of the list file as the trace shows it
+constexpr std::size_t kNameLen = 12;   // a listed file name is at least this long, blank padded
+constexpr std::size_t kCmdLen = 70;    // the command as the trace shows it
+constexpr std::size_t kShownLen = 60;  // a line of the list file as the trace shows it
 // A line of the list file: a file's name is at most 255 characters, and the line of one that
 // cannot stand on a line holds it between two "/".
 constexpr std::size_t kLineLen = 257;
@@ -61,9 +61,9 @@ std::string_view directory_part(std::string_view pat) {
 // whole, with the pattern's directory part in front, blank padded to at least 12 characters; the
 // run's own work files are never among them, and every other name the listing gives is (a name
 // beginning with "." is matched only by a pattern beginning with one). The command interpreter
-// writes a bare, sorted directory listing into the list file "dir_fil$.NN" (NN the list unit), which is read back and then deleted, or kept from trace
-// level 2 on. No match, and a listing that fills every place of names, end the run; so at most
-// maximum - 1 names come back.
+// writes a bare, sorted directory listing into the list file "dir_fil$.NN" (NN the list unit), which is read back and
+// then deleted, or kept from trace level 2 on. No match, and a listing that fills every place of names, end the run; so
+// at most maximum - 1 names come back.
 //
 // A list file that cannot be read, or an old one that cannot be replaced, ends the run too.
 // The result is the count; the caller does not look at it.
@@ -122,8 +122,9 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
 
   const std::int32_t e = open_file(r, s.lu, list_name, "input", kOpenOrReturn);
   if (e != kOpenOk) {
-    end_run(r, std::string("In get_filenames, Stop: Err opening DIR file for \"") + std::string(pat) + "\":" +
-                   right_field(e, 4),
+    end_run(r,
+            std::string("In get_filenames, Stop: Err opening DIR file for \"") + std::string(pat) +
+                "\":" + right_field(e, 4),
             Reach::Log);
   }
 

@@ -10,9 +10,9 @@
 #include "files/nextlu.h"
 #include "files/open_file.h"
 #include "listing/fresh_list_file.h"
+#include "platform/stop.h"
 #include "platform/text/fields.h"
 #include "platform/text/free_form.h"
-#include "platform/stop.h"
 #include "platform/text/text.h"
 #include "run.h"
 

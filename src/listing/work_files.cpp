@@ -20,8 +20,8 @@ bool is_list_file(std::string_view n) {
 
 bool is_work_file(std::string_view name) {
   static constexpr std::string_view kNames[] = {
-      "SplitWas.bad", "Tessaron.log", "_error.msg",  "mesg2log.err", "sysCalls.log", "sysCall.bat",
-      "BatIsRdy",     "sysCallr.Bsy", "txt_from.fd", "time_err",
+      "SplitWas.bad", "Tessaron.log", "_error.msg",   "mesg2log.err", "sysCalls.log",
+      "sysCall.bat",  "BatIsRdy",     "sysCallr.Bsy", "txt_from.fd",  "time_err",
   };
   const std::string_view n = trimmed(name);
   for (std::string_view w : kNames)
@@ -38,12 +38,12 @@ std::string link_reason(const FileId& id) {
 std::optional<LinkedWorkFile> linked_work_file(const DosNames& names, bool listing) {
   struct Work {
     const char* what;
-    const char* name;  // a list file's stem and "??" for its unit
+    const char* name;   // a list file's stem and "??" for its unit
     bool listing_only;  // written only by a run that lists a pattern (its commands, their log)
   };
   static constexpr Work kWork[] = {
-      {"call log", "sysCalls.log", true},     {"list file", "dir_fil$.??", true},
-      {"log file", "mesg2log.err", true},     {"listing file", "dir_len$.??", true},
+      {"call log", "sysCalls.log", true},         {"list file", "dir_fil$.??", true},
+      {"log file", "mesg2log.err", true},         {"listing file", "dir_len$.??", true},
       {"FD.exe test file", "txt_from.fd", false},
   };
   Disk& disk = names.disk();

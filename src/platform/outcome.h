@@ -12,25 +12,25 @@ namespace tessaron {
 class Outcome {
  public:
   enum Name : unsigned char {
-    Ok,            // success (0)
-    Eof,           // the file layer's: a read found the end of its file (-1)
-    Missing,       // the file layer's: a file to be opened as existing does not exist (6416)
-    NotOpen,       // nothing open on the unit or the stream: the system's bad descriptor
-    NotFound,      // no file or directory of the name
-    NotADirectory, // a name on the way, or the one listed, is no directory
-    Exists,        // the name stands for something already
-    IsDirectory,   // a directory, where a file was meant
-    IsDevice,      // a pipe or a device, where a file was meant
-    IsLink,        // a symbolic link, which is not written through
-    HardLink,      // a file that has other names too, which is not written through
-    NoPermission,  // the file's permissions forbid it
-    NotPermitted,  // the system forbids it whatever the permissions
-    ReadOnly,      // the file system takes no writing
-    NoRoom,        // the disk is full
-    TooLarge,      // the file may not grow so far
-    TooManyOpen,   // the process has as many files open as it may
-    NoMemory,      // no memory for the work
-    Other,         // any other failure; its number tells which (an I/O error unless given)
+    Ok,             // success (0)
+    Eof,            // the file layer's: a read found the end of its file (-1)
+    Missing,        // the file layer's: a file to be opened as existing does not exist (6416)
+    NotOpen,        // nothing open on the unit or the stream: the system's bad descriptor
+    NotFound,       // no file or directory of the name
+    NotADirectory,  // a name on the way, or the one listed, is no directory
+    Exists,         // the name stands for something already
+    IsDirectory,    // a directory, where a file was meant
+    IsDevice,       // a pipe or a device, where a file was meant
+    IsLink,         // a symbolic link, which is not written through
+    HardLink,       // a file that has other names too, which is not written through
+    NoPermission,   // the file's permissions forbid it
+    NotPermitted,   // the system forbids it whatever the permissions
+    ReadOnly,       // the file system takes no writing
+    NoRoom,         // the disk is full
+    TooLarge,       // the file may not grow so far
+    TooManyOpen,    // the process has as many files open as it may
+    NoMemory,       // no memory for the work
+    Other,          // any other failure; its number tells which (an I/O error unless given)
   };
 
   // A fault by name, with the number the system gives it. Implicit, so that a name stands where
@@ -50,25 +50,44 @@ class Outcome {
   // The system's number for a named fault: the file layer's own at the values its texts show.
   static constexpr int number_of(Name n) {
     switch (n) {
-      case Ok: return 0;
-      case Eof: return -1;
-      case Missing: return 6416;
-      case NotOpen: return EBADF;
-      case NotFound: return ENOENT;
-      case NotADirectory: return ENOTDIR;
-      case Exists: return EEXIST;
-      case IsDirectory: return EISDIR;
-      case IsDevice: return ENODEV;
-      case IsLink: return ELOOP;
-      case HardLink: return EMLINK;
-      case NoPermission: return EACCES;
-      case NotPermitted: return EPERM;
-      case ReadOnly: return EROFS;
-      case NoRoom: return ENOSPC;
-      case TooLarge: return EFBIG;
-      case TooManyOpen: return EMFILE;
-      case NoMemory: return ENOMEM;
-      case Other: break;
+      case Ok:
+        return 0;
+      case Eof:
+        return -1;
+      case Missing:
+        return 6416;
+      case NotOpen:
+        return EBADF;
+      case NotFound:
+        return ENOENT;
+      case NotADirectory:
+        return ENOTDIR;
+      case Exists:
+        return EEXIST;
+      case IsDirectory:
+        return EISDIR;
+      case IsDevice:
+        return ENODEV;
+      case IsLink:
+        return ELOOP;
+      case HardLink:
+        return EMLINK;
+      case NoPermission:
+        return EACCES;
+      case NotPermitted:
+        return EPERM;
+      case ReadOnly:
+        return EROFS;
+      case NoRoom:
+        return ENOSPC;
+      case TooLarge:
+        return EFBIG;
+      case TooManyOpen:
+        return EMFILE;
+      case NoMemory:
+        return ENOMEM;
+      case Other:
+        break;
     }
     return EIO;
   }

@@ -20,7 +20,8 @@ unsigned thread_count(const std::string& v) {
 Settings read_settings(const std::map<std::string, std::string>& env) {
   Settings s;
   if (const auto it = env.find("TESSARON_THREADS"); it != env.end()) s.threads = thread_count(it->second);
-  if (const auto it = env.find("TESSARON_EXIT_STATUS"); it != env.end()) s.exit_status_mirrors_marker = it->second == "1";
+  if (const auto it = env.find("TESSARON_EXIT_STATUS"); it != env.end())
+    s.exit_status_mirrors_marker = it->second == "1";
   // A drive is named by its upper-case letter, as a DOS name's letter of either case is looked up.
   for (const auto& [name, value] : env) {
     if (name.size() != kDrivePrefix.size() + 1 || name.compare(0, kDrivePrefix.size(), kDrivePrefix) != 0) continue;

@@ -5,19 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include "files/nextlu.h"
-#include "listing/work_files.h"
-#include "platform/text/fields.h"
-#include "platform/dos/interpreter.h"
-#include "platform/dos/listable_name.h"
-#include "platform/text/text.h"
-#include "run.h"
 #include "engine/block_header.h"
 #include "engine/block_scanner.h"
 #include "engine/channel_fill.h"
+#include "engine/record_reader.h"
+#include "files/nextlu.h"
+#include "listing/work_files.h"
+#include "platform/dos/interpreter.h"
+#include "platform/dos/listable_name.h"
+#include "platform/text/fields.h"
+#include "platform/text/text.h"
+#include "run.h"
 #include "splitter/letter_case_line.h"
 #include "splitter/reason_words.h"
-#include "engine/record_reader.h"
 #include "splitter/split_file.h"
 
 namespace tessaron {
@@ -39,7 +39,6 @@ struct Row {
 };
 
 bool has_wild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
-
 
 // The files a word stands for. A word that names an existing file is that file (a shell may hand
 // on a name that holds "*" or "?"); another word with "*" or "?" is a pattern for the regular
@@ -203,8 +202,8 @@ bool list_file(Run& r, std::int32_t unit, const Entry& e, Printer& out) {
                 ": header line 1 names no volume (RAW, UNCORRECTED, CORRECTED or RESPONSE), not a record file");
         return sound;
       case BlockHead::Kind::BadStation:
-        problem("block " + block + ", header line " + std::to_string(h.station_line) +
-                ": station-channel field \"" + shown_name(h.bad_field) + "\" is not a number");
+        problem("block " + block + ", header line " + std::to_string(h.station_line) + ": station-channel field \"" +
+                shown_name(h.bad_field) + "\" is not a number");
         return sound;
     }
 

@@ -64,8 +64,8 @@ void date_channel_file(Run& r, DatingState& d, std::string_view chan_name, std::
   if (!d.dating) return;
   const std::optional<std::string> date = command_date(file_date, year);
   if (!date) return;
-  const std::string command = "fd " + fixed(chan_name, 10) + " /D:" + *date + " /T" + fixed(file_time, 9) +
-                              (fold != 0 ? " /2" : "") + " >nul";
+  const std::string command =
+      "fd " + fixed(chan_name, 10) + " /D:" + *date + " /T" + fixed(file_time, 9) + (fold != 0 ? " /2" : "") + " >nul";
   r.runner(trimmed(command));
 }
 

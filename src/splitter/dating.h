@@ -19,8 +19,8 @@ struct DatingState {
 // its stamp's fold (1: the later of the two instants of a local time the clock shows twice) and
 // its year in full (none when the date could not be read: the texts go as they stand); the
 // first call of a run (with the run's dating state d) tests whether the tool can be run.
-void date_channel_file(Run& r, DatingState& d, std::string_view chan_name, std::string_view file_date, std::string_view file_time,
-                       int fold, std::optional<std::int32_t> year);
+void date_channel_file(Run& r, DatingState& d, std::string_view chan_name, std::string_view file_date,
+                       std::string_view file_time, int fold, std::optional<std::int32_t> year);
 
 // The date as the dating command carries it: the record file's "MM/DD/YY" as it stands for the
 // years 1980 to 2079, which the tool reads back as those years, and "MM/DD/YYYY" for the other

@@ -37,14 +37,13 @@ bool has_wild(std::string_view w) { return w.find_first_of("*?") != std::string_
 // the run had made its marker and its report.
 bool is_option(Run& r, const std::string& w) { return w.starts_with("-") && !has_wild(w) && !r.files.exists(w); }
 
-
 // Refuses an option on standard error, with the status of a command line that cannot be run.
 // The answering words are taken only in first place, and one that stands later says so.
 int refuse_option(Run& r, const std::string& w) {
   const std::string shown = shown_name(w);
   const std::string what = is_answering_word(w) ? shown + " is taken only as the first word"
-                           : is_into_word(w)   ? shown + " is taken only before the record files"
-                                               : "unknown option " + shown;
+                           : is_into_word(w)    ? shown + " is taken only before the record files"
+                                                : "unknown option " + shown;
   r.con.error_line("tessaron: " + what + "; tessaron --help shows the words it takes");
   return 2;
 }

@@ -233,7 +233,8 @@ int run_process(Platform& p) {
     return kNothingMade;
   }
   if (into.rest.size() > 1 && is_answering_word(into.rest[1])) {
-    p.console.error_line("tessaron: " + into.rest[1] + " is not taken with --into; tessaron --help shows the words it takes");
+    p.console.error_line("tessaron: " + into.rest[1] +
+                         " is not taken with --into; tessaron --help shows the words it takes");
     return kNothingMade;
   }
   // An option among the other words is refused before anything is made, as without --into.

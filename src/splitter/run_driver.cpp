@@ -19,11 +19,11 @@
 #include "listing/work_files.h"
 #include "platform/disk.h"
 #include "platform/dos/dos_names.h"
-#include "platform/text/fields.h"
-#include "platform/interrupts.h"
 #include "platform/dos/listable_name.h"
+#include "platform/interrupts.h"
 #include "platform/platform.h"
 #include "platform/stop.h"
+#include "platform/text/fields.h"
 #include "platform/text/text.h"
 #include "run.h"
 #include "splitter/letter_case_line.h"
@@ -174,9 +174,10 @@ ChannelChoice choose_channels(Run& r, DriverState& d) {
   const auto single_file_only = [&] {
     const std::int32_t files = d.name_count - (d.name_count > 1 ? passed : 0);
     if (files <= 1) return;
-    end_run(r, "Stop, chan words need a single record file; " +
-                   (d.name_count == listed ? whole(r, 1) + " matches " + std::to_string(files) + " files"
-                                           : std::to_string(files) + " record files named"),
+    end_run(r,
+            "Stop, chan words need a single record file; " +
+                (d.name_count == listed ? whole(r, 1) + " matches " + std::to_string(files) + " files"
+                                        : std::to_string(files) + " record files named"),
             Reach::Error);
   };
   for (std::int32_t k = 2; k <= d.nwords; ++k) {

@@ -1,15 +1,14 @@
 #include "splitter/run_steps.h"
 
-
-#include "diagnostics/mesag.h"
 #include "diagnostics/end_run.h"
 #include "diagnostics/failure_line.h"
 #include "diagnostics/interrupted.h"
+#include "diagnostics/mesag.h"
 #include "files/console_questions.h"
 #include "files/open_file.h"
+#include "platform/stop.h"
 #include "platform/text/fields.h"
 #include "platform/text/free_form.h"
-#include "platform/stop.h"
 #include "platform/text/text.h"
 #include "run.h"
 #include "splitter/dating.h"

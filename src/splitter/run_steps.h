@@ -16,7 +16,7 @@ struct Run;
 
 // What a step needs of the record file being split.
 struct SplitSubject {
-  std::string name;        // as shown, at least 12 characters
+  std::string name;  // as shown, at least 12 characters
   std::int32_t chan_unit = 0;
   std::string date, time;  // the record file's date and time, as channel files are dated
   int fold = 0;            // 1: written in the later of two instants of its local time

@@ -24,8 +24,8 @@ struct Run;
 // as in_name in everything the split shows.
 // The splitter hands in its state for the run: the split state (worker pool, windows), the
 // dating state and the channel choice, whose cursor the split moves on.
-std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit, std::int32_t ktest,
-                       SplitState& state, DatingState& dating, ChannelChoice& choice, bool last_file = false,
-                       std::string_view read_as = {});
+std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, std::int32_t chan_unit,
+                       std::int32_t ktest, SplitState& state, DatingState& dating, ChannelChoice& choice,
+                       bool last_file = false, std::string_view read_as = {});
 
 }  // namespace tessaron

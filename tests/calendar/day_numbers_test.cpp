@@ -24,12 +24,9 @@ TEST(DayNumbers, KnownDaysAndWeekdays) {
   struct Case {
     int d, m, y, num, wk;
     const char* name;
-  } cases[] = {{1, 1, 1, 1, 1, "Monday   "},
-               {1, 1, 1970, 719163, 4, "Thursday "},
-               {1, 1, 2000, 730120, 6, "Saturday "},
-               {31, 12, 1999, 730119, 5, "Friday   "},
-               {4, 7, 1995, 728478, 2, "Tuesday  "},
-               {2, 4, 1995, 728385, 7, "Sunday   "},
+  } cases[] = {{1, 1, 1, 1, 1, "Monday   "},         {1, 1, 1970, 719163, 4, "Thursday "},
+               {1, 1, 2000, 730120, 6, "Saturday "}, {31, 12, 1999, 730119, 5, "Friday   "},
+               {4, 7, 1995, 728478, 2, "Tuesday  "}, {2, 4, 1995, 728385, 7, "Sunday   "},
                {3, 1, 2024, 738888, 3, "Wednesday"}};
   for (const auto& c : cases) {
     FakeRun f;
@@ -110,8 +107,8 @@ TEST(DayNumbers, EveryDateComesBackFromItsNumber) {
         const std::int32_t num = nRataDie(r, day, mon, yr, w, name);
         invRataDie(r, num, d, m, y, w, name);
         if (num != expect || d != day || m != mon || y != yr || w != (num - 1) % 7 + 1) {
-          FAIL() << day << "/" << mon << "/" << yr << ": number " << num << " (expected " << expect
-                 << "), back to " << d << "/" << m << "/" << y << ", weekday " << w;
+          FAIL() << day << "/" << mon << "/" << yr << ": number " << num << " (expected " << expect << "), back to "
+                 << d << "/" << m << "/" << y << ", weekday " << w;
         }
       }
     }

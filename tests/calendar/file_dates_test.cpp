@@ -107,10 +107,12 @@ TEST(FileDatesTest, FailedSearchIsShownAndLeavesTheTemplates) {
   };
   const std::string long_name = "dir/" + std::string(60, 'n');
   const Case cases[] = {
-      {"NOPE.V2", 18,
+      {"NOPE.V2",
+       18,
        {"", "FLDAT$: " + std::string(48, ' ') + "NOPE.V2 - DOES NOT EXIST",
         "  File Not Found In Directory (Error = 18)"}},
-      {"nodir/ABC.V2", 3,
+      {"nodir/ABC.V2",
+       3,
        {"", "FLDAT$: " + std::string(43, ' ') + "nodir/ABC.V2 - DOES NOT EXIST",
         "  Invalid Directory Path (Error = 3)"}},
       // A name longer than the field is cut to its first 55 characters.

@@ -71,7 +71,11 @@ TEST(CmdLine, EveryWordIsWholeAndQuotedWhereTheShellWouldTakeIt) {
       // In $'...' a backslash is escaped beside a tab; other control characters take three octal
       // digits, so that a letter after one is no digit of it.
       {{"tessaron", "a\\\tb.v2", "it's\r"}, "tessaron $'a\\\\\\tb.v2' $'it\\'s\\r'"},
-      {{"tessaron", "esc\x1b" "Ab.v2", "del\x7f"}, "tessaron $'esc\\033Ab.v2' $'del\\177'"},
+      {{"tessaron",
+        "esc\x1b"
+        "Ab.v2",
+        "del\x7f"},
+       "tessaron $'esc\\033Ab.v2' $'del\\177'"},
       // The program's name is quoted like every word.
       {{"/usr/bin/te\nss", "st.v2"}, "$'te\\nss' st.v2"},
       {{"/opt/bin/my prog", "st.v2"}, "'my prog' st.v2"},
@@ -111,8 +115,26 @@ TEST(CmdLine, WhereShowsTheExecutableAndEndsTheRun) {
 TEST(CmdLine, TheRecordedLineGivesAShellTheSameWords) {
   const std::vector<std::string> words = {
       // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "esc\x1b" "Ab.v2" is split so that the escape ends
-      "a\\\tb.v2", "it's.v2", "a$b;c|d&e.v2", "st\nother.v2", "esc\x1b" "Ab.v2", "del\x7f", "x\\'y\tz",
-      "back\\slash", "\"dq\"", "`id`", "!x", "~", "#h", "{a,b}", "[ab]", "a b", "Ñandú.v2", "-x", "CR\r"};
+      "a\\\tb.v2",
+      "it's.v2",
+      "a$b;c|d&e.v2",
+      "st\nother.v2",
+      "esc\x1b"
+      "Ab.v2",
+      "del\x7f",
+      "x\\'y\tz",
+      "back\\slash",
+      "\"dq\"",
+      "`id`",
+      "!x",
+      "~",
+      "#h",
+      "{a,b}",
+      "[ab]",
+      "a b",
+      "Ñandú.v2",
+      "-x",
+      "CR\r"};
   const auto control = [](const std::string& w) {
     return std::any_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
   };

@@ -6,9 +6,9 @@
 #include "diagnostics/end_run.h"
 #include "diagnostics/nerrmsg.h"
 #include "run_program.h"
-#include "support/fake_run.h"
-#include "support/fake_console.h"
 #include "support/fake_clock.h"
+#include "support/fake_console.h"
+#include "support/fake_run.h"
 
 using namespace tessaron;
 using tessaron::testing::designate_report;

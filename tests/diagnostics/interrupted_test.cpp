@@ -9,8 +9,8 @@
 #include "diagnostics/interrupted.h"
 #include "files/system_call.h"
 #include "platform/interrupts.h"
-#include "support/fake_run.h"
 #include "support/fake_interrupts.h"
+#include "support/fake_run.h"
 
 namespace tessaron {
 namespace {

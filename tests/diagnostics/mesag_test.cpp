@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/fields.h"
 #include "platform/dos/file_layer.h"
+#include "platform/text/fields.h"
 #include "support/fake_run.h"
 
 namespace tessaron {
@@ -211,8 +211,8 @@ TEST(MesagRequests, GetLuAndSetKtest) {
   EXPECT_EQ(f.con.lines, Lines{});  // the request itself traces at the old level
   mesag(*f, "hi", 2);
   EXPECT_EQ(f.con.lines, Lines({">> In mesag - iwhere,text= " + num(2) + ", hi", "hi",
-                                "writeTofile: lu,iwhere=" + num(20) + " " + num(2),
-                                "Unit " + num(20) + " is open: T", "<< Leaving mesag.."}));
+                                "writeTofile: lu,iwhere=" + num(20) + " " + num(2), "Unit " + num(20) + " is open: T",
+                                "<< Leaving mesag.."}));
   f.con.lines.clear();
   mesag(*f, "\\held ", 0);  // a held text leaves without the leaving line
   mesag(*f, "Set ktest", 0);

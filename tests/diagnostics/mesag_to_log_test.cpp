@@ -64,8 +64,8 @@ TEST(MesagToLog, LongStampedTextsAreCut) {
   struct Case {
     const char* opt;
     std::size_t n, kept;
-  } cases[] = {{"w/time", 98, 98}, {"w/time", 99, 97}, {"w/time", 200, 97},
-               {"w/time12hr", 84, 84}, {"w/time12hr", 85, 83}};
+  } cases[] = {
+      {"w/time", 98, 98}, {"w/time", 99, 97}, {"w/time", 200, 97}, {"w/time12hr", 84, 84}, {"w/time12hr", 85, 83}};
   for (const auto& c : cases) {
     FakeRun f;
     f.clock.t = {1991, 3, 7, 14, 5, 9, 0};
@@ -174,7 +174,8 @@ TEST(MesagToLog, OpenOfTheLogFileIsShownWhenItFails) {
     if (c.directory) f.disk.mkdir("mesg2log.err");
     f->log.ktest = c.ktest;
     mesag_to_log(*f, "line", " ", 0);
-    EXPECT_EQ(f.shown(c.directory ? "On open of logFile, ier=          8" : "On open of logFile, ier=          1"), c.shown);
+    EXPECT_EQ(f.shown(c.directory ? "On open of logFile, ier=          8" : "On open of logFile, ier=          1"),
+              c.shown);
     EXPECT_TRUE(f.shown("line"));  // the line is still sent
   }
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text/fields.h"
 #include "platform/dos/file_layer.h"
+#include "platform/text/fields.h"
 #include "support/fake_run.h"
 
 namespace tessaron {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "platform/dos/file_layer.h"
-#include "platform/text/text.h"
 #include "engine/block_scanner.h"
 #include "engine/split_fill.h"
 #include "engine/split_steps.h"
+#include "platform/dos/file_layer.h"
+#include "platform/text/text.h"
 #include "support/fake_run.h"
 #include "support/record_file.h"
 

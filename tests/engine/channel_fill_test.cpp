@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos/file_layer.h"
-#include "support/memory_disk.h"
-#include "platform/text/text.h"
-#include "platform/system/worker_pool.h"
 #include "engine/channel_fill.h"
 #include "engine/record_reader.h"
+#include "platform/dos/file_layer.h"
+#include "platform/system/worker_pool.h"
+#include "platform/text/text.h"
 #include "support/fake_run.h"
+#include "support/memory_disk.h"
 
 using namespace tessaron;
 using tessaron::testing::FakeRun;
@@ -85,7 +85,7 @@ TEST(ChannelFill, ReaderAndJobsAgreeWithTheFileLayer) {
         for (const unsigned workers : {0u, 3u}) {
           for (const bool by_runs : {false, true}) {
             SCOPED_TRACE(::testing::Message() << "input of " << in.size() << " bytes, crlf " << crlf << ", window "
-                                            << window << ", workers " << workers << ", runs " << by_runs);
+                                              << window << ", workers " << workers << ", runs " << by_runs);
             MemoryDisk disk;
             disk.put("in", in);
             Outcome err;
@@ -147,11 +147,11 @@ TEST(ChannelFill, RunsOfLinesToTheEndLineAsOneByOne) {
       {"/&\n", 100000},
       {many(plain, 300) + "a /& inside\n/ &\n/\n" + many(plain, 3) + "/&", 100000},
       {many(plain, 300) + "/&\r\n", 100000},
-      {many(plain, 300) + "/&", 200},   // the limit comes first
-      {many(plain, 300) + "/&", 311},   // the end line is the last line allowed
+      {many(plain, 300) + "/&", 200},  // the limit comes first
+      {many(plain, 300) + "/&", 311},  // the end line is the last line allowed
       {many(plain, 300) + "/&", 310},
       {many(plain, 50) + std::string(3000, 'x') + "\n/&\n", 100000},
-      {many(plain, 300), 100000},        // the file ends first
+      {many(plain, 300), 100000},  // the file ends first
       {many(plain, 300) + "no end", 100000},
   };
   for (const Case& c : cases) {

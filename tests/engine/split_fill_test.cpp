@@ -17,32 +17,32 @@
 #include <thread>
 #include <vector>
 
-#include "support/memory_disk.h"
-#include "platform/stop.h"
-#include "platform/system/worker_pool.h"
-#include "platform/dos/file_layer.h"
 #include "engine/block_scanner.h"
-#include "splitter/split_file.h"
 #include "engine/split_fill.h"
 #include "engine/split_steps.h"
+#include "platform/dos/file_layer.h"
+#include "platform/stop.h"
+#include "platform/system/worker_pool.h"
+#include "splitter/split_file.h"
 #include "splitter/splitter.h"
 #include "support/counting_disk.h"
 #include "support/fake_run.h"
 #include "support/lines.h"
+#include "support/memory_disk.h"
 #include "support/record_file.h"
 
 namespace tessaron {
 namespace {
 
 using testing::block_lines;
-using testing::channel_file_of;
 using testing::chan_block;
+using testing::channel_file_of;
 using testing::has_line;
 using testing::stop_text;
 using testing::tail_of;
 
 constexpr std::int32_t kIn = 30, kChan = 31, kReport = 20;
-constexpr std::size_t kSmallWindow = 512;  // so that a few blocks take many windows
+constexpr std::size_t kSmallWindow = 512;                // so that a few blocks take many windows
 constexpr std::size_t kWindow = std::size_t{256} << 10;  // the windows of a run
 
 // How a split is made: the worker threads it may use and the size of its windows. A file of
@@ -331,9 +331,15 @@ TEST(SplitFileFilesAhead, AFileThatCouldNotBeMadeAheadIsMadeAtItsTurnOrToldByIts
       {"refused ahead, then made at its turn", 1, false, "", {"  File chan003.v2 being written."}},
       {"made by another process when refused ahead", 1, true, " ", exists},
       {"made by another process when refused at its turn", 2, true, " ", exists},
-      {"refused at its turn and made at its open step", 2, false, " ",
+      {"refused at its turn and made at its open step",
+       2,
+       false,
+       " ",
        {"*Err writing channel file chan002.v2, I/O status 13; stop", "*Terminating*"}},
-      {"made by another process when refused at its open step", 3, true, "Terminating in Opnfil on OpenErr",
+      {"made by another process when refused at its open step",
+       3,
+       true,
+       "Terminating in Opnfil on OpenErr",
        {"*Opnfil: Error opening for write: chan002.v2", "  with run-time error:    13"}},
   };
   for (const Way& way : {kOneWindow, kOnWorkers}) {
@@ -368,7 +374,7 @@ TEST(SplitFileFilesAhead, FilesAheadStayWithinTheFilesTheProcessMayOpen) {
     const char* what;
     long long descriptors;  // beyond the run's own 5; -1: no limit
     bool tells;
-    int most;  // channel files open at once at most
+    int most;      // channel files open at once at most
     bool refused;  // a making ahead was refused for the limit
   } cases[] = {
       {"no limit", -1, true, 16, false},
@@ -397,7 +403,7 @@ TEST(SplitFileFilesAhead, FilesAheadStayWithinTheFilesTheProcessMayOpen) {
     s.put(blocks_of(kChannels, 3));
     EXPECT_EQ(stop_text([&] { s.split(); }), "Terminating in Opnfil on OpenErr");
     EXPECT_EQ(tail_of(s.screen(), 2), (std::vector<std::string>{"*Opnfil: Error opening for write: chan001.v2",
-                                                                 "  with run-time error:    24"}));
+                                                                "  with run-time error:    24"}));
   }
 }
 

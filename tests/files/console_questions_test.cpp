@@ -15,7 +15,7 @@ TEST(ConsoleQuestions, AskYes_is_no_only_for_a_reply_beginning_with_n) {
     Lines keyboard;
     bool want;
   } cases[] = {
-      {{""}, true}, {{}, true},       {{" n"}, true}, {{"y"}, true},       {{"x"}, true},
+      {{""}, true},  {{}, true},     {{" n"}, true}, {{"y"}, true},     {{"x"}, true},
       {{"7"}, true}, {{"n"}, false}, {{"N"}, false}, {{"nope"}, false}, {{"No way"}, false},
   };
   for (const Case& c : cases) {
@@ -36,11 +36,8 @@ TEST(ConsoleQuestions, Question_shows_slashes_as_empty_lines_and_ends_in_one_bla
     const char* question;
     Lines screen;
   } cases[] = {
-      {"Go on?", {"Go on? "}},
-      {"Go on?     ", {"Go on? "}},
-      {"//Go on?  ", {"", "", "Go on? "}},
-      {"/ a/b ", {"", " a/b "}},
-      {"//", {"", "", " "}},
+      {"Go on?", {"Go on? "}},   {"Go on?     ", {"Go on? "}}, {"//Go on?  ", {"", "", "Go on? "}},
+      {"/ a/b ", {"", " a/b "}}, {"//", {"", "", " "}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.question);

@@ -65,8 +65,7 @@ TEST(NextluUnits, RunEndsWhenNoUnitIsLeft) {
     r.nextlu.next = 40;
     for (std::int32_t n = 40; n <= 50; ++n) open_on(r, n);
     EXPECT_EQ(stop_text([&] { nextlu(r); }), "Stop - Program terminated.");
-    EXPECT_EQ(f.con.lines,
-              Lines({"*Mesag: Output file not set, see \"_error.msg\" for messages.", kFatal}));
+    EXPECT_EQ(f.con.lines, Lines({"*Mesag: Output file not set, see \"_error.msg\" for messages.", kFatal}));
     EXPECT_FALSE(f.disk.has("_error.msg"));
   }
 }

@@ -158,8 +158,12 @@ TEST(OpenFileOutput, Existing_file_is_overwritten_asked_about_or_kept_as_kontrl_
       {Opener::OpenFile, -8, {}, "stop: ", {refused}, false},
       {Opener::OpenFile, 32, {}, "8", {"*open_file: Invalid output overwrite optn"}, false},
       {Opener::OpenFile, 52, {}, "8", {"*open_file: Invalid output overwrite optn"}, false},
-      {Opener::OpenFile, 31, {}, "stop:Terminating in open_file on OpenErr",
-       {"*open_file: Invalid output overwrite optn"}, false},
+      {Opener::OpenFile,
+       31,
+       {},
+       "stop:Terminating in open_file on OpenErr",
+       {"*open_file: Invalid output overwrite optn"},
+       false},
       {Opener::OpenFile, 22, {"n"}, "3", {ask}, false},
       {Opener::OpenFile, 22, {"No, keep it"}, "3", {ask}, false},
       {Opener::OpenFile, 22, {"y"}, "0", {ask}, true},
@@ -213,7 +217,8 @@ TEST(OpenFileInput, Missing_file_gives_only_the_not_found_message) {
     std::string message;
   } cases[] = {
       {Opener::OpenFile, 2, "2", "*open_file: File to open not found: nofile.txt"},
-      {Opener::OpenFile, 1, "stop:Terminating in open_file on OpenErr", "*open_file: File to open not found: nofile.txt"},
+      {Opener::OpenFile, 1, "stop:Terminating in open_file on OpenErr",
+       "*open_file: File to open not found: nofile.txt"},
       {Opener::Opnfil, 2, "2", "Opnfil: File to be opened not found: nofile.txt"},
       {Opener::Opnfil, 1, "stop:Terminating in Opnfil on OpenErr", "Opnfil: File to be opened not found: nofile.txt"},
   };
@@ -240,12 +245,14 @@ TEST(OpenFileFailures, Failed_open_reports_the_status_and_frees_the_unit) {
       {Opener::OpenFile, "in/out", 2, "8", "*open_file for in/out failed, file:adir"},
       {Opener::OpenFile, "append", 42, "8", "*open_file for append failed, file: adir"},
       {Opener::OpenFile, "output", 42, "3", "*open_file: Err opening to write: adir"},
-      {Opener::OpenFile, "output", 41, "stop:Terminating in open_file on OpenErr", "*open_file: Err opening to write: adir"},
+      {Opener::OpenFile, "output", 41, "stop:Terminating in open_file on OpenErr",
+       "*open_file: Err opening to write: adir"},
       {Opener::Opnfil, "input", 2, "8", "*Opnfil: File open unsuccesful, file:adir"},
       {Opener::Opnfil, "in/out", 2, "8", "*Opnfil: File open failed, file:adir"},
       {Opener::Opnfil, "append", 42, "8", "*Opnfil: File append failed, file: adir"},
       {Opener::Opnfil, "output", 42, "3", "*Opnfil: Error opening for write: adir"},
-      {Opener::Opnfil, "input", 1, "stop:Terminating in Opnfil on OpenErr", "*Opnfil: File open unsuccesful, file:adir"},
+      {Opener::Opnfil, "input", 1, "stop:Terminating in Opnfil on OpenErr",
+       "*Opnfil: File open unsuccesful, file:adir"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(opener_name(c.o)) + " " + c.mode + " " + std::to_string(c.kontrl));
@@ -274,14 +281,34 @@ TEST(OpenFileChecks, File_or_unit_already_in_use_is_refused_before_the_mode) {
       {Opener::OpenFile, 30, "a.txt", "input", 2, "4", {"*open_file: Error - File already open: a.txt"}},
       {Opener::OpenFile, 30, "a.txt", "nonsense", 42, "4", {"*open_file: Error - File already open: a.txt"}},
       {Opener::OpenFile, 31, "c.txt", "output", 42, "6", {"*open_file: Unit in use-cant open file: c.txt"}},
-      {Opener::OpenFile, 31, "a.txt", "input", 2, "10",
+      {Opener::OpenFile,
+       31,
+       "a.txt",
+       "input",
+       2,
+       "10",
        {"*open_file: Error - File already open: a.txt", "*open_file: Unit in use-cant open file: a.txt"}},
-      {Opener::OpenFile, 30, "a.txt", "input", 1, "stop:Terminating in open_file",
+      {Opener::OpenFile,
+       30,
+       "a.txt",
+       "input",
+       1,
+       "stop:Terminating in open_file",
        {"*open_file: Error - File already open: a.txt"}},
       {Opener::Opnfil, 30, "a.txt", "input", 2, "4", {"*Opnfil: Error - File already open: a.txt"}},
-      {Opener::Opnfil, 31, "a.txt", "input", 2, "10",
+      {Opener::Opnfil,
+       31,
+       "a.txt",
+       "input",
+       2,
+       "10",
        {"*Opnfil: Error - File already open: a.txt", "*Opnfil: Unit in use, cannot open file: a.txt"}},
-      {Opener::Opnfil, 31, "c.txt", "output", 21, "stop:Terminating in opnfil()",
+      {Opener::Opnfil,
+       31,
+       "c.txt",
+       "output",
+       21,
+       "stop:Terminating in opnfil()",
        {"*Opnfil: Unit in use, cannot open file: c.txt"}},
   };
   for (const Case& c : cases) {
@@ -338,8 +365,8 @@ TEST(OpenFileNames, Long_name_is_opened_whole_and_cut_to_60_in_messages) {
   EXPECT_EQ(ierr, 4);
   t.r.files.close(30);
   EXPECT_EQ(t.f.disk.content(name), "new\n");
-  EXPECT_EQ(t.log(), (Lines{"*open_file: Error - File already open: " + shown,
-                            "*Opnfil: Error - File already open: " + shown}));
+  EXPECT_EQ(t.log(),
+            (Lines{"*open_file: Error - File already open: " + shown, "*Opnfil: Error - File already open: " + shown}));
 }
 
 TEST(OpenFileTrace, Set_ktest_turns_on_the_trace_of_that_opener_only) {

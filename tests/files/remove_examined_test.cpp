@@ -9,8 +9,8 @@
 #include <string>
 
 #include "files/remove_examined.h"
-#include "support/memory_disk.h"
 #include "platform/system/real_disk.h"
+#include "support/memory_disk.h"
 #include "support/scratch_dir.h"
 
 namespace tessaron {

@@ -11,9 +11,9 @@
 #include "platform/clock.h"
 #include "platform/stop.h"
 #include "platform/text/text.h"
-#include "support/fake_run.h"
-#include "support/fake_console.h"
 #include "support/fake_clock.h"
+#include "support/fake_console.h"
+#include "support/fake_run.h"
 
 using namespace tessaron;
 using tessaron::testing::FakeRun;
@@ -100,8 +100,7 @@ TEST(SystemCall, InitializeNamesTheFourFilesAndTouchesNone) {
     const char* prefix;
     bool given;
   };
-  for (const Case& c : {Case{"c:\\tmp\\", "c:\\tmp\\", true}, Case{" ", "", false},
-                        Case{"c:\\tmp", "c:\\tmp", true}}) {
+  for (const Case& c : {Case{"c:\\tmp\\", "c:\\tmp\\", true}, Case{" ", "", false}, Case{"c:\\tmp", "c:\\tmp", true}}) {
     SCOPED_TRACE(c.home);
     CallRun t;
     t.call(c.home, "initialize", 1);
@@ -194,9 +193,9 @@ TEST(SystemCall, HandshakeGivesUpAfterTenSeconds) {
     const char* left;  // the marker left behind, if any
   };
   // A command the batch runner never took is withdrawn: its ready marker goes with the run.
-  for (const Case& c : {Case{-1, -1, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", ""},
-                        Case{100, -1, "*In system_call, sysCallr.bat still running cmd batfile after 10s; stop",
-                             "sysCallr.Bsy"}}) {
+  for (const Case& c :
+       {Case{-1, -1, "*In system_call, sysCallr.bat didnt start cmd batfile within 10s; stop", ""},
+        Case{100, -1, "*In system_call, sysCallr.bat still running cmd batfile after 10s; stop", "sysCallr.Bsy"}}) {
     SCOPED_TRACE(c.line);
     CallRun t;
     t.call(" ", "initialize");

@@ -55,9 +55,9 @@ using tessaron::testing::ScratchDir;
 namespace {
 
 constexpr std::uint32_t kSeed = 20240611;
-constexpr int kFillers = 30000;     // names made once, which nobody changes
-constexpr int kNoiseNames = 400;    // names of the other process, each in three letter cases
-constexpr int kMaxRounds = 12;      // runs of the program in the busy directory, at most
+constexpr int kFillers = 30000;                            // names made once, which nobody changes
+constexpr int kNoiseNames = 400;                           // names of the other process, each in three letter cases
+constexpr int kMaxRounds = 12;                             // runs of the program in the busy directory, at most
 constexpr auto kStartRoundsFor = std::chrono::seconds(3);  // and no round starts after this
 constexpr int kLeastRounds = 3;
 constexpr long long kMaxChanges = 2'000'000;  // the other process stops by itself after this many
@@ -71,8 +71,11 @@ std::string noise_name(int i, int v) {
   if (i % 2 == 0) {
     std::snprintf(buf, sizeof buf, "%s%04d.%s", v == 0 ? "nz" : v == 1 ? "NZ" : "Nz", i, v == 1 ? "V2" : "v2");
   } else {
-    std::snprintf(buf, sizeof buf, "%s%03d.%s%d", v == 0 ? "chan" : v == 1 ? "CHAN" : "Chan", 500 + i % 500,
-                  v == 0 ? "v" : "V", 1 + i % 3);
+    std::snprintf(buf, sizeof buf, "%s%03d.%s%d",
+                  v == 0   ? "chan"
+                  : v == 1 ? "CHAN"
+                           : "Chan",
+                  500 + i % 500, v == 0 ? "v" : "V", 1 + i % 3);
   }
   return buf;
 }
@@ -155,7 +158,10 @@ class Churner {
       const char* other = names_[i * 3 + (r >> 32) % 3].c_str();
       bool done = false;
       switch (r % 10) {
-        case 0: case 1: case 2: case 3: {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
           const int fd = ::openat(dfd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
           if (fd >= 0) {
             const std::string& c = contents_[i];
@@ -167,7 +173,9 @@ class Churner {
           }
           break;
         }
-        case 4: case 5: case 6:
+        case 4:
+        case 5:
+        case 6:
           done = ::unlinkat(dfd, name, 0) == 0;
           failed = !done && errno != ENOENT;
           break;
@@ -213,7 +221,8 @@ bool read_in_hash_ranges(const fs::path& dir) {
   struct stat st {};
   int flags = 0;
   const bool indexed = ::fstatfs(fd, &sfs) == 0 && sfs.f_type == 0xEF53 && ::fstat(fd, &st) == 0 &&
-                       st.st_size >= 64 * 1024 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_INDEX_FL) != 0;
+                       st.st_size >= 64 * 1024 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 &&
+                       (flags & FS_INDEX_FL) != 0;
   ::close(fd);
   return indexed && tessaron::pool_workers(tessaron::testing::split_settings()) >= 2;
 }

@@ -10,8 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -66,27 +66,42 @@ TEST(ForeignNames, LinksAndPipesOfTheNamesTheRunWrites) {
     std::vector<std::string> said;  // screen lines that name what was refused
     bool marker_kept;
   } cases[] = {
-      {{"st.v2"}, "Tessaron.log", Kind::Link,
+      {{"st.v2"},
+       "Tessaron.log",
+       Kind::Link,
        {"*open_file: Err opening to write: Tessaron.log", "  with run-time error:    40",
         "*Cannot open report file Tessaron.log: it is a link; stop"},
        true},
-      {{"st.v2"}, "Tessaron.log", Kind::HardLink,
+      {{"st.v2"},
+       "Tessaron.log",
+       Kind::HardLink,
        {"*open_file: Err opening to write: Tessaron.log", "  with run-time error:    31",
         "*Cannot open report file Tessaron.log: it is a hard link; stop"},
        true},
       // The marker is not made: the name the batch job looks for stays as it was.
-      {{"st.v2"}, "SplitWas.bad", Kind::DanglingLink, {"*Cannot create marker file SplitWas.bad: it is a link; stop"},
+      {{"st.v2"},
+       "SplitWas.bad",
+       Kind::DanglingLink,
+       {"*Cannot create marker file SplitWas.bad: it is a link; stop"},
        false},
       {{"st.v2"}, "SplitWas.bad", Kind::Link, {"*Cannot create marker file SplitWas.bad: it is a link; stop"}, true},
-      {{"st.v2"}, "SplitWas.bad", Kind::HardLink, {"*Cannot create marker file SplitWas.bad: it is a hard link; stop"},
+      {{"st.v2"},
+       "SplitWas.bad",
+       Kind::HardLink,
+       {"*Cannot create marker file SplitWas.bad: it is a hard link; stop"},
        true},
       {{"st.v2"}, "SplitWas.bad", Kind::Pipe, {"Not a regular file - SplitWas.bad"}, false},
       // The dating test cannot be made: dating is not available, and the run ends normally.
-      {{"st.v2"}, "txt_from.fd", Kind::Pipe,
+      {{"st.v2"},
+       "txt_from.fd",
+       Kind::Pipe,
        {"Not a regular file - txt_from.fd", "*open_file for input failed, file:txt_from.fd",
         "Note: FD.exe not available, output files will have today's date"},
        false},
-      {{"st.v2"}, "txt_from.fd", Kind::HardLink, {"*Cannot open FD.exe test file txt_from.fd: it is a hard link; stop"},
+      {{"st.v2"},
+       "txt_from.fd",
+       Kind::HardLink,
+       {"*Cannot open FD.exe test file txt_from.fd: it is a hard link; stop"},
        true},
       {{"st.v2"}, "chan001.v2", Kind::DanglingLink, {"File chan001.v2 already exists, stop"}, true},
       {{"st.v2"}, "chan001.v2", Kind::HardLink, {"File chan001.v2 already exists, stop"}, true},
@@ -184,7 +199,8 @@ TEST(ForeignNames, ChannelFileMadeBetweenItsTestAndItsOpen) {
   write("st.v2", station({1, 2}));
   RacingDisk disk;
   const std::vector<std::string> screen = run_in_process({"st.v2"}, disk);
-  EXPECT_EQ(tail_of(screen, 3), (std::vector<std::string>{"File chan002.v2 already exists, stop", "*Terminating*", " "}));
+  EXPECT_EQ(tail_of(screen, 3),
+            (std::vector<std::string>{"File chan002.v2 already exists, stop", "*Terminating*", " "}));
   EXPECT_EQ(slurp("chan002.v2"), "theirs\n");
   EXPECT_EQ(slurp("chan001.v2"), channel_file_of(block_lines(1)));
   EXPECT_TRUE(fs::exists("SplitWas.bad"));

@@ -114,8 +114,7 @@ void expect_cut_result(const std::vector<std::string>& screen, const fs::path& d
     const std::string tail = "  " + std::to_string(o.complete) + " single-channel files";
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
       return l.rfind("       st.v2 ", 0) == 0 && l.size() > 45 && l.substr(45) == tail;
-    }))
-        << slurp(dir / "Tessaron.log");
+    })) << slurp(dir / "Tessaron.log");
   }
 }
 
@@ -216,17 +215,23 @@ TEST(HostileInput, NulBytesInHeadersAndData) {
   after_end.back() = std::string("/&\0", 3);
   struct Case {
     std::string what, content;
-    std::string last_line;     // the last screen line of a run that kept the marker; empty for a normal end
-    std::string message;       // a line the screen must show
+    std::string last_line;             // the last screen line of a run that kept the marker; empty for a normal end
+    std::string message;               // a line the screen must show
     std::vector<std::string> channel;  // the block that chan001.v2 must hold; empty for none
   } cases[] = {
       {"in the volume word", joined(in_volume), "Err - input file not a MOLV v0, v1, v2 or v3 file", "", {}},
-      {"in a station-channel field", joined(in_field), " ",
-       "*Err in st.v2, header line 8: station-channel field \"0" + std::string(1, '\0') + "1\" is not a number", {}},
+      {"in a station-channel field",
+       joined(in_field),
+       " ",
+       "*Err in st.v2, header line 8: station-channel field \"0" + std::string(1, '\0') + "1\" is not a number",
+       {}},
       {"in other header lines and in data", joined(elsewhere), "", "", elsewhere},
       {"after the end-of-channel mark", joined(after_end), "", "", after_end},
-      {"only, without a line end", std::string(1000, '\0'), std::string(kIncomplete) + "st.v2 not read",
-       "Err reading input file", {}},
+      {"only, without a line end",
+       std::string(1000, '\0'),
+       std::string(kIncomplete) + "st.v2 not read",
+       "Err reading input file",
+       {}},
   };
   std::vector<std::string> contents;
   for (const Case& c : cases) contents.push_back(c.content);
@@ -290,10 +295,11 @@ TEST(HostileInput, GigabyteDataLineIsCutTo80InSmallMemory) {
 TEST(HostileInput, DirectoriesWhereRecordFilesShouldBe) {
   struct Case {
     std::string word;
-    bool record_file_too;  // a record file a.v2 beside the directory d.v2
+    bool record_file_too;                  // a record file a.v2 beside the directory d.v2
     std::vector<std::string> screen_tail;  // the last screen lines
   } cases[] = {
-      {"d.v2", false,
+      {"d.v2",
+       false,
        {"*Opnfil: File open unsuccesful, file:d.v2", "  with run-time error:    21",
         "Terminating in Opnfil on OpenErr"}},
       {"*.v2", false, {"No files to join, stop", "*Terminating*", " "}},
@@ -316,8 +322,7 @@ TEST(HostileInput, DirectoriesWhereRecordFilesShouldBe) {
     EXPECT_EQ(results[k].status, 0);
     expect_clear_end(screen, d);
     ASSERT_GE(screen.size(), c.screen_tail.size());
-    EXPECT_EQ(tail_of(screen, c.screen_tail.size()),
-              c.screen_tail);
+    EXPECT_EQ(tail_of(screen, c.screen_tail.size()), c.screen_tail);
     EXPECT_TRUE(fs::is_directory(d / "d.v2"));
     // Only the record file is split; the directory is never listed.
     const std::vector<std::string> log = lines_of(slurp(d / "Tessaron.log"));
@@ -333,10 +338,12 @@ TEST(HostileInput, DevicesAndPipesAreNotRead) {
     bool fifo;  // the name is made a pipe in the working directory
     std::vector<std::string> screen_tail;
   } cases[] = {
-      {"/dev/zero", false,
+      {"/dev/zero",
+       false,
        {"*Opnfil: File open unsuccesful, file:/dev/zero", "  with run-time error:    19",
         "Terminating in Opnfil on OpenErr"}},
-      {"ff.v2", true,
+      {"ff.v2",
+       true,
        {"*Opnfil: File open unsuccesful, file:ff.v2", "  with run-time error:    19",
         "Terminating in Opnfil on OpenErr"}},
   };
@@ -358,8 +365,7 @@ TEST(HostileInput, DevicesAndPipesAreNotRead) {
     EXPECT_EQ(results[k].status, 0);
     const std::vector<std::string> screen = results[k].lines();
     ASSERT_GE(screen.size(), c.screen_tail.size());
-    EXPECT_EQ(tail_of(screen, c.screen_tail.size()),
-              c.screen_tail);
+    EXPECT_EQ(tail_of(screen, c.screen_tail.size()), c.screen_tail);
     EXPECT_TRUE(fs::exists(dir.path() / std::to_string(k) / "SplitWas.bad"));
   }
 }

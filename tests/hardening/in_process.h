@@ -14,9 +14,9 @@
 #include "platform/system/real_disk.h"
 #include "run_program.h"
 #include "splitter/run_driver.h"
-#include "support/split_path.h"
-#include "support/fake_console.h"
 #include "support/fake_clock.h"
+#include "support/fake_console.h"
+#include "support/split_path.h"
 
 namespace tessaron::hardening {
 

@@ -34,7 +34,9 @@ TEST(ListingFaults, OldListFilesThatCannotBeReplaced) {
     std::vector<std::string> report;    // the lines the report ends with
   } cases[] = {
       // The wildcard listing: the old list names a file that the pattern does not match now.
-      {{"*.v2"}, "dir_fil$.15", "old.v2\n",
+      {{"*.v2"},
+       "dir_fil$.15",
+       "old.v2\n",
        {"In get_filenames, Stop: old DIR file dir_fil$.15 cannot be replaced", "*Terminating*", " "},
        {"In get_filenames, Stop: old DIR file dir_fil$.15 cannot be replaced", "*Terminating*"}},
   };
@@ -74,8 +76,9 @@ TEST(ListingFaults, AnOldFileLengthListingThatCannotBeReplaced) {
   // stands in the way of the new one; it is never read as the answer. Only root can make files
   // of another user's for the program, which runs with a plain user's rights.
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to make another user's files";
-  const std::string old_listing = "\n Volume in drive C is TESSARON\n Volume Serial Number is 0000-0000\n"
-                                  " Directory of .\n\nMESG2LOG ERR         0 03-14-97   9:05a\n";
+  const std::string old_listing =
+      "\n Volume in drive C is TESSARON\n Volume Serial Number is 0000-0000\n"
+      " Directory of .\n\nMESG2LOG ERR         0 03-14-97   9:05a\n";
   ScratchDir dir;
   write("a.v2", station({1}));
   // Whichever unit the listing takes, its old listing is there.

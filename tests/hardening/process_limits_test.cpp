@@ -28,7 +28,8 @@ TEST(ProcessLimits, ASplitOnWorkersCompletesUnderLowLimits) {
   std::vector<Case> cases = {{"20 descriptors", -1, 20}, {"12 descriptors", -1, 12}};
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
   // (A sanitizer's shadow memory takes more address space than any of these.)
-  for (const long long mb : {50, 30, 20, 12}) cases.push_back({std::to_string(mb) + " MB of address space", mb << 20, -1});
+  for (const long long mb : {50, 30, 20, 12})
+    cases.push_back({std::to_string(mb) + " MB of address space", mb << 20, -1});
 #endif
   std::string record;
   for (int c = 1; c <= kChannels; ++c) record += joined(block_lines(c, kData));

@@ -80,8 +80,8 @@ TEST(ProcessTree, AWildcardRunStartsNoProcess) {
 TEST(ProcessTree, ShellSyntaxInAPatternRunsNothing) {
   const std::string strace = strace_path();
   struct Case {
-    std::string word;     // one command word
-    std::string shown;    // a screen line of the run
+    std::string word;   // one command word
+    std::string shown;  // a screen line of the run
   } cases[] = {
       {"*.v2;touch x", "No files to join, stop"},
       {"$(touch x)", "Stop, file not found: $(touch x)"},

@@ -55,8 +55,9 @@ inline void expect_clear_end(const std::vector<std::string>& screen, const fs::p
     EXPECT_EQ(fs::exists(dir / "SplitWas.bad"), incomplete);
     const std::size_t extra = incomplete ? 1 : 0;
     ASSERT_GE(screen.size(), 2 + extra);
-    EXPECT_EQ(std::vector<std::string>(screen.end() - 2 - static_cast<long>(extra), screen.end() - static_cast<long>(extra)),
-              (std::vector<std::string>{"  ", ""}));
+    EXPECT_EQ(
+        std::vector<std::string>(screen.end() - 2 - static_cast<long>(extra), screen.end() - static_cast<long>(extra)),
+        (std::vector<std::string>{"  ", ""}));
     const std::vector<std::string> log = lines_of(slurp(dir / "Tessaron.log"));
     ASSERT_GE(log.size(), 2 + extra);
     EXPECT_EQ(std::vector<std::string>(log.end() - 2 - static_cast<long>(extra), log.end() - static_cast<long>(extra)),

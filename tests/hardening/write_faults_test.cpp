@@ -34,7 +34,8 @@ class FaultDisk : public tessaron::RealDisk {
   std::set<std::string> refused;
   std::string filling_prefix;
   std::size_t room = 0;
-  std::unique_ptr<tessaron::WriteStream> open_write(const std::string& path, bool append, tessaron::Outcome& err) override {
+  std::unique_ptr<tessaron::WriteStream> open_write(const std::string& path, bool append,
+                                                    tessaron::Outcome& err) override {
     return faulty(path, err, [&] { return RealDisk::open_write(path, append, err); });
   }
   std::unique_ptr<tessaron::WriteStream> create_new(const std::string& path, tessaron::Outcome& err) override {
@@ -89,7 +90,8 @@ class QuotaWriter : public tessaron::WriteStream {
 class QuotaDisk : public tessaron::RealDisk {
  public:
   explicit QuotaDisk(std::size_t room) : left_(room) {}
-  std::unique_ptr<tessaron::WriteStream> open_write(const std::string& path, bool append, tessaron::Outcome& err) override {
+  std::unique_ptr<tessaron::WriteStream> open_write(const std::string& path, bool append,
+                                                    tessaron::Outcome& err) override {
     auto w = RealDisk::open_write(path, append, err);
     if (w && last_part(path).rfind("chan", 0) == 0) return std::make_unique<QuotaWriter>(std::move(w), left_);
     return w;
@@ -106,9 +108,7 @@ class QuotaDisk : public tessaron::RealDisk {
 };
 
 // A station file whose second channel is much larger than the other two.
-std::string uneven_station() {
-  return joined(block_lines(1)) + joined(block_lines(2, 200)) + joined(block_lines(3));
-}
+std::string uneven_station() { return joined(block_lines(1)) + joined(block_lines(2, 200)) + joined(block_lines(3)); }
 
 }  // namespace
 
@@ -169,9 +169,8 @@ TEST(WriteFaults, DiskThatFillsWhileChannelFilesAreWritten) {
   } cases[] = {
       {"in the header of the first file", 100, 1},
       {"in the middle of the third file", before3 + files[2].size() / 2, 3},
-      {"one byte before the end of the sixth file", before3 + files[2].size() + files[3].size() + files[4].size() +
-                                                        files[5].size() - 1,
-       6},
+      {"one byte before the end of the sixth file",
+       before3 + files[2].size() + files[3].size() + files[4].size() + files[5].size() - 1, 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -181,7 +180,8 @@ TEST(WriteFaults, DiskThatFillsWhileChannelFilesAreWritten) {
     const std::vector<std::string> screen = run_in_process({"st.v2"}, disk);
     const std::string chan = "chan00" + std::to_string(c.full) + ".v2";
     EXPECT_EQ(tail_of(screen, 3),
-              (std::vector<std::string>{"*Err writing channel file " + chan + ", I/O status 28; stop", "*Terminating*", " "}));
+              (std::vector<std::string>{"*Err writing channel file " + chan + ", I/O status 28; stop", "*Terminating*",
+                                        " "}));
     std::set<std::string> made;
     std::size_t used = 0;
     for (int k = 1; k <= c.full; ++k) {
@@ -275,15 +275,26 @@ TEST(WriteFaults, FileSizeLimit) {
     std::set<std::string> channels;
     bool report_fails;
   } cases[] = {
-      {"reached by a channel file", {"st.v2"}, 2000,
+      {"reached by a channel file",
+       {"st.v2"},
+       2000,
        {"*Err writing channel file chan002.v2, I/O status 27; stop", "*Terminating*", " "},
-       {"chan001.v2", "chan002.v2"}, false},
+       {"chan001.v2", "chan002.v2"},
+       false},
       // A run that writes no channel file; its report is longer than the limit.
-      {"reached by the report", {"st.v2", "chan005"}, 200,
-       {"*Err writing report file Tessaron.log, I/O status 27; stop"}, {}, true},
+      {"reached by the report",
+       {"st.v2", "chan005"},
+       200,
+       {"*Err writing report file Tessaron.log, I/O status 27; stop"},
+       {},
+       true},
       // Not even the marker's line fits; the marker is kept all the same.
-      {"below the marker's line", {"st.v2"}, 5,
-       {"*Err writing channel file chan001.v2, I/O status 27; stop", "*Terminating*", " "}, {"chan001.v2"}, true},
+      {"below the marker's line",
+       {"st.v2"},
+       5,
+       {"*Err writing channel file chan001.v2, I/O status 27; stop", "*Terminating*", " "},
+       {"chan001.v2"},
+       true},
   };
   const std::string record = uneven_station();
   ScratchDir dir;
@@ -324,7 +335,8 @@ TEST(WriteFaults, ReportThatIsNoFile) {
     std::string stop;
   } cases[] = {
       {"a directory", "  with run-time error:    21", "*Cannot open report file Tessaron.log: it is a directory; stop"},
-      {"a pipe", "  with run-time error:    19", "*Cannot open report file Tessaron.log: it is a pipe or a device; stop"},
+      {"a pipe", "  with run-time error:    19",
+       "*Cannot open report file Tessaron.log: it is a pipe or a device; stop"},
       {"a link", "  with run-time error:    40", "*Cannot open report file Tessaron.log: it is a link; stop"},
   };
   const std::string record = station({1, 2});

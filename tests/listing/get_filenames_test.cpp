@@ -18,7 +18,8 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-// A run on an in-memory disk whose clock moves on; commands go to the real interpreter unless a test scripts the runner.
+// A run on an in-memory disk whose clock moves on; commands go to the real interpreter unless a test scripts the
+// runner.
 struct ListRun {
   FakeRun f;
   tessaron::Run& r = *f;
@@ -92,12 +93,14 @@ TEST(GetFilenames, EveryLineOfTheBareListingIsANameButDirectoryEntries) {
       t.f.disk.put(t.list_file(),
                    ".\n..\n\n"  // a directory's own entries and an empty line name no record file
                    "NULL.V1\nabNULL.v1\nABCDEFGH.NUL\n        x.v1\n.hidden.v1\nnul.v1\n"
-                   "/st?.v1/\n/y.v1 /\n/" + longest + "/\n");  // names that could not stand on a line
+                   "/st?.v1/\n/y.v1 /\n/" +
+                       longest + "/\n");  // names that could not stand on a line
     if (c.rfind("del ", 0) == 0) t.f.disk.remove(std::string(trimmed(c.substr(4))));
     return 0;
   };
   t.list("*.v1");
-  EXPECT_EQ(t.got(), (Lines{"NULL.V1     ", "abNULL.v1   ", "ABCDEFGH.NUL", "        x.v1", ".hidden.v1  ", "nul.v1      "}));
+  EXPECT_EQ(t.got(),
+            (Lines{"NULL.V1     ", "abNULL.v1   ", "ABCDEFGH.NUL", "        x.v1", ".hidden.v1  ", "nul.v1      "}));
   EXPECT_EQ(t.r.listing.passed_over, (Lines{"st?.v1", "y.v1 ", longest}));
   EXPECT_TRUE(t.f.shown("*Passed over, a control character in the name: st?.v1"));
   EXPECT_TRUE(t.f.shown("*Passed over, a blank at the end of the name: \"y.v1 \""));
@@ -182,10 +185,8 @@ TEST(GetFilenames, NamesAreWholeAndKeepThePatternsDirectory) {
     std::string pattern;
     Lines want;
   } cases[] = {
-      {"*.v1", {"a.v1        ", long_name}},
-      {"sub/*.v1", {"sub/b.v1    ", "sub/c d.v1  "}},
-      {"sub\\c*", {"sub\\c d.v1  "}},
-      {"/data/*.v1", {"/data/x.v1  "}},
+      {"*.v1", {"a.v1        ", long_name}}, {"sub/*.v1", {"sub/b.v1    ", "sub/c d.v1  "}},
+      {"sub\\c*", {"sub\\c d.v1  "}},        {"/data/*.v1", {"/data/x.v1  "}},
       {"my dir/*", {"my dir/y.v1 "}},
   };
   for (const Case& c : cases) {
@@ -294,7 +295,9 @@ TEST(GetFilenames, ALongPatternsListingGoesIntoTheListFileOnly) {
     for (const char* mine : {"DIR", "dir_fil", "dir_fil$.1", "Dir_fil$.14x"}) t.f.disk.put(mine, "mine\n");
     get_filenames(t.r, pattern, t.names, t.count, 200, t.r.runner, 0);
     EXPECT_EQ(t.got(), (Lines{dir + "/a.v2"}));
-    for (const char* mine : {"DIR", "dir_fil", "dir_fil$.1", "Dir_fil$.14x"}) EXPECT_EQ(t.f.disk.content(mine), "mine\n") << mine;
-    EXPECT_TRUE(t.f.disk.content("sysCalls.log").ends_with("dos:[dir /b /on " + pattern + " >" + t.list_file() + "]\n"));
+    for (const char* mine : {"DIR", "dir_fil", "dir_fil$.1", "Dir_fil$.14x"})
+      EXPECT_EQ(t.f.disk.content(mine), "mine\n") << mine;
+    EXPECT_TRUE(
+        t.f.disk.content("sysCalls.log").ends_with("dos:[dir /b /on " + pattern + " >" + t.list_file() + "]\n"));
   }
 }

@@ -18,7 +18,9 @@ namespace {
 struct LenRun {
   FakeRun f;
   tessaron::Run& r = *f;
-  std::int32_t len(std::string_view name, std::int32_t ktest = 0) { return len_file(r, fixed(name, 24), r.runner, ktest); }
+  std::int32_t len(std::string_view name, std::int32_t ktest = 0) {
+    return len_file(r, fixed(name, 24), r.runner, ktest);
+  }
   std::string listing() const { return "dir_len$." + zero_field(r.len_file.lu, 2); }
   // Has the runner write `content` as the listing instead of the interpreter.
   void listing_holds(const std::string& content) {
@@ -76,13 +78,15 @@ TEST(LenFile, UnusableListings) {
     Lines messages;
   };
   const std::string five_lines = "\n Volume\n Serial\n Directory of .\n\n";
-  for (const Case& c : {Case{"another file", listing_with("OTHER    ERR         5 03-14-97   9:05a"), -2,
-                             {"File not found, len_file: mesg2log.err",
-                              "Input and Dir filenames: mesg2log.err, other.err"}},
-                        Case{"five lines", five_lines, -5, {"Err reading DIR file;len_file"}},
-                        Case{"bad size", listing_with("MESG2LOG ERR       5x5 03-14-97   9:05a"), -5, {}},
-                        Case{"signed size", listing_with("MESG2LOG ERR        -5 03-14-97   9:05a"), -5, {}},
-                        Case{"a listing that cannot be opened", "-", -10, {"In len_file, err opening DIR file"}}}) {
+  for (const Case& c :
+       {Case{"another file",
+             listing_with("OTHER    ERR         5 03-14-97   9:05a"),
+             -2,
+             {"File not found, len_file: mesg2log.err", "Input and Dir filenames: mesg2log.err, other.err"}},
+        Case{"five lines", five_lines, -5, {"Err reading DIR file;len_file"}},
+        Case{"bad size", listing_with("MESG2LOG ERR       5x5 03-14-97   9:05a"), -5, {}},
+        Case{"signed size", listing_with("MESG2LOG ERR        -5 03-14-97   9:05a"), -5, {}},
+        Case{"a listing that cannot be opened", "-", -10, {"In len_file, err opening DIR file"}}}) {
     SCOPED_TRACE(c.what);
     LenRun t;
     if (c.listing == "-") {
@@ -103,14 +107,14 @@ TEST(LenFile, AListingThatIsNotWrittenAfreshEndsTheRun) {
   const std::string stale = listing_with("MESG2LOG ERR         0 03-14-97   9:05a");
   struct Case {
     const char* what;
-    bool removable;  // the old listing goes when it is deleted
-    bool written;    // the command writes a new listing
+    bool removable;    // the old listing goes when it is deleted
+    bool written;      // the command writes a new listing
     std::string stop;  // the log line that ends the run; empty: the new listing gives the size
   };
-  for (const Case& c : {Case{"no new listing", true, false, "In len_file, Stop: DIR file dir_len$.14 not written"},
-                        Case{"an old one that stays", false, false,
-                             "In len_file, Stop: old DIR file dir_len$.14 cannot be replaced"},
-                        Case{"an old one replaced", true, true, ""}}) {
+  for (const Case& c :
+       {Case{"no new listing", true, false, "In len_file, Stop: DIR file dir_len$.14 not written"},
+        Case{"an old one that stays", false, false, "In len_file, Stop: old DIR file dir_len$.14 cannot be replaced"},
+        Case{"an old one replaced", true, true, ""}}) {
     SCOPED_TRACE(c.what);
     LenRun t;
     t.f.disk.put("mesg2log.err", "a line\n");

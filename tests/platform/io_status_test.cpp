@@ -16,14 +16,10 @@ TEST(IoStatus, KeepsTheNumberAMessageShows) {
     bool failed, at_end;
   };
   const Case cases[] = {
-      {IoStatus::Ok, 0, false, false},
-      {IoStatus::Eof, -1, false, true},
-      {IoStatus::NotOpen, 9, true, false},
-      {IoStatus::Missing, 6416, true, false},
-      {IoStatus::NoRoom, 28, true, false},
-      {IoStatus::TooLarge, 27, true, false},
-      {IoStatus::NoPermission, 13, true, false},
-      {IoStatus(IoStatus::Other, EDQUOT), EDQUOT, true, false},
+      {IoStatus::Ok, 0, false, false},           {IoStatus::Eof, -1, false, true},
+      {IoStatus::NotOpen, 9, true, false},       {IoStatus::Missing, 6416, true, false},
+      {IoStatus::NoRoom, 28, true, false},       {IoStatus::TooLarge, 27, true, false},
+      {IoStatus::NoPermission, 13, true, false}, {IoStatus(IoStatus::Other, EDQUOT), EDQUOT, true, false},
       {IoStatus::Other, EIO, true, false},
   };
   for (const Case& c : cases) {

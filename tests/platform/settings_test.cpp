@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/dos/dos_names.h"
-#include "support/memory_disk.h"
 #include "platform/settings.h"
+#include "support/memory_disk.h"
 
 using namespace tessaron;
 
@@ -52,7 +52,11 @@ TEST(Settings, DriveMappingsReachTheNames) {
   struct Case {
     const char* dos;
     const char* host;
-  } cases[] = {{"c:\\data\\a.v1", "/drive/data/a.v1"}, {"C:a.v1", "/drive/a.v1"}, {"d:\\a.v1", "/a.v1"},
-               {"e:\\a.v1", "/a.v1"},                  {"f:/a.v1", "/a.v1"},      {"data\\a.v1", "data/a.v1"}};
+  } cases[] = {{"c:\\data\\a.v1", "/drive/data/a.v1"},
+               {"C:a.v1", "/drive/a.v1"},
+               {"d:\\a.v1", "/a.v1"},
+               {"e:\\a.v1", "/a.v1"},
+               {"f:/a.v1", "/a.v1"},
+               {"data\\a.v1", "data/a.v1"}};
   for (const Case& c : cases) EXPECT_EQ(names.written(c.dos), c.host) << c.dos;
 }

@@ -3,9 +3,9 @@
 #include "platform/dos/file_layer.h"
 #include "platform/stop.h"
 #include "run_program.h"
-#include "support/fake_run.h"
-#include "support/fake_console.h"
 #include "support/fake_clock.h"
+#include "support/fake_console.h"
+#include "support/fake_run.h"
 
 using namespace tessaron;
 

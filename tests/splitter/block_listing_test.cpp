@@ -29,7 +29,8 @@ TEST(BlockListing, AReadErrorEndsOnlyThatFile) {
   const Case cases[] = {
       {"in a header", one.size() + 20, "*a.v2: read error in the header of block 2, I/O status 5"},
       // Line 12 of the second block is its second data line.
-      {"in a data line", one.size() + one.find("    1001.0") + 3, "*a.v2: read error at line 12 of block 2, I/O status 5"},
+      {"in a data line", one.size() + one.find("    1001.0") + 3,
+       "*a.v2: read error at line 12 of block 2, I/O status 5"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

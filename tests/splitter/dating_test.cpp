@@ -9,10 +9,10 @@
 #include "run_program.h"
 #include "splitter/run_driver.h"
 #include "splitter/splitter.h"
+#include "support/fake_clock.h"
+#include "support/fake_console.h"
 #include "support/fake_run.h"
 #include "support/record_file.h"
-#include "support/fake_console.h"
-#include "support/fake_clock.h"
 
 namespace tessaron {
 namespace {
@@ -119,7 +119,7 @@ TEST(DatingTest, TheCommandCarriesTheYearInFourDigitsOutside1980To2079) {
     const char* date;  // the record file's two-digit date, as the report shows it
     int fold;
     std::optional<std::int32_t> year;
-    const char* command;  // null: no command is run
+    const char* command;     // null: no command is run
     std::vector<int> stamp;  // date, time and fold of the channel file after
   } cases[] = {
       {"01/01/80", 0, 1980, "fd chan001.v2 /D:01/01/80 /T14:07:08  >nul", {1980, 1, 1, 14, 7, 8, 0}},
@@ -166,7 +166,7 @@ TEST(DatingTest, TheCommandCarriesTheYearInFourDigitsOutside1980To2079) {
 TEST(DatingTest, AWholeRunDatesTheChannelFilesInEveryYear) {
   struct Case {
     FileStamp written;
-    const char* dated;  // the report's "Dated" columns
+    const char* dated;       // the report's "Dated" columns
     std::vector<int> stamp;  // of every channel file: date, time and fold
     bool note;
   } cases[] = {

@@ -86,7 +86,9 @@ TEST(EndToEnd, OneFileSplitWholeIsReportedAndDated) {
   EXPECT_EQ(log[7], "       ABC.V2           03/05/93 14:07:08      3 single-channel files");
   EXPECT_EQ(log[8], "");
   // The run ends with empty lines and no dating note: the dating tool answered.
-  EXPECT_EQ(std::count(log.begin(), log.end(), std::string("Note: FD.exe not available, output files will have today's date")), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(),
+                       std::string("Note: FD.exe not available, output files will have today's date")),
+            0);
 
   const std::vector<std::string> screen = r.lines();
   EXPECT_TRUE(has_line(screen, "Read file ABC.V2      "));
@@ -98,8 +100,8 @@ TEST(EndToEnd, OneFileSplitWholeIsReportedAndDated) {
 TEST(EndToEnd, ChannelFilesCarryTheRecordFilesInstantInTheHourShownTwice) {
   struct Case {
     const char* zone;
-    std::time_t written;     // the record file's last write
-    const char* dated;       // the report's "Dated" columns
+    std::time_t written;  // the record file's last write
+    const char* dated;    // the report's "Dated" columns
   } cases[] = {
       {kNewYork, utc(2023, 11, 5, 5, 30, 9), "11/05/23 01:30:08"},  // 01:30:09 EDT
       {kNewYork, utc(2023, 11, 5, 6, 30, 9), "11/05/23 01:30:08"},  // 01:30:09 EST
@@ -264,11 +266,13 @@ TEST(EndToEnd, TraceLevelTwoKeepsTheWorkFiles) {
   const std::set<std::string> files = files_in(dir.path());
   EXPECT_TRUE(files.count("sysCalls.log")) << r.out;
   EXPECT_TRUE(files.count("mesg2log.err"));
-  EXPECT_TRUE(std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.rfind("dir_fil$.", 0) == 0; }));
+  EXPECT_TRUE(
+      std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.rfind("dir_fil$.", 0) == 0; }));
   EXPECT_FALSE(files.count("SplitWas.bad"));
   // The trace line of each block: its items, then the station-channel line, in one line.
-  EXPECT_TRUE(has_line(r.lines(), "iVol,StaChn=          2           1 Txthdr(iline)=Sta.  1  Example Stn. Chan 001  Up" +
-                                      std::string(46, ' ')))
+  EXPECT_TRUE(has_line(
+      r.lines(),
+      "iVol,StaChn=          2           1 Txthdr(iline)=Sta.  1  Example Stn. Chan 001  Up" + std::string(46, ' ')))
       << r.out;
 }
 
@@ -303,8 +307,11 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
     return a;
   };
   const auto file_line = [](const std::string& name, int n) {
-    return pad("       " + name, 24) + "03/05/93 14:07:08    " + (n < 10 ? "  " : n < 100 ? " " : "") + std::to_string(n) +
-           " single-channel files";
+    return pad("       " + name, 24) + "03/05/93 14:07:08    " +
+           (n < 10    ? "  "
+            : n < 100 ? " "
+                      : "") +
+           std::to_string(n) + " single-channel files";
   };
   using Files = std::vector<std::pair<std::string, std::string>>;
   struct Case {
@@ -316,41 +323,78 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
     bool marker_kept = true;
     std::vector<std::string> dirs = {};  // directories made before the run
   } cases[] = {
-      {{"missing.v2"}, {}, {"Stop, file not found: missing.v2", "*Terminating*", " "},
-       {"Stop, file not found: missing.v2", "*Terminating*"}, {}},
-      {{"ktest=3"}, {}, {"Stop, file not found: ktest=3", "*Terminating*", " "},
-       {"Stop, file not found: ktest=3", "*Terminating*"}, {}},
-      {{"st.v2", "foo"}, {{"st.v2", station({1}, "\n", 2)}}, {"Stop, bad arg: foo", "*Terminating*", " "},
-       {"Stop, bad arg: foo", "*Terminating*"}, {}},
-      {{"st.v2", "ktest=1", "chan001"}, {{"st.v2", station({1}, "\n", 2)}}, {"Stop, bad arg: ktest=1", "*Terminating*", " "},
-       {"Stop, bad arg: ktest=1", "*Terminating*"}, {}},
-      {{"st.v2", "all"}, {{"st.v2", station({1}, "\n", 2)}}, {"Stop, bad arg: all", "*Terminating*", " "},
-       {"Stop, bad arg: all", "*Terminating*"}, {}},
-      {{"st.v2", "chanxyz"}, {{"st.v2", station({1}, "\n", 2)}}, {"Stop, bad chan nmbr:chanxyz", "*Terminating*", " "},
-       {"Stop, bad chan nmbr:chanxyz", "*Terminating*"}, {}},
+      {{"missing.v2"},
+       {},
+       {"Stop, file not found: missing.v2", "*Terminating*", " "},
+       {"Stop, file not found: missing.v2", "*Terminating*"},
+       {}},
+      {{"ktest=3"},
+       {},
+       {"Stop, file not found: ktest=3", "*Terminating*", " "},
+       {"Stop, file not found: ktest=3", "*Terminating*"},
+       {}},
+      {{"st.v2", "foo"},
+       {{"st.v2", station({1}, "\n", 2)}},
+       {"Stop, bad arg: foo", "*Terminating*", " "},
+       {"Stop, bad arg: foo", "*Terminating*"},
+       {}},
+      {{"st.v2", "ktest=1", "chan001"},
+       {{"st.v2", station({1}, "\n", 2)}},
+       {"Stop, bad arg: ktest=1", "*Terminating*", " "},
+       {"Stop, bad arg: ktest=1", "*Terminating*"},
+       {}},
+      {{"st.v2", "all"},
+       {{"st.v2", station({1}, "\n", 2)}},
+       {"Stop, bad arg: all", "*Terminating*", " "},
+       {"Stop, bad arg: all", "*Terminating*"},
+       {}},
+      {{"st.v2", "chanxyz"},
+       {{"st.v2", station({1}, "\n", 2)}},
+       {"Stop, bad chan nmbr:chanxyz", "*Terminating*", " "},
+       {"Stop, bad chan nmbr:chanxyz", "*Terminating*"},
+       {}},
       // Channel words choose channels of one record file, not of several.
-      {{"*.v2", "chan001"}, {{"a.v2", station({1}, "\n", 2)}, {"b.v2", station({2}, "\n", 2)}},
+      {{"*.v2", "chan001"},
+       {{"a.v2", station({1}, "\n", 2)}, {"b.v2", station({2}, "\n", 2)}},
        {"Stop, chan words need a single record file; *.v2 matches 2 files", "*Terminating*", " "},
-       {"Stop, chan words need a single record file; *.v2 matches 2 files", "*Terminating*"}, {}},
+       {"Stop, chan words need a single record file; *.v2 matches 2 files", "*Terminating*"},
+       {}},
       // The splitter's stops reach the report too, and name a channel file cut short.
-      {{"st.v2"}, {{"st.v2", "NOT A RECORD\n" + block(2, 1)}}, {"Err - input file not a MOLV v0, v1, v2 or v3 file"},
-       {"Err - input file not a MOLV v0, v1, v2 or v3 file"}, {}},
-      {{"st.v2"}, {{"st.v2", no_end}},
+      {{"st.v2"},
+       {{"st.v2", "NOT A RECORD\n" + block(2, 1)}},
+       {"Err - input file not a MOLV v0, v1, v2 or v3 file"},
+       {"Err - input file not a MOLV v0, v1, v2 or v3 file"},
+       {}},
+      {{"st.v2"},
+       {{"st.v2", no_end}},
        {"End-of-chn flag not found.", "*Channel file chan001.v2 is incomplete", "Stop - Program terminated."},
        {"End-of-chn flag not found.", "*Channel file chan001.v2 is incomplete", "Stop - Program terminated."},
        {"chan001.v2"}},
-      {{"st.v2"}, {{"st.v2", station({1, 1}, "\n", 2)}}, {"File chan001.v2 already exists, stop", "*Terminating*", " "},
-       {"File chan001.v2 already exists, stop", "*Terminating*"}, {"chan001.v2"}},
-      {{"st.v2"}, {{"st.v2", bad_field}},
+      {{"st.v2"},
+       {{"st.v2", station({1, 1}, "\n", 2)}},
+       {"File chan001.v2 already exists, stop", "*Terminating*", " "},
+       {"File chan001.v2 already exists, stop", "*Terminating*"},
+       {"chan001.v2"}},
+      {{"st.v2"},
+       {{"st.v2", bad_field}},
        {"*Err in st.v2, header line 8: station-channel field \"x7 \" is not a number", "*Terminating*", " "},
-       {"*Err in st.v2, header line 8: station-channel field \"x7 \" is not a number", "*Terminating*"}, {}},
+       {"*Err in st.v2, header line 8: station-channel field \"x7 \" is not a number", "*Terminating*"},
+       {}},
       // The bounds: 999 blocks are split in full; a 1000th block, or a block that runs past line
       // 100000, stops the run.
-      {{"st.v2"}, {{"st.v2", most}}, {"  File chan999.v2 being written.", "  ", ""},
-       {file_line("st.v2", 999), "", "   ", ""}, chans999, false},
-      {{"st.v2"}, {{"st.v2", too_many}}, {"*Err in st.v2: more than 999 channel blocks; stop", "*Terminating*", " "},
-       {"*Err in st.v2: more than 999 channel blocks; stop", "*Terminating*"}, chans999},
-      {{"st.v2"}, {{"st.v2", joined(block_lines(chan_block(1, 100000 - 10, 2)))}},
+      {{"st.v2"},
+       {{"st.v2", most}},
+       {"  File chan999.v2 being written.", "  ", ""},
+       {file_line("st.v2", 999), "", "   ", ""},
+       chans999,
+       false},
+      {{"st.v2"},
+       {{"st.v2", too_many}},
+       {"*Err in st.v2: more than 999 channel blocks; stop", "*Terminating*", " "},
+       {"*Err in st.v2: more than 999 channel blocks; stop", "*Terminating*"},
+       chans999},
+      {{"st.v2"},
+       {{"st.v2", joined(block_lines(chan_block(1, 100000 - 10, 2)))}},
        {"*Err in st.v2: block 1 has no end-of-channel line within 100000 lines",
         "*Channel file chan001.v2 is incomplete", "Stop - Program terminated."},
        {"*Err in st.v2: block 1 has no end-of-channel line within 100000 lines",
@@ -358,40 +402,62 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
        {"chan001.v2"}},
       // Runs that go through every step but did not do all they were asked keep the marker and
       // say so last. An unreadable record file still lets the run go on to the next one.
-      {{"st.v2"}, {{"st.v2", "CORRECTED\nonly two lines\n"}},
+      {{"st.v2"},
+       {{"st.v2", "CORRECTED\nonly two lines\n"}},
        plus(plus({"Err reading input file"}, closing_screen), {kept + "st.v2 not read"}),
-       plus(plus({"Err reading input file"}, closing_report), {kept + "st.v2 not read"}), {}},
-      {{"st.v2"}, {{"st.v2", ""}}, plus(plus({"Err reading input file"}, closing_screen), {kept + "st.v2 not read"}),
-       plus(plus({"Err reading input file"}, closing_report), {kept + "st.v2 not read"}), {}},
-      {{"*.v2"}, {{"a.v2", station({1}, "\n", 2)}, {"b.v2", ""}, {"c.v2", station({3}, "\n", 2)}},
+       plus(plus({"Err reading input file"}, closing_report), {kept + "st.v2 not read"}),
+       {}},
+      {{"st.v2"},
+       {{"st.v2", ""}},
+       plus(plus({"Err reading input file"}, closing_screen), {kept + "st.v2 not read"}),
+       plus(plus({"Err reading input file"}, closing_report), {kept + "st.v2 not read"}),
+       {}},
+      {{"*.v2"},
+       {{"a.v2", station({1}, "\n", 2)}, {"b.v2", ""}, {"c.v2", station({3}, "\n", 2)}},
        {"Err reading input file", "Read file c.v2        ", "  File chan003.v2 being written.", "  ", "",
         kept + "b.v2 not read"},
        {"Err reading input file", file_line("c.v2", 1), "", "   ", "", kept + "b.v2 not read"},
        {"chan001.v2", "chan003.v2"}},
       // With several, the last line names each of them whole, on the screen as in the report.
-      {{"*.v2"}, {{"a.v2", ""}, {"b.v2", "CORRECTED\n"}},
+      {{"*.v2"},
+       {{"a.v2", ""}, {"b.v2", "CORRECTED\n"}},
        {"  ", "", kept + "2 of 2 input files not split in full: a.v2, b.v2"},
        {"Err reading input file", "Err reading input file", "   ", "",
         kept + "2 of 2 input files not split in full: a.v2, b.v2"},
        {}},
-      {{"*"}, {{"a.v2", ""}, {"b.v2", station({2}, "\n", 2)}, {"notes.txt", "a text\nof two lines\n"}},
+      {{"*"},
+       {{"a.v2", ""}, {"b.v2", station({2}, "\n", 2)}, {"notes.txt", "a text\nof two lines\n"}},
        {"Err reading input file", "  ", "", kept + "2 of 3 input files not split in full: a.v2, notes.txt"},
        {file_line("b.v2", 1), "", "Err reading input file", "   ", "",
         kept + "2 of 3 input files not split in full: a.v2, notes.txt"},
        {"chan002.v2"}},
-      {{"st.v2"}, {{"st.v2", station({1}, "\n", 2) + "CORRECTED ACCELEROGRAM\nheader line 2\n"}},
+      {{"st.v2"},
+       {{"st.v2", station({1}, "\n", 2) + "CORRECTED ACCELEROGRAM\nheader line 2\n"}},
        {"*File st.v2 ends in 2 line(s) that make no whole channel block", "  ", "", kept + "st.v2 ends in a cut block"},
        {"*File st.v2 ends in 2 line(s) that make no whole channel block", file_line("st.v2", 1), "", "   ", "",
         kept + "st.v2 ends in a cut block"},
        {"chan001.v2"}},
       // The end-of-file mark that DOS programs put after a text file's last line is no cut block.
-      {{"st.v2"}, {{"st.v2", station({1}, "\r\n", 2) + "\x1a"}}, {"  File chan001.v2 being written.", "  ", ""},
-       {file_line("st.v2", 1), "", "   ", ""}, {"chan001.v2"}, false},
-      {{"st.v2", "chan005"}, {{"st.v2", station({1}, "\n", 2)}},
-       plus({"*File searched, Station Channel  5 not found*"}, plus(closing_screen, {kept + "channel 5 not found in st.v2"})),
-       plus(closing_report, {kept + "channel 5 not found in st.v2"}), {}},
+      {{"st.v2"},
+       {{"st.v2", station({1}, "\r\n", 2) + "\x1a"}},
+       {"  File chan001.v2 being written.", "  ", ""},
+       {file_line("st.v2", 1), "", "   ", ""},
+       {"chan001.v2"},
+       false},
+      {{"st.v2", "chan005"},
+       {{"st.v2", station({1}, "\n", 2)}},
+       plus({"*File searched, Station Channel  5 not found*"},
+            plus(closing_screen, {kept + "channel 5 not found in st.v2"})),
+       plus(closing_report, {kept + "channel 5 not found in st.v2"}),
+       {}},
       // Dating that cannot be tested is dating not available: the run ends normally.
-      {{"st.v2"}, {{"st.v2", station({1}, "\n", 2)}}, undated_screen, undated_report, {"chan001.v2"}, false, {"txt_from.fd"}},
+      {{"st.v2"},
+       {{"st.v2", station({1}, "\n", 2)}},
+       undated_screen,
+       undated_report,
+       {"chan001.v2"},
+       false,
+       {"txt_from.fd"}},
   };
   for (const auto& c : cases) {
     ScratchDir dir;
@@ -406,12 +472,10 @@ TEST(EndToEnd, FailuresEndWithTheirWords) {
     EXPECT_EQ(r.status, c.marker_kept ? 1 : 0);
     const std::vector<std::string> screen = r.lines();
     ASSERT_GE(screen.size(), c.screen.size()) << r.out;
-    EXPECT_EQ(tail_of(screen, c.screen.size()), c.screen)
-        << r.out;
+    EXPECT_EQ(tail_of(screen, c.screen.size()), c.screen) << r.out;
     const std::vector<std::string> log = lines_of(slurp("Tessaron.log"));
     ASSERT_GE(log.size(), c.report.size()) << slurp("Tessaron.log");
-    EXPECT_EQ(tail_of(log, c.report.size()), c.report)
-        << slurp("Tessaron.log");
+    EXPECT_EQ(tail_of(log, c.report.size()), c.report) << slurp("Tessaron.log");
     std::set<std::string> chans;
     for (const std::string& f : files_in(dir.path()))
       if (f.rfind("chan", 0) == 0) chans.insert(f);

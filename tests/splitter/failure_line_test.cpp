@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_disk.h"
 #include "support/lines.h"
+#include "support/memory_disk.h"
 #include "support/process_on.h"
 #include "support/record_file.h"
 
@@ -51,7 +51,10 @@ TEST(FailureLine, NamesWhatWasNotDoneOnStandardError) {
        {{"st.v2", whole}, {"chan001.v2", "mine\n"}},
        {"st.v2"},
        {"tessaron: st.v2: File chan001.v2 already exists, stop"}},
-      {"a requested channel not found", {{"st.v2", whole}}, {"st.v2", "chan005"}, {"tessaron: not split in full: channel 5 not found in st.v2"}},
+      {"a requested channel not found",
+       {{"st.v2", whole}},
+       {"st.v2", "chan005"},
+       {"tessaron: not split in full: channel 5 not found in st.v2"}},
       {"two files not split in full",
        {{"a.v2", cut_tail}, {"b.v2", ""}, {"c.v2", whole}},
        {"*.v2"},

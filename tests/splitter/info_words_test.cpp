@@ -44,10 +44,9 @@ std::string block(int vol, const std::string& first, const std::string& c67, con
 // A record file of four volumes: the station-channel line on header line 8, 7, 8 and 9; a
 // volume word in lower case; a number in the two-digit field only; a number that does not fit
 // three places; a header line 1 that holds a comma, quotes and a tab.
-const std::string kMixed = block(0, "RAW ACCELEROGRAM", "  ", " 33", 2) +
-                           block(1, "uncorrected accelerogram", " 7", "   ", 3) +
-                           block(2, "CORRECTED, \"filtered\"\tx", "  ", " -1", 0) +
-                           block(3, "RESPONSE SPECTRA", "  ", "999", 1);
+const std::string kMixed =
+    block(0, "RAW ACCELEROGRAM", "  ", " 33", 2) + block(1, "uncorrected accelerogram", " 7", "   ", 3) +
+    block(2, "CORRECTED, \"filtered\"\tx", "  ", " -1", 0) + block(3, "RESPONSE SPECTRA", "  ", "999", 1);
 
 // The usage text, then the lines about the answering words.
 std::vector<std::string> usage_and_words() {
@@ -144,7 +143,10 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
       {{"-q", "in/mixed.v2"}, {}, {"tessaron: unknown option -q; tessaron --help shows the words it takes"}, 2},
       {{"--force"}, {}, {"tessaron: unknown option --force; tessaron --help shows the words it takes"}, 2},
       {{"-o", "out"}, {}, {"tessaron: unknown option -o; tessaron --help shows the words it takes"}, 2},
-      {{"--list=tsv", "in/mixed.v2"}, {}, {"tessaron: unknown option --list=tsv; tessaron --help shows the words it takes"}, 2},
+      {{"--list=tsv", "in/mixed.v2"},
+       {},
+       {"tessaron: unknown option --list=tsv; tessaron --help shows the words it takes"},
+       2},
       // So is such a word wherever it stands; an answering word counts only in first place.
       {{"in/mixed.v2", "-o", "out"}, {}, {"tessaron: unknown option -o; tessaron --help shows the words it takes"}, 2},
       {{"in/mixed.v2", "chan007", "--force", "ktest=1"},
@@ -155,7 +157,10 @@ TEST(InfoWords, AnswerOnTheScreenAndLeaveTheDirectoryAsItWas) {
        {},
        {"tessaron: --help is taken only as the first word; tessaron --help shows the words it takes"},
        2},
-      {{"--list", "in/mixed.v2", "-l"}, {}, {"tessaron: unknown option -l; tessaron --help shows the words it takes"}, 2},
+      {{"--list", "in/mixed.v2", "-l"},
+       {},
+       {"tessaron: unknown option -l; tessaron --help shows the words it takes"},
+       2},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -198,8 +198,8 @@ TEST(Interrupt, ARunWaitingForTheLockEndsBySignalHavingMadeNothing) {
   ::close(held);
   ASSERT_TRUE(WIFSIGNALED(st)) << "status " << st << "\n" << r.out;
   EXPECT_EQ(WTERMSIG(st), SIGHUP);
-  EXPECT_EQ(lines_of(r.out), (std::vector<std::string>{wait_line.substr(0, wait_line.size() - 1),
-                                                       "*Interrupted by SIGHUP; stop"}));
+  EXPECT_EQ(lines_of(r.out),
+            (std::vector<std::string>{wait_line.substr(0, wait_line.size() - 1), "*Interrupted by SIGHUP; stop"}));
   EXPECT_EQ(lines_of(standard_error(r)), std::vector<std::string>{"tessaron: Interrupted by SIGHUP"});
   EXPECT_EQ(files_in(dir.path()), (std::set<std::string>{"st.v2"}));
 }

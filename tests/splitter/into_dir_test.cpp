@@ -65,7 +65,8 @@ TEST(IntoDir, EachDirectoryHoldsWhatARunThereGives) {
   stations(root / "data");
   const auto data_before = tree(root / "data");
   // What runs made in each station's directory give, over the same record files.
-  for (const auto& [st, vols] : std::map<std::string, std::vector<std::string>>{{"CE1", {"V1", "V2", "V3"}}, {"CE2", {"V1", "V2"}}}) {
+  for (const auto& [st, vols] :
+       std::map<std::string, std::vector<std::string>>{{"CE1", {"V1", "V2", "V3"}}, {"CE2", {"V1", "V2"}}}) {
     fs::create_directories(root / "ref" / st);
     std::vector<std::string> words;
     for (const std::string& v : vols) words.push_back("../../data/" + st + "." + v);
@@ -76,7 +77,7 @@ TEST(IntoDir, EachDirectoryHoldsWhatARunThereGives) {
     std::vector<std::string> words;
     std::string out;
   } cases[] = {
-      {{"--into", "out/{.}", "data/*.V*"}, "out"},   // the program's own listing
+      {{"--into", "out/{.}", "data/*.V*"}, "out"},  // the program's own listing
       {{"-d", "sh/{.}", "data/CE1.V1", "data/CE1.V2", "data/CE1.V3", "data/CE2.V1", "data/CE2.V2", "data/Tessaron.log"},
        "sh"},  // the shell's expansion of data/*
       {{"--into=eq/x/{.}/", "data/CE1.V*", "data/CE2.V?"}, "eq/x"},
@@ -95,7 +96,8 @@ TEST(IntoDir, EachDirectoryHoldsWhatARunThereGives) {
       got.erase("Tessaron.log");
       want.erase("Tessaron.log");
       EXPECT_EQ(got, want);  // the same channel files, no marker, no work file left
-      for (const auto& [name, text] : got) EXPECT_EQ(fs::last_write_time(dir / name), fs::last_write_time(root / "ref" / st / name));
+      for (const auto& [name, text] : got)
+        EXPECT_EQ(fs::last_write_time(dir / name), fs::last_write_time(root / "ref" / st / name));
     }
     // The report names the record files as typed, after the run's own directory.
     const std::vector<std::string> log = lines_of(slurp(root / c.out / "CE2" / "Tessaron.log"));
@@ -106,10 +108,11 @@ TEST(IntoDir, EachDirectoryHoldsWhatARunThereGives) {
     std::vector<std::string> heads;
     for (const std::string& l : screen)
       if (l.rfind("tessaron ", 0) == 0 || l.rfind("Read file ", 0) == 0) heads.push_back(l);
-    EXPECT_EQ(heads, (std::vector<std::string>{
-                         "tessaron --into " + c.out + "/CE1 data/CE1.V1 data/CE1.V2 data/CE1.V3", "Read file data/CE1.V1 ",
-                         "Read file data/CE1.V2 ", "Read file data/CE1.V3 ", "tessaron --into " + c.out + "/CE2 data/CE2.V1 data/CE2.V2",
-                         "Read file data/CE2.V1 ", "Read file data/CE2.V2 "}));
+    EXPECT_EQ(heads,
+              (std::vector<std::string>{"tessaron --into " + c.out + "/CE1 data/CE1.V1 data/CE1.V2 data/CE1.V3",
+                                        "Read file data/CE1.V1 ", "Read file data/CE1.V2 ", "Read file data/CE1.V3 ",
+                                        "tessaron --into " + c.out + "/CE2 data/CE2.V1 data/CE2.V2",
+                                        "Read file data/CE2.V1 ", "Read file data/CE2.V2 "}));
     EXPECT_EQ(tree(root / "data"), data_before);
   }
   // {} keeps the extension: a directory per record file.
@@ -132,10 +135,17 @@ TEST(IntoDir, OneDirectoryTakesTheRunAsItIs) {
     std::string first_line;  // the report's
   } cases[] = {
       // A pattern run there: its listing reads the start directory, its work files are its own.
-      {{"--into", "o1/deep/er", "data/*.v2"}, "o1/deep/er", {"chan001.v2", "chan002.v2", "chan003.v2"},
+      {{"--into", "o1/deep/er", "data/*.v2"},
+       "o1/deep/er",
+       {"chan001.v2", "chan002.v2", "chan003.v2"},
        "tessaron --into o1/deep/er data/*.v2"},
-      {{"--into=o2", "data/b.v2", "chan003", "ktest=1"}, "o2", {"chan003.v2"}, "tessaron --into o2 data/b.v2 chan003 ktest=1"},
-      {{"-d", root.string() + "/o3", root.string() + "/data/a.v2"}, "o3", {"chan001.v2"},
+      {{"--into=o2", "data/b.v2", "chan003", "ktest=1"},
+       "o2",
+       {"chan003.v2"},
+       "tessaron --into o2 data/b.v2 chan003 ktest=1"},
+      {{"-d", root.string() + "/o3", root.string() + "/data/a.v2"},
+       "o3",
+       {"chan001.v2"},
        "tessaron --into " + root.string() + "/o3 " + root.string() + "/data/a.v2"},
       // One record file with {.}: one directory, and its chan words.
       {{"--into", "o4/{.}", "data/b.v2", "chan002"}, "o4/b", {"chan002.v2"}, "tessaron --into o4/b data/b.v2 chan002"},
@@ -164,20 +174,29 @@ TEST(IntoDir, WordsThatCannotBeRunAndDirectoriesThatCannotBeMadeMakeNothing) {
     std::set<std::string> made;  // what the start directory holds besides the fixture
   } cases[] = {
       {{"--into", "afile", "a.v2"}, {"tessaron: cannot make directory afile: Not a directory"}, {}},
-      {{"--into", "afile/sub/deeper", "a.v2"}, {"tessaron: cannot make directory afile/sub/deeper: Not a directory"}, {}},
+      {{"--into", "afile/sub/deeper", "a.v2"},
+       {"tessaron: cannot make directory afile/sub/deeper: Not a directory"},
+       {}},
       {{"--into", "noway", "a.v2"}, {"tessaron: cannot enter directory noway: Permission denied"}, {}},
       {{"--into", "noway/x", "a.v2"}, {"tessaron: cannot make directory noway/x: Permission denied"}, {}},
       {{"-d"}, {"tessaron: -d needs a directory"}, {}},
       {{"--into="}, {"tessaron: --into= needs a directory"}, {}},
       {{"--into", "o", "-d", "p", "a.v2"}, {"tessaron: -d is given twice; one directory is taken"}, {}},
-      {{"a.v2", "--into", "o"}, {"tessaron: --into is taken only before the record files; tessaron --help shows the words it takes"}, {}},
-      {{"--into", "o", "--list", "a.v2"}, {"tessaron: --list is not taken with --into; tessaron --help shows the words it takes"}, {}},
+      {{"a.v2", "--into", "o"},
+       {"tessaron: --into is taken only before the record files; tessaron --help shows the words it takes"},
+       {}},
+      {{"--into", "o", "--list", "a.v2"},
+       {"tessaron: --list is not taken with --into; tessaron --help shows the words it takes"},
+       {}},
       {{"--into", "o", "a.v2", "-q"}, {"tessaron: unknown option -q; tessaron --help shows the words it takes"}, {}},
-      {{"--into", "o/{.}", "a.v2", "b.v2", "chan001"}, {"tessaron: chan words need a single record file; 2 record files named"}, {}},
+      {{"--into", "o/{.}", "a.v2", "b.v2", "chan001"},
+       {"tessaron: chan words need a single record file; 2 record files named"},
+       {}},
       {{"--into", "o/{.}", "*.v9"}, {"tessaron: no file matches *.v9"}, {}},
       // Two directories that cannot be made, each said in turn; the third is split.
       {{"--into", "{.}/sub", "x.v2", "a.v2", "y.v2"},
-       {"tessaron: cannot make directory x/sub: Not a directory", "tessaron: cannot make directory y/sub: Not a directory"},
+       {"tessaron: cannot make directory x/sub: Not a directory",
+        "tessaron: cannot make directory y/sub: Not a directory"},
        {"a"}},
   };
   ScratchDir s;
@@ -214,7 +233,8 @@ TEST(IntoDir, WordsThatCannotBeRunAndDirectoriesThatCannotBeMadeMakeNothing) {
     EXPECT_EQ(files_in(d), want);
     EXPECT_TRUE(files_in(d / "noway").empty());
   }
-  EXPECT_EQ(channel_files_in(s.path() / std::to_string(std::size(cases) - 1) / "a" / "sub"), (std::set<std::string>{"chan001.v2"}));
+  EXPECT_EQ(channel_files_in(s.path() / std::to_string(std::size(cases) - 1) / "a" / "sub"),
+            (std::set<std::string>{"chan001.v2"}));
 }
 
 TEST(IntoDir, DirectoriesThatKeepTheirMarkersAreSaidAndSetTheStatus) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_disk.h"
 #include "support/lines.h"
+#include "support/memory_disk.h"
 #include "support/process_on.h"
 #include "support/record_file.h"
 
@@ -26,12 +26,21 @@ TEST(LetterCaseLine, ANameMatchingSeveralFilesByLetterCaseSaysWhichIsTaken) {
     std::string said;  // empty: no such line
     const char* made;  // the channel file of the file taken
   } cases[] = {
-      {"two variants", {"a.v2", "A.V2"}, {"A.v2"}, "A.v2 matches A.V2 and a.v2 by letter case; A.V2 is read",
+      {"two variants",
+       {"a.v2", "A.V2"},
+       {"A.v2"},
+       "A.v2 matches A.V2 and a.v2 by letter case; A.V2 is read",
        "chan002.v2"},
-      {"three, as a later word", {"a.v2", "A.V2", "a.V2", "b.v2"}, {"b.v2", "A.v2"},
-       "A.v2 matches A.V2, a.V2 and a.v2 by letter case; A.V2 is read", "chan002.v2"},
-      {"in another directory", {"d/a.v2", "d/A.V2"}, {"d/A.v2"},
-       "d/A.v2 matches A.V2 and a.v2 by letter case; A.V2 is read", "chan002.v2"},
+      {"three, as a later word",
+       {"a.v2", "A.V2", "a.V2", "b.v2"},
+       {"b.v2", "A.v2"},
+       "A.v2 matches A.V2, a.V2 and a.v2 by letter case; A.V2 is read",
+       "chan002.v2"},
+      {"in another directory",
+       {"d/a.v2", "d/A.V2"},
+       {"d/A.v2"},
+       "d/A.v2 matches A.V2 and a.v2 by letter case; A.V2 is read",
+       "chan002.v2"},
       {"the exact name", {"a.v2", "A.V2"}, {"a.v2"}, "", "chan001.v2"},
       {"one variant", {"a.v2"}, {"A.v2"}, "", "chan001.v2"},
   };

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "support/memory_disk.h"
 #include "platform/system/real_dir_watcher.h"
 #include "platform/system/real_disk.h"
 #include "support/disk_files.h"
 #include "support/lines.h"
+#include "support/memory_disk.h"
 #include "support/process_on.h"
 #include "support/record_file.h"
 #include "support/scratch_dir.h"
@@ -50,8 +50,8 @@ std::set<std::string> chans(std::initializer_list<int> numbers) {
 TEST(PatternNames, ASplitAndAListingTakeEveryNameThePatternMatches) {
   // Each record file holds one channel of its own, so the channel files made tell which were split.
   const std::vector<std::pair<std::string, int>> files = {
-      {"a.v2", 1},        {"ANNULLED.v2", 2}, {"NULL.v2", 3},  {"abcdefghiNUL.v2", 4},
-      {"        x.v2", 5}, {".hidden.v2", 6}, {"y.v2 ", 7},
+      {"a.v2", 1},         {"ANNULLED.v2", 2}, {"NULL.v2", 3}, {"abcdefghiNUL.v2", 4},
+      {"        x.v2", 5}, {".hidden.v2", 6},  {"y.v2 ", 7},
   };
   const std::string blank_end = "*Passed over, a blank at the end of the name: \"y.v2 \"";
   struct Case {
@@ -61,8 +61,8 @@ TEST(PatternNames, ASplitAndAListingTakeEveryNameThePatternMatches) {
     std::string passed_over;  // the message, on the screen and in the report
   } cases[] = {
       {"*.v2", chans({1, 2, 3, 4, 5}), 0, ""},
-      {".*.v2", chans({6}), 0, ""},   // a pattern that begins with "." takes the hidden names
-      {"?hidden.v2", {}, 1, ""},      // which "?" does not
+      {".*.v2", chans({6}), 0, ""},  // a pattern that begins with "." takes the hidden names
+      {"?hidden.v2", {}, 1, ""},     // which "?" does not
       {"*", chans({1, 2, 3, 4, 5}), 1, blank_end},
       {"y*", {}, 1, blank_end},
   };

@@ -47,7 +47,8 @@ Outcome split_with(const DiskFault& fault, unsigned threads, std::size_t window,
     testing::designate_report(f.run, kReport);
     ChannelChoice all;
     all.all_channels = true;
-    o.shortfall = split_file(f.run, "ST.V2", kIn, kChan, 0, f.run.splitter().split_state(), f.run.splitter().dating(), all);
+    o.shortfall =
+        split_file(f.run, "ST.V2", kIn, kChan, 0, f.run.splitter().split_state(), f.run.splitter().dating(), all);
   } catch (const Stop& s) {
     o.stop = s.text;
   }
@@ -69,16 +70,25 @@ TEST(SplitFileFaults, OneFailingOperationEndsTheSplitAlikeOnWorkersAndOnOneThrea
     DiskFault fault;
     const char* line;  // a line the plain split shows
   } cases[] = {
-      {"the disk fills in the fifth channel file", {Op::Write, tessaron::Outcome::NoRoom, true, 4, 700},
+      {"the disk fills in the fifth channel file",
+       {Op::Write, tessaron::Outcome::NoRoom, true, 4, 700},
        "*Err writing channel file chan005.v2, I/O status 28; stop"},
-      {"the second file may not grow at all", {Op::Write, tessaron::Outcome::TooLarge, true, 1, 0},
+      {"the second file may not grow at all",
+       {Op::Write, tessaron::Outcome::TooLarge, true, 1, 0},
        "*Err writing channel file chan002.v2, I/O status 27; stop"},
-      {"the seventh file's close fails", {Op::Close, tessaron::Outcome::Other, true, 6}, "*Err writing channel file chan007.v2, I/O status 5; stop"},
-      {"the last file's close fails", {Op::Close, tessaron::Outcome(tessaron::Outcome::Other, EDQUOT), true, 11},
+      {"the seventh file's close fails",
+       {Op::Close, tessaron::Outcome::Other, true, 6},
+       "*Err writing channel file chan007.v2, I/O status 5; stop"},
+      {"the last file's close fails",
+       {Op::Close, tessaron::Outcome(tessaron::Outcome::Other, EDQUOT), true, 11},
        "*Err writing channel file chan012.v2, I/O status 122; stop"},
-      {"the sixth file cannot be made", {Op::Open, tessaron::Outcome::NoPermission, true, 5, 0, true}, "  with run-time error:    13"},
+      {"the sixth file cannot be made",
+       {Op::Open, tessaron::Outcome::NoPermission, true, 5, 0, true},
+       "  with run-time error:    13"},
       {"the ninth file cannot be made ahead", {Op::Open, tessaron::Outcome::TooManyOpen, true, 8}, nullptr},
-      {"the report loses its lines from its 150th byte on", {Op::Write, tessaron::Outcome::Other, false, 0, 150}, "  File chan012.v2 being written."},
+      {"the report loses its lines from its 150th byte on",
+       {Op::Write, tessaron::Outcome::Other, false, 0, 150},
+       "  File chan012.v2 being written."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

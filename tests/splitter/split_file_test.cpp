@@ -10,12 +10,12 @@
 #include "files/nextlu.h"
 #include "platform/text/fields.h"
 #include "platform/text/text.h"
+#include "splitter/splitter.h"
 #include "support/failing_disk.h"
 #include "support/fake_run.h"
 #include "support/holding_disk.h"
 #include "support/lines.h"
 #include "support/record_file.h"
-#include "splitter/splitter.h"
 
 namespace tessaron {
 namespace {
@@ -130,8 +130,8 @@ TEST_F(SplitFileTest, VolumeWordAndStationChannelNameTheFile) {
       {"corrected accelerogram", 2, "12", "  5", "chan005.v2"},
       {"Response spectra", 3, "  ", "999", "chan999.v3"},
       {"UNCORRECTED", 1, "  ", "  0", "chan000.v1"},
-      {"CORRECTED", 2, "  ", "1 2", "chan012.v2"},   // blanks inside the field count as nothing
-      {"CORRECTED", 2, "  ", " -1", "chan***.v2"},   // no room in three digits
+      {"CORRECTED", 2, "  ", "1 2", "chan012.v2"},  // blanks inside the field count as nothing
+      {"CORRECTED", 2, "  ", " -1", "chan***.v2"},  // no room in three digits
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -255,11 +255,13 @@ TEST_F(SplitFileTest, SlashAmpersandInsideALineEndsNoBlock) {
   inner.data.clear();
   // Before and after lines that the channel file takes changed (trailing blanks).
   for (int k = 0; k < 40; ++k)
-    inner.data.insert(inner.data.end(), {"    0.0000 /& 0.4978", "x/&", "    0.9904    1.4766   ", "    /& 1.4766",
-                                         "    2.0/&"});
+    inner.data.insert(inner.data.end(),
+                      {"    0.0000 /& 0.4978", "x/&", "    0.9904    1.4766   ", "    /& 1.4766", "    2.0/&"});
   const std::vector<Block> blocks = {inner, chan(2)};
-  for (const auto& [all, window] : {std::pair{true, SplitState{}.window}, {false, SplitState{}.window},
-                                    {true, std::size_t{400}}, {false, std::size_t{400}}}) {
+  for (const auto& [all, window] : {std::pair{true, SplitState{}.window},
+                                    {false, SplitState{}.window},
+                                    {true, std::size_t{400}},
+                                    {false, std::size_t{400}}}) {
     SCOPED_TRACE(::testing::Message() << (all ? "all channels" : "chan002") << ", windows of " << window);
     SplitRun g;
     g.r.splitter().split_state().window = window;
@@ -379,8 +381,7 @@ TEST_F(SplitFileTest, FullDiskStopsTheRunNamingTheChannelFile) {
     EXPECT_EQ(stop_text([&] { g.split(); }), " ");
     // The report shares the full disk: the router says once that it cannot write it.
     const std::vector<std::string> tail = {"*Err writing channel file chan001.v2, I/O status 28; stop",
-                                           "*Mesag: Err writing output file, iostat=         28",
-                                           "*Terminating*"};
+                                           "*Mesag: Err writing output file, iostat=         28", "*Terminating*"};
     EXPECT_EQ(tail_of(g.screen(), 3), tail);
     EXPECT_FALSE(g.f.disk.has("chan002.v2"));
     EXPECT_FALSE(g.r.files.is_open(kIn));
@@ -400,7 +401,9 @@ TEST(SplitFileReadErrorTest, ReadFailures) {
       {"in the first header", 20, false, {"Err reading input file"}},
       {"in a later header", one.size() + 20, false, {"Err reading input file"}},
       // Line 12 of the first block is its second data line; the channel file is cut short there.
-      {"in a data line", one.find("    0.9904") + 3, true,
+      {"in a data line",
+       one.find("    0.9904") + 3,
+       true,
        {"Read err at line    12", "*Channel file chan001.v2 is incomplete"}},
   };
   for (const Case& k : cases) {
@@ -570,7 +573,7 @@ TEST(SplitFileTightRoom, ChannelFilesAreWrittenOneAtATimeOnANearlyFullDisk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.room);
     SplitRunOn<testing::HoldingDisk> s;
-    s.r.os.settings.threads = 4;  // the channel files are written on workers,
+    s.r.os.settings.threads = 4;                // the channel files are written on workers,
     s.r.splitter().split_state().window = 512;  // as they are for a file of more than a window
     s.f.disk.room_left = c.room;
     s.put(file_of(blocks));

@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "platform/console.h"
-#include "support/memory_disk.h"
 #include "platform/platform.h"
 #include "run_program.h"
 #include "splitter/run_driver.h"
+#include "support/fake_clock.h"
+#include "support/fake_console.h"
 #include "support/lines.h"
+#include "support/memory_disk.h"
 #include "support/record_file.h"
 #include "support/split_path.h"
-#include "support/fake_console.h"
-#include "support/fake_clock.h"
 
 namespace tessaron {
 namespace {

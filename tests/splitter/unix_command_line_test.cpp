@@ -81,13 +81,19 @@ TEST(UnixCommandLine, PathsPatternsAndListsSplitWhereTheyLie) {
   };
   const Case cases[] = {
       {"a long absolute path",
-       [](const Layout& l) { record(l.deep / "ce89146.v2", {1, 2}); },
+       [](const Layout& l) {
+         record(l.deep / "ce89146.v2", {1, 2});
+       },
        [](const Layout& l) { return std::vector<std::string>{(l.deep / "ce89146.v2").string()}; },
        {{"<deep>/ce89146.v2", 2}},
        {"chan001.v2", "chan002.v2"}},
       {"a long relative path",
-       [](const Layout& l) { record(l.deep / "ce89146.v2", {1, 2}); },
-       [](const Layout& l) { return std::vector<std::string>{(fs::path("..") / fs::relative(l.deep, l.root) / "ce89146.v2").string()}; },
+       [](const Layout& l) {
+         record(l.deep / "ce89146.v2", {1, 2});
+       },
+       [](const Layout& l) {
+         return std::vector<std::string>{(fs::path("..") / fs::relative(l.deep, l.root) / "ce89146.v2").string()};
+       },
        {{"../<deep>/ce89146.v2", 2}},
        {"chan001.v2", "chan002.v2"}},
       {"blanks in the path and the name",
@@ -126,7 +132,9 @@ TEST(UnixCommandLine, PathsPatternsAndListsSplitWhereTheyLie) {
          record(l.out / "b.v2", {3});
          record(l.out / "c.v2", {5});
        },
-       [](const Layout&) { return std::vector<std::string>{"c.v2", "a.v2", "b.v2"}; },
+       [](const Layout&) {
+         return std::vector<std::string>{"c.v2", "a.v2", "b.v2"};
+       },
        {{"c.v2", 1}, {"a.v2", 2}, {"b.v2", 1}},
        {"chan001.v2", "chan002.v2", "chan003.v2", "chan005.v2"}},
       {"the shell's '*' after a failed run: its report and marker are passed over",
@@ -136,7 +144,9 @@ TEST(UnixCommandLine, PathsPatternsAndListsSplitWhereTheyLie) {
          write(l.out / "SplitWas.bad", "Marker file.\n");
          write(l.out / "Tessaron.log", "an older report\n");
        },
-       [](const Layout&) { return std::vector<std::string>{"SplitWas.bad", "Tessaron.log", "a.v2", "b.v2"}; },
+       [](const Layout&) {
+         return std::vector<std::string>{"SplitWas.bad", "Tessaron.log", "a.v2", "b.v2"};
+       },
        {{"a.v2", 2}, {"b.v2", 1}},
        {"chan001.v2", "chan002.v2", "chan003.v2"}},
       {"'*' in a directory of record files",
@@ -238,7 +248,8 @@ TEST(UnixCommandLine, ARecordFileBeyondThePathLimitIsSplit) {
   const std::vector<ChildResult> results = run_children(plans);
   for (std::size_t k = 0; k < words.size(); ++k) {
     const fs::path out = plans[k].cwd;
-    SCOPED_TRACE(words[k].substr(words[k].size() - 12) + ":\n" + results[k].out.substr(results[k].out.size() > 2000 ? results[k].out.size() - 2000 : 0));
+    SCOPED_TRACE(words[k].substr(words[k].size() - 12) + ":\n" +
+                 results[k].out.substr(results[k].out.size() > 2000 ? results[k].out.size() - 2000 : 0));
     EXPECT_EQ(results[k].status, 0);
     EXPECT_EQ(files_in(out), (std::set<std::string>{"Tessaron.log", "chan001.v2", "chan002.v2"}));
     for (const int chan : {1, 2}) {
@@ -274,10 +285,11 @@ TEST(UnixCommandLine, WordsThatAreNotWhatTheyShouldBeStopBeforeAnythingIsSplit) 
   } cases[] = {
       // A later word meant for a record file is told as what it is, as typed.
       {{"a.v2", "NoThere.V2"}, "Stop, file not found: NoThere.V2"},
-      {{"a.v2", "b.v2", "../x/" + std::string(90, 'y') + ".v2"}, "Stop, file not found: ../x/" + std::string(90, 'y') + ".v2"},
+      {{"a.v2", "b.v2", "../x/" + std::string(90, 'y') + ".v2"},
+       "Stop, file not found: ../x/" + std::string(90, 'y') + ".v2"},
       {{"a.v2", "./sub"}, "Stop, not a record file but a directory: ./sub"},
       {{"a.v2", "b.v2", "sub/"}, "Stop, not a record file but a directory: sub/"},
-      {{"a.v2", "sub"}, "Stop, bad arg: sub"},  // other words stay bad words
+      {{"a.v2", "sub"}, "Stop, bad arg: sub"},                 // other words stay bad words
       {{"a.v2", "Chan.V2"}, "Stop, file not found: Chan.V2"},  // no chan word: nothing after "chan" reads as a number
       {{"a.v2", "chan001", "b.v2"}, "Stop, chan words need a single record file; 2 record files named"},
       // The shell's "*" gives the report first; it is passed over, and not counted.
@@ -337,8 +349,8 @@ TEST(UnixCommandLine, AtMost199RecordFilesAreNamed) {
       EXPECT_EQ(lines_of(slurp("Tessaron.log")).back(), last);
       EXPECT_EQ(tail_of(screen, 1), std::vector<std::string>{last});
     } else {
-      EXPECT_EQ(tail_of(screen, 3), (std::vector<std::string>{"*Too many record files named, at most 199; stop",
-                                                              "*Terminating*", " "}));
+      EXPECT_EQ(tail_of(screen, 3),
+                (std::vector<std::string>{"*Too many record files named, at most 199; stop", "*Terminating*", " "}));
       EXPECT_FALSE(has_line_starting(screen, "Read file")) << r.out;
     }
     EXPECT_TRUE(fs::exists("SplitWas.bad"));
@@ -360,12 +372,16 @@ TEST(UnixCommandLine, TheTidyingRemovesOnlyTheWorkFilesTheRunMade) {
     std::string what;
     std::vector<std::string> words;
     std::map<std::string, std::string> before;  // the user's own files
-    std::set<std::string> after;                 // the files beside a.v2, b.v2 and the channel files
+    std::set<std::string> after;                // the files beside a.v2, b.v2 and the channel files
   } cases[] = {
-      {"a single file beside the user's own files", {"a.v2"}, {{"SYSCALLS.LOG", "mine\n"}, {"mesg2log.err", ""}},
+      {"a single file beside the user's own files",
+       {"a.v2"},
+       {{"SYSCALLS.LOG", "mine\n"}, {"mesg2log.err", ""}},
        {"SYSCALLS.LOG", "mesg2log.err", "Tessaron.log"}},
       {"a pattern, whose call log and log file are the run's own", {"*.v2"}, {}, {"Tessaron.log"}},
-      {"a pattern beside the user's own call log", {"*.v2"}, {{"sysCalls.log", "mine\n"}},
+      {"a pattern beside the user's own call log",
+       {"*.v2"},
+       {{"sysCalls.log", "mine\n"}},
        {"sysCalls.log", "Tessaron.log"}},
       // Left by runs that stopped or were killed: the program's own lines only, in both forms.
       {"a pattern beside work files an earlier run left",
@@ -377,7 +393,9 @@ TEST(UnixCommandLine, TheTidyingRemovesOnlyTheWorkFilesTheRunMade) {
        {"*.v2"},
        {{"sysCalls.log", "At 09:05:07 03/14/97, dos:[dir /b /on *.v2 >dir_fil$.14]\nmine\n"}},
        {"sysCalls.log", "Tessaron.log"}},
-      {"a pattern beside a log file that is not empty", {"*.v2"}, {{"mesg2log.err", "a message\n"}},
+      {"a pattern beside a log file that is not empty",
+       {"*.v2"},
+       {{"mesg2log.err", "a message\n"}},
        {"mesg2log.err", "Tessaron.log"}},
       {"a pattern beside a line of the user's shaped like a call-log line but not ending in ']'",
        {"*.v2"},
@@ -438,8 +456,8 @@ TEST(UnixCommandLine, RunsStartedAtOnceInOneDirectoryTakeTurns) {
   for (int k = 1; k <= kRuns; ++k) {
     const std::string name = "st" + std::to_string(k) + ".v2";
     record(dir.path() / name, {10 * k + 1, 10 * k + 2});
-    plans.push_back(tessaron_in(dir.path(), k == kShort ? std::vector<std::string>{name, "chan099"}
-                                                        : std::vector<std::string>{name}));
+    plans.push_back(tessaron_in(
+        dir.path(), k == kShort ? std::vector<std::string>{name, "chan099"} : std::vector<std::string>{name}));
     plans.back().env["TESSARON_EXIT_STATUS"] = "1";
   }
   const std::vector<ChildResult> results = run_children(plans);
@@ -552,7 +570,8 @@ TEST(UnixCommandLine, ANameHoldingALineEndIsPassedOverAndNothingIsSplitInItsPlac
   } cases[] = {
       {{"st*.v2"}, {"chan004.v2"}, std::string(kIncomplete) + "st?other.v2 passed over"},
       {{odd, "st1.v2"}, {"chan004.v2"}, std::string(kIncomplete) + "st?other.v2 passed over"},
-      {{"st1.v2", odd, "st\r"}, {"chan004.v2"},
+      {{"st1.v2", odd, "st\r"},
+       {"chan004.v2"},
        std::string(kIncomplete) + "2 of 3 input files not split in full: st?other.v2, st?"},
       {{"st?other.v2"}, {}, std::string(kIncomplete) + "st?other.v2 passed over"},  // matches only odd
   };
@@ -618,14 +637,19 @@ TEST(UnixCommandLine, WhatTheRunSaysNamesEveryPathWhole) {
     std::string what;
     std::vector<std::pair<std::string, std::vector<int>>> records;  // below the case's directory
     std::vector<std::string> words;
-    std::string command;                // the report's first line
-    std::vector<std::string> rows;      // the report's file rows, the record file's own name first
-    std::set<std::string> chans;        // the channel files made
-    std::string last;                   // the run's last message, if it is not the normal end
+    std::string command;            // the report's first line
+    std::vector<std::string> rows;  // the report's file rows, the record file's own name first
+    std::set<std::string> chans;    // the channel files made
+    std::string last;               // the run's last message, if it is not the normal end
   };
   std::vector<Case> cases = {
-      {"a path", {{"data/CE89324.V2", {1, 2}}}, {"../data/CE89324.V2"}, "tessaron ../data/CE89324.V2",
-       {report_line("CE89324.V2", 2)}, {"chan001.v2", "chan002.v2"}, ""},
+      {"a path",
+       {{"data/CE89324.V2", {1, 2}}},
+       {"../data/CE89324.V2"},
+       "tessaron ../data/CE89324.V2",
+       {report_line("CE89324.V2", 2)},
+       {"chan001.v2", "chan002.v2"},
+       ""},
       {"a pattern with a directory part",
        {{"data/CE89146.V1", {1}}, {"data/CE89146.V2", {2}}, {"data/CE89146.V3", {3}}},
        {"../data/CE89146.*"},
@@ -633,14 +657,34 @@ TEST(UnixCommandLine, WhatTheRunSaysNamesEveryPathWhole) {
        {report_line("CE89146.V1", 1), report_line("CE89146.V2", 1), report_line("CE89146.V3", 1)},
        {"chan001.v2", "chan002.v2", "chan003.v2"},
        ""},
-      {"a name of 30 characters", {{"out/a_name_of_thirty_chars_1.v2", {4}}}, {"a_name_of_thirty_chars_1.v2"},
-       "tessaron a_name_of_thirty_chars_1.v2", {report_line("a_name_of_thirty_chars_1.v2", 1)}, {"chan004.v2"}, ""},
-      {"a name of 16 characters", {{"out/sixteen_char.v2", {5}}}, {"sixteen_char.v2"}, "tessaron sixteen_char.v2",
-       {"       sixteen_char.v2  03/05/93 14:07:08      1 single-channel files"}, {"chan005.v2"}, ""},
+      {"a name of 30 characters",
+       {{"out/a_name_of_thirty_chars_1.v2", {4}}},
+       {"a_name_of_thirty_chars_1.v2"},
+       "tessaron a_name_of_thirty_chars_1.v2",
+       {report_line("a_name_of_thirty_chars_1.v2", 1)},
+       {"chan004.v2"},
+       ""},
+      {"a name of 16 characters",
+       {{"out/sixteen_char.v2", {5}}},
+       {"sixteen_char.v2"},
+       "tessaron sixteen_char.v2",
+       {"       sixteen_char.v2  03/05/93 14:07:08      1 single-channel files"},
+       {"chan005.v2"},
+       ""},
       {"eight names of 19 characters", {}, nineteen, "tessaron", {}, {}, ""},
-      {"a selective run of a long path", {{deep, {6, 7}}}, {"../" + deep, "chan007"}, "tessaron ../" + deep + " chan007",
-       {}, {"chan007.v2"}, ""},
-      {"a long message", {{deep, {6}}}, {"../" + deep, "chan005"}, "tessaron ../" + deep + " chan005", {}, {},
+      {"a selective run of a long path",
+       {{deep, {6, 7}}},
+       {"../" + deep, "chan007"},
+       "tessaron ../" + deep + " chan007",
+       {},
+       {"chan007.v2"},
+       ""},
+      {"a long message",
+       {{deep, {6}}},
+       {"../" + deep, "chan005"},
+       "tessaron ../" + deep + " chan005",
+       {},
+       {},
        "*Split incomplete, SplitWas.bad kept: channel 5 not found in ../" + deep},
   };
   Case& many = cases[4];
@@ -689,7 +733,7 @@ TEST(UnixCommandLine, WhatTheRunSaysNamesEveryPathWhole) {
     } else {
       EXPECT_EQ(results[k].status, 1);
       EXPECT_TRUE(fs::exists(out / "SplitWas.bad"));
-      EXPECT_EQ(report.back(), c.last);  // whole in the report
+      EXPECT_EQ(report.back(), c.last);                                 // whole in the report
       EXPECT_EQ(tail_of(screen, 1), std::vector<std::string>{c.last});  // and on the screen
     }
     EXPECT_FALSE(has_line_starting(screen, "*Array too short"));

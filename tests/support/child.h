@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -51,11 +51,11 @@ struct ChildPlan {
 };
 
 struct ChildResult {
-  int status = -1;  // exit status; -1 when the child did not exit normally
-  int signal = 0;   // the signal that ended it, if one did
+  int status = -1;      // exit status; -1 when the child did not exit normally
+  int signal = 0;       // the signal that ended it, if one did
   bool killed = false;  // it ran past its time limit
-  std::string out;  // standard output (the screen), and standard error where it was not kept apart
-  std::string err;  // standard error, when it was kept apart
+  std::string out;      // standard output (the screen), and standard error where it was not kept apart
+  std::string err;      // standard error, when it was kept apart
   // The peak memory of the program, as its highest resident size seen while it ran (in KB; 0
   // when it ended before it was first looked at). It is read from /proc, because the size the
   // system gives for an ended child also counts the test process it was forked from.
@@ -162,14 +162,13 @@ inline Started start(const ChildPlan& s) {
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (const auto& [resource, value] :
-         {std::pair{RLIMIT_FSIZE, s.fsize}, std::pair{RLIMIT_AS, s.address_space}, std::pair{RLIMIT_NOFILE, s.open_files}}) {
+    for (const auto& [resource, value] : {std::pair{RLIMIT_FSIZE, s.fsize}, std::pair{RLIMIT_AS, s.address_space},
+                                          std::pair{RLIMIT_NOFILE, s.open_files}}) {
       if (value < 0) continue;
       const rlimit lim{static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
       if (::setrlimit(resource, &lim) != 0) ::_exit(125);
     }
-    if (s.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-      ::_exit(125);
+    if (s.as_nobody && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(125);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }

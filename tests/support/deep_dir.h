@@ -25,7 +25,8 @@ class DeepDir {
     fds_.push_back(fd);
     for (int k = 0; ok_ && path_.size() <= length; ++k) {
       const std::string name = "level" + std::to_string(k) + std::string(200, 'd');
-      ok_ = ::mkdirat(fd, name.c_str(), 0755) == 0 && (fd = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) >= 0;
+      ok_ = ::mkdirat(fd, name.c_str(), 0755) == 0 &&
+            (fd = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) >= 0;
       if (!ok_) break;
       names_.push_back(name);
       fds_.push_back(fd);

@@ -19,7 +19,7 @@ class FakeClock : public Clock {
   DateTime t;
   std::int32_t step_hund = 0;
   int readings = 0;
-  std::int64_t steady = 0;       // the steady clock's reading
+  std::int64_t steady = 0;  // the steady clock's reading
   int steady_readings = 0;
   int sleeps = 0;
   std::int64_t longest_sleep = 0;

@@ -9,17 +9,17 @@
 
 #include "platform/clock.h"
 #include "platform/console.h"
-#include "support/memory_disk.h"
 #include "platform/platform.h"
+#include "platform/stop.h"
 #include "platform/system/real_dir_watcher.h"
 #include "platform/system/real_disk.h"
-#include "platform/stop.h"
 #include "run.h"
-#include "support/split_path.h"
+#include "support/fake_clock.h"
+#include "support/fake_console.h"
 #include "support/io_status_print.h"
 #include "support/lines.h"
-#include "support/fake_console.h"
-#include "support/fake_clock.h"
+#include "support/memory_disk.h"
+#include "support/split_path.h"
 
 namespace tessaron::testing {
 
@@ -35,8 +35,8 @@ struct RunOn {
   RealDirWatcher real_dirs;  // watches nothing on the memory disk
   FakeConsole con;
   FakeClock clock;
-  Platform platform{disk, watcher_of(disk, real_dirs), con, clock, split_settings(), {"tessaron"},
-                    "/usr/local/bin/tessaron"};
+  Platform platform{disk,         watcher_of(disk, real_dirs), con, clock, split_settings(),
+                    {"tessaron"}, "/usr/local/bin/tessaron"};
   Run run{platform};
   Run& operator*() { return run; }
   Run* operator->() { return &run; }

@@ -41,7 +41,8 @@ inline bool has_line_starting(const Lines& lines, std::string_view start) {
 
 // Whether one of the lines holds text somewhere.
 inline bool has_text(const Lines& lines, std::string_view text) {
-  return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& l) { return l.find(text) != std::string::npos; });
 }
 
 // The last n lines (all of them when there are fewer).

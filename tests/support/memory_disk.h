@@ -52,9 +52,9 @@ class MemoryDisk : public Disk, public DirWatcher {
   void link(const std::string& existing, const std::string& path);
   std::string content(const std::string& path) const;  // empty when missing
   bool has(const std::string& path) const;
-  long long capacity = -1;  // total bytes the disk holds; -1 for no limit
-  FileStamp now;            // the time given to files as they are written
-  bool watchable = true;    // whether watch() can report changes
+  long long capacity = -1;    // total bytes the disk holds; -1 for no limit
+  FileStamp now;              // the time given to files as they are written
+  bool watchable = true;      // whether watch() can report changes
   bool lose_changes = false;  // the next take_changes says that changes were lost
 
   struct Node {
@@ -80,7 +80,7 @@ class MemoryDisk : public Disk, public DirWatcher {
   void name_dropped(const std::string& path, const Node& n);
   std::uint64_t next_ino_ = 1;
   std::map<std::uint64_t, int> watches_;  // by directory number
-  int next_watch_ = 1;  // watch numbers are not given twice
+  int next_watch_ = 1;                    // watch numbers are not given twice
   bool watches_ended_ = false;
   std::vector<DirChange> pending_;
   friend class MemWriter;

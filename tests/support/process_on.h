@@ -9,9 +9,9 @@
 #include "platform/console.h"
 #include "platform/platform.h"
 #include "splitter/process_run.h"
-#include "support/split_path.h"
-#include "support/fake_console.h"
 #include "support/fake_clock.h"
+#include "support/fake_console.h"
+#include "support/split_path.h"
 
 namespace tessaron::testing {
 

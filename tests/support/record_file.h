@@ -15,9 +15,9 @@ namespace tessaron::testing {
 // One channel block: 10 header lines, data lines and the end-of-channel line.
 struct Block {
   std::string first = "CORRECTED ACCELEROGRAM";  // header line 1, whose word names the volume
-  int vol = 2;                // puts the station-channel line on header line 8 (volume 0), 7, 8 or 9
-  std::string c67 = " 1";     // the station-channel line's two-digit field, columns 6-7
-  std::string c2830 = "001";  // and its three-digit field, columns 28-30
+  int vol = 2;                                   // puts the station-channel line on header line 8 (volume 0), 7, 8 or 9
+  std::string c67 = " 1";                        // the station-channel line's two-digit field, columns 6-7
+  std::string c2830 = "001";                     // and its three-digit field, columns 28-30
   Lines data;
   std::string end = "/&";  // the end-of-channel line; empty for none
 };

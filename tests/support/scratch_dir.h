@@ -1,10 +1,10 @@
 // A scratch directory on the real disk that is the working directory while it lives.
 #pragma once
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace tessaron::testing {
 

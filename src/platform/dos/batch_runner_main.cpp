@@ -59,7 +59,10 @@ int main(int argc, char** argv) {
       std::fputs(kUsage, stdout);
       return 0;
     }
-    double* target = a == "--poll" ? &opt.poll_secs : a == "--delay-start" ? &delay : a == "--hold" ? &opt.hold_secs : nullptr;
+    double* target = a == "--poll"          ? &opt.poll_secs
+                     : a == "--delay-start" ? &delay
+                     : a == "--hold"        ? &opt.hold_secs
+                                            : nullptr;
     if (target) {
       if (i + 1 >= argc || !seconds(argv[i + 1], *target) || (target == &opt.poll_secs && *target <= 0)) {
         std::fprintf(stderr, "syscallr: %s needs a number of seconds\n", argv[i]);

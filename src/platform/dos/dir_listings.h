@@ -94,7 +94,7 @@ class DirListings {
 
   DirWatcher& dirs_;
   std::map<Key, Listing> listings_;
-  std::map<int, Key> watched_;  // the listing each watch keeps up to date
+  std::map<int, Key> watched_;      // the listing each watch keeps up to date
   std::map<Key, DirVersion> left_;  // the version the run's latest change to each directory left
   // The version the last answer found its directory at, and the path of the change it may
   // serve (change_next): that change takes it for the version just before it instead of reading

@@ -98,7 +98,7 @@ DosNames::Found DosNames::lookup(const std::string& path) const {
   std::string out = path[0] == '/' ? "/" : "";
   std::size_t i = path[0] == '/' ? 1 : 0;
   bool gone = false, changed = false;
-  FileInfo info;       // what is at out, where the walk learnt it
+  FileInfo info;  // what is at out, where the walk learnt it
   bool known = false;
   // Where the last component was taken from its directory's listing: that directory, what stands
   // before the component in out, and the component as written.
@@ -140,11 +140,13 @@ DosNames::Found DosNames::lookup(const std::string& path) const {
   // listing is asked for, since the listing does not tell what kind of file it is.
   if (gone) return Found{out, FileInfo{}};
   if (!known) info = disk_.stat(out);
-  if (info.kind == Kind::Missing && !listed_dir.empty() && !disk_.has_name(out)) return relisted(listed_dir, before, written);
+  if (info.kind == Kind::Missing && !listed_dir.empty() && !disk_.has_name(out))
+    return relisted(listed_dir, before, written);
   return Found{out, info};
 }
 
-DosNames::Found DosNames::relisted(const std::string& dir, const std::string& before, const std::string& written) const {
+DosNames::Found DosNames::relisted(const std::string& dir, const std::string& before,
+                                   const std::string& written) const {
   // The listing holds a name that is no longer there: another process removed it within the
   // tick of a change of the run's own, which leaves the directory's version as that change left
   // it. The name is never taken for the file: the directory is read afresh, and only a name
@@ -207,8 +209,9 @@ void DosNames::split(std::string_view dos_name, std::string& host_dir, std::stri
 
 std::string read_path(std::string_view start_dir, std::string_view name) {
   const std::string_view n = trimmed(name);
-  const bool absolute = (!n.empty() && (n[0] == '/' || n[0] == '\\')) ||
-                        (n.size() >= 2 && n[1] == ':' && ((n[0] >= 'a' && n[0] <= 'z') || (n[0] >= 'A' && n[0] <= 'Z')));
+  const bool absolute =
+      (!n.empty() && (n[0] == '/' || n[0] == '\\')) ||
+      (n.size() >= 2 && n[1] == ':' && ((n[0] >= 'a' && n[0] <= 'z') || (n[0] >= 'A' && n[0] <= 'Z')));
   if (start_dir.empty() || absolute) return std::string(n);
   std::string out(start_dir);
   if (out.back() != '/') out += '/';

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/dos/dir_listings.h"
 #include "platform/dir_watcher.h"
 #include "platform/disk.h"
+#include "platform/dos/dir_listings.h"
 #include "platform/dos/noting_disk.h"
 #include "platform/settings.h"
 

@@ -14,10 +14,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/text/bytes.h"
 #include "platform/disk.h"
 #include "platform/dos/dos_names.h"
 #include "platform/io_status.h"
+#include "platform/text/bytes.h"
 
 namespace tessaron {
 

@@ -10,8 +10,8 @@
 
 namespace tessaron {
 
-inline constexpr int kSearchBadPath = 3;   // the directory path is invalid
-inline constexpr int kSearchNoFile = 18;   // no ordinary file of that name
+inline constexpr int kSearchBadPath = 3;  // the directory path is invalid
+inline constexpr int kSearchNoFile = 18;  // no ordinary file of that name
 
 // Finds the first ordinary file (not a directory) matching name, which may hold "*" and "?" and
 // ends at a NUL or at its end. Returns 0 with date and time set, else 3 or 18, leaving them.

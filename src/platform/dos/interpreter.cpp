@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/text/fields.h"
 #include "platform/dos/listable_name.h"
+#include "platform/text/fields.h"
 #include "platform/text/text.h"
 
 namespace tessaron {
@@ -145,8 +145,8 @@ std::string entry_line(const Hit& h) {
   }
   const FileStamp& t = h.info.mtime;
   const int hour12 = t.hour % 12 == 0 ? 12 : t.hour % 12;
-  std::string size = h.info.kind == Kind::Directory ? fixed("<DIR>", 9)
-                                                    : right_field(static_cast<long long>(h.info.size), 9);
+  std::string size =
+      h.info.kind == Kind::Directory ? fixed("<DIR>", 9) : right_field(static_cast<long long>(h.info.size), 9);
   return fixed(base, 8) + " " + fixed(ext, 3) + " " + size + " " + two(t.month) + "-" + two(t.day) + "-" +
          two(t.year % 100) + "  " + right_field(hour12, 2) + ":" + two(t.minute) + (t.hour < 12 ? "a" : "p");
 }
@@ -528,7 +528,8 @@ int Interpreter::run(std::string_view command) {
       if (err.is(Outcome::IsLink) || err.is(Outcome::HardLink) || err.is(Outcome::IsDevice))
         screen_line(con_, "Not a regular file - " + name);
       else
-        con_.line(err.is(Outcome::IsDirectory) || err.is(Outcome::NoPermission) ? "Access denied" : "File creation error");
+        con_.line(err.is(Outcome::IsDirectory) || err.is(Outcome::NoPermission) ? "Access denied"
+                                                                                : "File creation error");
       return 1;
     }
     if (last) file = std::move(w);

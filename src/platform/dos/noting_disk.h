@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "platform/dos/dir_listings.h"
 #include "platform/disk.h"
+#include "platform/dos/dir_listings.h"
 
 namespace tessaron {
 

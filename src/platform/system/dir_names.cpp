@@ -94,7 +94,11 @@ int read_in_parts(int fd, unsigned parts, std::size_t bytes, NameSink& out) {
   std::latch go(1);
   std::vector<std::thread> threads;
   try {
-    for (unsigned k = 0; k < parts; ++k) threads.emplace_back([&, k] { go.wait(); part(k); });
+    for (unsigned k = 0; k < parts; ++k)
+      threads.emplace_back([&, k] {
+        go.wait();
+        part(k);
+      });
   } catch (const std::system_error&) {
     // No more threads to be had: the parts that have one are read, and the reading is then
     // made again from start to end.
@@ -124,9 +128,8 @@ int read_dir_names(const std::string& dir, unsigned threads, NameSink& out, cons
     st.st_size = 0;
   // A directory's size tells roughly how long its names are together (an entry takes some 20 to
   // 40 bytes of it), so that a large one is not copied again and again as the text grows.
-  const std::size_t bytes = st.st_size > 0
-                                ? std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / 2, std::size_t{64} << 20)
-                                : 0;
+  const std::size_t bytes =
+      st.st_size > 0 ? std::min<std::size_t>(static_cast<std::size_t>(st.st_size) / 2, std::size_t{64} << 20) : 0;
   const unsigned parts = std::min(threads, kMaxParts);
   int e = -1;
   if (parts > 1 && bytes > 0 && hash_ordered(fd, st)) e = read_in_parts(fd, parts, bytes, out);

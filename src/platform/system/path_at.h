@@ -36,7 +36,7 @@ class PathAt {
   int dir_;
   int fd_ = -1;  // the descriptor dir holds, when it is one of ours
   int err_ = 0;
-  const char* rest_;   // into path, or into walked_
+  const char* rest_;    // into path, or into walked_
   std::string walked_;  // the rest of a path reached a part at a time
 };
 

@@ -117,8 +117,8 @@ int RealDirWatcher::watch(const std::string& dir) {
     }
   }
   if (!local_file_system(d)) return -1;
-  const int wd = ::inotify_add_watch(notify_fd_, d.c_str(),
-                                     IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR);
+  const int wd =
+      ::inotify_add_watch(notify_fd_, d.c_str(), IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ONLYDIR);
   if (wd < 0) return -1;
   if (std::find(watches_.begin(), watches_.end(), wd) == watches_.end()) watches_.push_back(wd);
   return wd;
@@ -153,8 +153,8 @@ bool RealDirWatcher::take_changes(std::vector<DirChange>& out) {
       } else if (ev.mask & (IN_IGNORED | IN_UNMOUNT)) {
         out.push_back(DirChange{ev.wd, {}, false});
       } else if (ev.len > 0) {
-        out.push_back(DirChange{ev.wd, std::string(name, ::strnlen(name, ev.len)),
-                                (ev.mask & (IN_CREATE | IN_MOVED_TO)) != 0});
+        out.push_back(
+            DirChange{ev.wd, std::string(name, ::strnlen(name, ev.len)), (ev.mask & (IN_CREATE | IN_MOVED_TO)) != 0});
       }
     }
     if (all) break;

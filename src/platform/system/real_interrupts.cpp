@@ -2,10 +2,10 @@
 
 #include <signal.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace tessaron {
 

@@ -2,9 +2,11 @@
 
 #include "platform/system/worker_pool.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdio>
@@ -12,9 +14,7 @@
 #include <ctime>
 #include <map>
 #include <string>
-#include <fcntl.h>
 #include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -84,8 +84,8 @@ DateTime SystemClock::now() {
   const auto hund = duration_cast<milliseconds>(t.time_since_epoch()).count() % 1000 / 10;
   std::tm tm{};
   localtime_r(&secs, &tm);
-  return DateTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                  static_cast<std::int32_t>(hund)};
+  return DateTime{
+      tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<std::int32_t>(hund)};
 }
 
 std::int64_t SystemClock::steady_ns() {

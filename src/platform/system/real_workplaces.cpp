@@ -85,12 +85,12 @@ void write_all(int fd, std::string_view text) {
 // last line of its standard output.
 struct Child {
   pid_t pid = -1;
-  std::array<int, 2> fd{-1, -1};     // the reading ends of its standard output and standard error
+  std::array<int, 2> fd{-1, -1};    // the reading ends of its standard output and standard error
   std::array<std::string, 2> held;  // what it wrote before its turn came
-  std::string partial;   // standard output after its last line end
+  std::string partial;              // standard output after its last line end
   std::vector<std::string> last_lines;
-  bool ended = false;    // reaped
-  bool said = false;     // wrote on standard error
+  bool ended = false;  // reaped
+  bool said = false;   // wrote on standard error
   int status = 0;
 };
 

@@ -35,9 +35,7 @@ std::string cols(std::string_view s, std::size_t from, std::size_t n) {
   return fixed(s.substr(from - 1), n);
 }
 
-bool begins_with(std::string_view s, std::string_view prefix) {
-  return cols(s, 1, prefix.size()) == prefix;
-}
+bool begins_with(std::string_view s, std::string_view prefix) { return cols(s, 1, prefix.size()) == prefix; }
 
 std::string ascii_lowered(std::string_view s) {
   std::string out(s);

@@ -19,13 +19,13 @@
 
 #include "files/system_call.h"
 #include "platform/dos/batch_runner.h"
-#include "support/memory_disk.h"
 #include "platform/system/real_disk.h"
 #include "platform/system/real_platform.h"
+#include "support/fake_console.h"
 #include "support/fake_run.h"
+#include "support/memory_disk.h"
 #include "support/run_binary.h"
 #include "support/scratch_dir.h"
-#include "support/fake_console.h"
 
 using namespace tessaron;
 using tessaron::testing::ScratchDir;
@@ -67,10 +67,11 @@ TEST(BatchRunner, BusyMarkerComesBeforeTheReadyMarkerGoes) {
   std::atomic<bool> stop{false};
 
   EXPECT_TRUE(runner.poll_once(stop));
-  EXPECT_EQ(disk.journal, (Lines{"write sysCallr.Bsy", "remove batisrdy", "write a.txt", "write a.txt",
-                                 "remove sysCallr.Bsy"}));
+  EXPECT_EQ(disk.journal,
+            (Lines{"write sysCallr.Bsy", "remove batisrdy", "write a.txt", "write a.txt", "remove sysCallr.Bsy"}));
   EXPECT_EQ(disk.content("a.txt"), "one\ntwo\n");
-  EXPECT_EQ(con.lines, (Lines{"syscallr: ran [echo one >a.txt], status   0", "syscallr: ran [echo two >>a.txt], status   0"}));
+  EXPECT_EQ(con.lines,
+            (Lines{"syscallr: ran [echo one >a.txt], status   0", "syscallr: ran [echo two >>a.txt], status   0"}));
 
   disk.journal.clear();
   EXPECT_FALSE(runner.poll_once(stop));  // nothing waits any more

@@ -14,10 +14,10 @@
 #include "platform/dos/dos_names.h"
 #include "platform/dos/file_layer.h"
 #include "platform/dos/file_search.h"
-#include "support/memory_disk.h"
 #include "platform/system/real_dir_watcher.h"
 #include "platform/system/real_disk.h"
 #include "support/io_status_print.h"
+#include "support/memory_disk.h"
 #include "support/scratch_dir.h"
 
 using namespace tessaron;
@@ -89,15 +89,32 @@ TEST(DirListings, AnswersAsAFreshListingWhoeverChangesTheDirectory) {
         {"the first in name order", [](MemoryDisk& m) { m.put("CHAN001.v2", ""); }, "chan001.V2", "CHAN001.V2"},
         {"removed by another", [](MemoryDisk& m) { m.remove("CHAN001.V2"); }, "chan001.v2", "CHAN001.v2"},
         {"the exact name wins", [](MemoryDisk& m) { m.put("chan001.v2", ""); }, "chan001.v2", "chan001.v2"},
-        {"a later second", [](MemoryDisk& m) { m.now.second = 5; m.put("Z.TXT", ""); }, "z.txt", "Z.TXT"},
-        {"the run's own create", [](MemoryDisk& m) {
+        {"a later second",
+         [](MemoryDisk& m) {
+           m.now.second = 5;
+           m.put("Z.TXT", "");
+         },
+         "z.txt", "Z.TXT"},
+        {"the run's own create",
+         [](MemoryDisk& m) {
            Outcome err;
            m.open_write("New.V2", false, err)->close();
-         }, "NEW.v2", "New.V2"},
+         },
+         "NEW.v2", "New.V2"},
         {"the run's own delete", [](MemoryDisk& m) { m.remove("New.V2"); }, "NEW.v2", "NEW.v2"},
-        {"watches ended, then made by another", [](MemoryDisk& m) { m.end_watches(); m.put("AFTER.V2", ""); }, "after.v2", "AFTER.V2"},
+        {"watches ended, then made by another",
+         [](MemoryDisk& m) {
+           m.end_watches();
+           m.put("AFTER.V2", "");
+         },
+         "after.v2", "AFTER.V2"},
         {"and again, same second", [](MemoryDisk& m) { m.put("AGAIN.V2", ""); }, "again.v2", "AGAIN.V2"},
-        {"changes lost", [](MemoryDisk& m) { m.lose_changes = true; m.put("LOST.V2", ""); }, "lost.v2", "LOST.V2"},
+        {"changes lost",
+         [](MemoryDisk& m) {
+           m.lose_changes = true;
+           m.put("LOST.V2", "");
+         },
+         "lost.v2", "LOST.V2"},
     };
     for (const Step& s : steps) {
       if (s.change) s.change(n.disk);
@@ -161,26 +178,34 @@ TEST(DirListings, UnwatchedListingTakesInTheRunsOwnChanges) {
     bool read;  // whether the directory is read for the answer
   } steps[] = {
       {"first lookup, the directory changed this second", nullptr, "OTHER.V2", "other.v2", true},
-      {"another process, same second, then the run a second later", [](Names& t) {
+      {"another process, same second, then the run a second later",
+       [](Names& t) {
          t.disk.put("Same.V2", "");
          t.disk.now.second = 1;
          make(t, "Own1.v2");
-       }, "SAME.V2", "Same.V2", true},
+       },
+       "SAME.V2", "Same.V2", true},
       {"the run's own create, same second", [](Names& t) { make(t, "Own2.v2"); }, "OWN2.V2", "Own2.v2", false},
       {"the run's own remove", [](Names& t) { t.names.disk().remove("Own2.v2"); }, "OWN2.V2", "OWN2.V2", false},
-      {"the run's own create, a later second", [](Names& t) {
+      {"the run's own create, a later second",
+       [](Names& t) {
          t.disk.now.second = 2;
          make(t, "Own3.v2");
-       }, "own3.V2", "Own3.v2", false},
-      {"another process, then the run, a later second", [](Names& t) {
+       },
+       "own3.V2", "Own3.v2", false},
+      {"another process, then the run, a later second",
+       [](Names& t) {
          t.disk.now.second = 3;
          t.disk.put("Before.V2", "");
          make(t, "Own4.v2");
-       }, "BEFORE.V2", "Before.V2", true},
-      {"the run opens a file that is there", [](Names& t) {
+       },
+       "BEFORE.V2", "Before.V2", true},
+      {"the run opens a file that is there",
+       [](Names& t) {
          Outcome err;
          t.names.disk().open_write("other.v2", true, err)->close();
-       }, "OWN4.V2", "Own4.v2", true},
+       },
+       "OWN4.V2", "Own4.v2", true},
       {"another process, same second", [](Names& t) { t.disk.put("Hidden.V2", ""); }, "HIDDEN.V2", "Hidden.V2", true},
   };
   for (const Step& s : steps) {
@@ -312,6 +337,7 @@ TEST(DirListings, LargeRealDirectoryReadInParts) {
   touch("new.tmp");
   std::filesystem::rename("new.tmp", "chan5.V2");  // over a name there already: kept once
   EXPECT_EQ(names.listings().variants(".", "chan5.v2"), (std::vector<std::string>{"Chan5.V2", "chan5.V2"}));
-  EXPECT_EQ(names.listings().variants(".", "OTHER5999.DAT"), (std::vector<std::string>{"other5999.DAT", "other5999.dat"}));
+  EXPECT_EQ(names.listings().variants(".", "OTHER5999.DAT"),
+            (std::vector<std::string>{"other5999.DAT", "other5999.dat"}));
   EXPECT_EQ(dirs.reads, 1);
 }

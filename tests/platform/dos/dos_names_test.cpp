@@ -31,8 +31,8 @@ TEST(DosNamesCase, NamesFindFilesWithoutRegardToCaseAndTheExactNameWins) {
     const char* name;
     const char* want;
   } cases[] = {
-      {"SYSCALLS.LOG", "calls"}, {"syscalls.log   ", "calls"}, {"data.txt", "lower"},
-      {"Data.txt", "upper"},     {"work\\sub\\INNER.txt", "inner"}, {"WORK/SUB/inner.txt", "inner"},
+      {"SYSCALLS.LOG", "calls"},    {"syscalls.log   ", "calls"},      {"data.txt", "lower"},
+      {"Data.txt", "upper"},        {"work\\sub\\INNER.txt", "inner"}, {"WORK/SUB/inner.txt", "inner"},
       {".\\sysCalls.log", "calls"},
   };
   for (const auto& c : cases) EXPECT_EQ(first_line(files, c.name), c.want) << c.name;
@@ -66,13 +66,24 @@ TEST(DosNamesWildcards, MatchWithoutRegardToCase) {
     const char* name;
     bool want;
   } cases[] = {
-      {"*.v1", "a.V1", true},          {"*.v1", "a.v10", false},      {"chan???.v2", "CHAN033.v2", true},
-      {"chan???.v2", "chan33.v2", false}, {"*.*", "noext", true},    {"*", "", true},
-      {"a*b", "a*xb", true},           {"*x", "*ab x", true},         {"?", "", false},
-      {"dir_fil$.??", "DIR_FIL$.14", true}, {"*.v2;touch", "a.v2", false},
+      {"*.v1", "a.V1", true},
+      {"*.v1", "a.v10", false},
+      {"chan???.v2", "CHAN033.v2", true},
+      {"chan???.v2", "chan33.v2", false},
+      {"*.*", "noext", true},
+      {"*", "", true},
+      {"a*b", "a*xb", true},
+      {"*x", "*ab x", true},
+      {"?", "", false},
+      {"dir_fil$.??", "DIR_FIL$.14", true},
+      {"*.v2;touch", "a.v2", false},
       // A name that begins with "." is taken only by a pattern that begins with one.
-      {"*", ".hidden.v2", false},      {"*.*", ".hidden", false},     {"?hidden", ".hidden", false},
-      {".*", ".hidden", true},         {".H*.V2", ".hidden.v2", true}, {"*.v2", "a.hidden.v2", true},
+      {"*", ".hidden.v2", false},
+      {"*.*", ".hidden", false},
+      {"?hidden", ".hidden", false},
+      {".*", ".hidden", true},
+      {".H*.V2", ".hidden.v2", true},
+      {"*.v2", "a.hidden.v2", true},
   };
   for (const auto& c : cases) EXPECT_EQ(wild_match(c.pattern, c.name), c.want) << c.pattern << " " << c.name;
 }

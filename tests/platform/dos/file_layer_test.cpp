@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
-#include <sys/stat.h>
 
 #include "platform/dos/file_layer.h"
 #include "platform/text/text.h"
+#include "support/fake_clock.h"
+#include "support/fake_console.h"
 #include "support/fake_run.h"
 #include "support/scratch_dir.h"
-#include "support/fake_console.h"
-#include "support/fake_clock.h"
 
 using namespace tessaron;
 using tessaron::testing::DiskRun;
@@ -317,7 +317,8 @@ TEST(FileLayerAhead, WhatStandsInTheWayOnTheRealDisk) {
       {"a directory", [] { fs::create_directory("chan001.v2"); }, IoStatus::IsDirectory},
       {"a pipe", [] { ASSERT_EQ(::mkfifo("chan001.v2", 0600), 0); }, IoStatus::IsDevice},
       {"a link that leads nowhere", [] { fs::create_symlink("nowhere", "chan001.v2"); }, IoStatus::Exists},
-      {"a link under another case that leads nowhere", [] { fs::create_symlink("nowhere", "Chan001.V2"); }, IoStatus::Exists},
+      {"a link under another case that leads nowhere", [] { fs::create_symlink("nowhere", "Chan001.V2"); },
+       IoStatus::Exists},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -342,7 +343,7 @@ TEST(FileLayerAhead, FileMadeByAnotherRightAfterTheRunsOwnIsSeen) {
   r.disk.watchable = false;
   r.disk.now = FileStamp{2026, 12, 30, 7, 0, 0};
   r.disk.put("station.v2", "");
-  r.disk.now.second = 5;  // the directory's last change lies a tick back
+  r.disk.now.second = 5;                        // the directory's last change lies a tick back
   EXPECT_FALSE(r->files.exists("chan002.v2"));  // the listing is read
   IoStatus st = IoStatus::Eof;
   ASSERT_NE(r->files.make_new("chan001.v2", st), nullptr);

@@ -312,8 +312,8 @@ TEST(InterpreterSafety, ShellSyntaxInAPatternRunsNothing) {
   DiskRun d;
   tessaron::Run& r = *d;
   std::ofstream("a.v2").close();
-  const char* patterns[] = {"*.v2;touch x", "$(touch x)", "`touch x`", "*.v2 && touch x", "*.v2 | touch x",
-                            "*.v2 & touch x", "*.v2\ttouch x"};
+  const char* patterns[] = {"*.v2;touch x",   "$(touch x)",     "`touch x`",    "*.v2 && touch x",
+                            "*.v2 | touch x", "*.v2 & touch x", "*.v2\ttouch x"};
   for (const char* p : patterns) {
     r.runner(std::string("dir /b /on ") + p + " >list");
     EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"a.v2", "list"})) << p;
@@ -389,7 +389,7 @@ TEST(InterpreterQuotes, CommandWordsQuoteOnlyWhatNeedsIt) {
     const char* name;
     const char* word;
   } cases[] = {
-      {"*.v1", "*.v1"}, {"sub/*.v1", "sub/*.v1"}, {"..\\data\\a.v2", "..\\data\\a.v2"},
+      {"*.v1", "*.v1"},         {"sub/*.v1", "sub/*.v1"},         {"..\\data\\a.v2", "..\\data\\a.v2"},
       {"a b.v1", "\"a b.v1\""}, {"/data/*.v1", "\"/data/*.v1\""}, {"t\\\tb.v1", "\"t\\\tb.v1\""},
   };
   for (const auto& c : cases) EXPECT_EQ(command_word(c.name), c.word) << c.name;

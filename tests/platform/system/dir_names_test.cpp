@@ -61,7 +61,8 @@ TEST(DirNames, LargeDirectoryGivesEachNameOnceOnAnyNumberOfThreads) {
   ScratchDir scratch;
   std::vector<std::string> made;
   for (int i = 0; i < 6000; ++i) {
-    std::string n = (i % 3 == 0 ? "CHAN" : "other") + std::to_string(i) + (i % 7 == 0 ? std::string(60, 'x') : "") + ".v2";
+    std::string n =
+        (i % 3 == 0 ? "CHAN" : "other") + std::to_string(i) + (i % 7 == 0 ? std::string(60, 'x') : "") + ".v2";
     std::ofstream(n) << "x";
     made.push_back(n);
   }

@@ -1,6 +1,6 @@
 // The real disk's opens by what a name stands for: files are written only where the name is a
-// regular file of one name or free, never through a link, symbolic or hard, never into a pipe or a device, and a new file only
-// where the name stands for nothing at all. Nothing waits.
+// regular file of one name or free, never through a link, symbolic or hard, never into a pipe or a device, and a new
+// file only where the name stands for nothing at all. Nothing waits.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>

@@ -29,9 +29,9 @@ TEST(StdConsole, PromptLineEndsAtTheReadWhateverTheInputHolds) {
     bool got;  // read_line's result
     const char* reply;
   } cases[] = {
-      {"", false, ""},            // end of input
-      {"\n", true, ""},           // an empty line, as for the pause
-      {"yes\r\n", true, "yes"},   // a CRLF line
+      {"", false, ""},           // end of input
+      {"\n", true, ""},          // an empty line, as for the pause
+      {"yes\r\n", true, "yes"},  // a CRLF line
       {"no line end", true, "no line end"},
   };
   for (const Case& c : cases) {

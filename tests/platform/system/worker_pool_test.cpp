@@ -98,9 +98,17 @@ TEST(WorkerPool, WorkersFromTheSettingOrTheCores) {
     const char* setting;  // nullptr: not set
     unsigned workers;
   } cases[] = {
-      {nullptr, by_cores}, {"1", 0}, {"2", 2}, {"8", 8}, {"64", 8},
+      {nullptr, by_cores},
+      {"1", 0},
+      {"2", 2},
+      {"8", 8},
+      {"64", 8},
       // Not a count of threads: as if not set.
-      {"0", by_cores}, {"-3", by_cores}, {"four", by_cores}, {"4x", by_cores}, {"", by_cores},
+      {"0", by_cores},
+      {"-3", by_cores},
+      {"four", by_cores},
+      {"4x", by_cores},
+      {"", by_cores},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setting ? c.setting : "(not set)");

@@ -30,9 +30,20 @@ TEST(Fields, IntegerFieldBlanksCountAsNothing) {
   struct Case {
     const char* field;
     std::optional<int> want;
-  } cases[] = {{"1 2", 12}, {"   ", 0}, {"", 0}, {" 33", 33}, {" -8", -8}, {"+7 ", 7}, {"- 5", -5},
-               {"5-", std::nullopt}, {"xyz", std::nullopt}, {"1.5", std::nullopt}, {"--1", std::nullopt},
-               {"99999999999", std::nullopt}, {"-2147483648", -2147483647 - 1}, {"2147483648", std::nullopt}};
+  } cases[] = {{"1 2", 12},
+               {"   ", 0},
+               {"", 0},
+               {" 33", 33},
+               {" -8", -8},
+               {"+7 ", 7},
+               {"- 5", -5},
+               {"5-", std::nullopt},
+               {"xyz", std::nullopt},
+               {"1.5", std::nullopt},
+               {"--1", std::nullopt},
+               {"99999999999", std::nullopt},
+               {"-2147483648", -2147483647 - 1},
+               {"2147483648", std::nullopt}};
   for (const auto& c : cases) EXPECT_EQ(read_int_field(c.field), c.want) << '"' << c.field << '"';
 }
 
