@@ -114,27 +114,10 @@ TEST(CmdLine, WhereShowsTheExecutableAndEndsTheRun) {
 // is taken by bash and by any shell that knows that form.
 TEST(CmdLine, TheRecordedLineGivesAShellTheSameWords) {
   const std::vector<std::string> words = {
-      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): "esc\x1b" "Ab.v2" is split so that the escape ends
-      "a\\\tb.v2",
-      "it's.v2",
-      "a$b;c|d&e.v2",
-      "st\nother.v2",
-      "esc\x1b"
-      "Ab.v2",
-      "del\x7f",
-      "x\\'y\tz",
-      "back\\slash",
-      "\"dq\"",
-      "`id`",
-      "!x",
-      "~",
-      "#h",
-      "{a,b}",
-      "[ab]",
-      "a b",
-      "Ñandú.v2",
-      "-x",
-      "CR\r"};
+      "a\\\tb.v2",    "it's.v2",  "a$b;c|d&e.v2", "st\nother.v2",
+      "esc\033Ab.v2",  // the escape, then a letter that a hexadecimal escape would take in
+      "del\x7f",      "x\\'y\tz", "back\\slash",  "\"dq\"",       "`id`",     "!x", "~",
+      "#h",           "{a,b}",    "[ab]",         "a b",          "Ñandú.v2", "-x", "CR\r"};
   const auto control = [](const std::string& w) {
     return std::any_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
   };

@@ -61,7 +61,7 @@ void stations(const fs::path& data) {
 
 TEST(IntoDir, EachDirectoryHoldsWhatARunThereGives) {
   ScratchDir s;
-  const fs::path root = s.path();
+  const fs::path& root = s.path();
   stations(root / "data");
   const auto data_before = tree(root / "data");
   // What runs made in each station's directory give, over the same record files.
@@ -125,7 +125,7 @@ TEST(IntoDir, EachDirectoryHoldsWhatARunThereGives) {
 
 TEST(IntoDir, OneDirectoryTakesTheRunAsItIs) {
   ScratchDir s;
-  const fs::path root = s.path();
+  const fs::path& root = s.path();
   record(root / "data" / "a.v2", {1});
   record(root / "data" / "b.v2", {2, 3});
   struct Case {
@@ -239,7 +239,7 @@ TEST(IntoDir, WordsThatCannotBeRunAndDirectoriesThatCannotBeMadeMakeNothing) {
 
 TEST(IntoDir, DirectoriesThatKeepTheirMarkersAreSaidAndSetTheStatus) {
   ScratchDir s;
-  const fs::path root = s.path();
+  const fs::path& root = s.path();
   record(root / "a.v2", {1});
   write(root / "b.v2", "not a record file\n");
   record(root / "c.v2", {3});
@@ -266,7 +266,7 @@ TEST(IntoDir, RunsSideBySideShowTheirScreensWholeAndInTurn) {
   // lines in one piece, in the order of the stations.
   constexpr int kStations = 40;
   ScratchDir s;
-  const fs::path root = s.path();
+  const fs::path& root = s.path();
   fs::create_directories(root / "data");
   std::string text;
   for (int c = 1; c <= 7; ++c) text += joined(block_lines(chan_block(c, 4000, 2)), "\n");
@@ -294,7 +294,7 @@ TEST(IntoDir, RunsSideBySideShowTheirScreensWholeAndInTurn) {
 
 TEST(IntoDir, OnATerminalTheProgressIsOneLineRewritten) {
   ScratchDir s;
-  const fs::path root = s.path();
+  const fs::path& root = s.path();
   record(root / "a.v2", {1});
   write(root / "b.v2", "not a record file\n");
   record(root / "c.v2", {3});
