@@ -170,7 +170,10 @@ std::unique_ptr<WriteStream> RealDisk::open_write(const std::string& path, bool 
     err = Outcome::HardLink;
     return nullptr;
   }
-  if (!append && ::ftruncate(fd, 0) != 0) {
+  // Only a file that holds something is emptied: emptying a file makes the file system write it
+  // out at its close (ext4 takes it for a file replaced in place), which a file just made, or
+  // empty, does not need.
+  if (!append && st.st_size > 0 && ::ftruncate(fd, 0) != 0) {
     err = outcome_of_errno(errno);
     ::close(fd);
     return nullptr;
