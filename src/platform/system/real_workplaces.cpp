@@ -47,6 +47,10 @@ int RealWorkplaces::make(const std::string& dir, std::vector<std::string>& made)
     if (k < dir.size() && dir[k] != '/') continue;
     const std::string part = dir.substr(0, k);
     if (!part.empty() && part.back() == '/') continue;  // "a//b"
+    // A directory that is there is only looked at: a mkdir that finds it takes the lock of the
+    // directory above for writing all the same, which runs side by side would queue on.
+    struct stat there {};
+    if (k < dir.size() && ::stat(part.c_str(), &there) == 0 && S_ISDIR(there.st_mode)) continue;
     if (::mkdir(part.c_str(), 0777) == 0) {
       made.push_back(part);
       continue;
