@@ -77,7 +77,7 @@ class Disk {
   // Whether anything at all stands under path as written, a link that leads nowhere included
   // (which stat takes for missing): for a caller that must tell a name that is gone from one
   // that is there but leads nowhere.
-  virtual bool has_name(const std::string& path) { return stat(path).kind != Kind::Missing; }
+  bool has_name(const std::string& path) { return file_id(path).exists; }
   // What the name itself stands for, a symbolic link not followed.
   virtual FileId file_id(const std::string& path) = 0;
   // Opens an existing file for reading; on failure null, with err set (NotFound when it does not

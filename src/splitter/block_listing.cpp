@@ -38,8 +38,6 @@ struct Row {
   std::string first;  // header line 1 without its trailing blanks
 };
 
-bool has_wild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
-
 // The files a word stands for. A word that names an existing file is that file (a shell may hand
 // on a name that holds "*" or "?"); another word with "*" or "?" is a pattern for the regular
 // files of its directory, in name order as the wildcard listing gives them (letter case aside,
@@ -69,10 +67,7 @@ void expand(Run& r, const std::string& word, std::vector<Entry>& out, int& statu
   // The files a pattern stands for are those the wildcard listing of a split gives, found in
   // the same kept listing of the directory and in the same order.
   std::vector<std::string> found = matching_files(r.names, word);
-  std::erase_if(found, [](const std::string& name) {
-    const std::size_t cut = name.find_last_of("/\\");
-    return is_work_file(cut == std::string::npos ? name : name.substr(cut + 1));
-  });
+  std::erase_if(found, [](const std::string& name) { return is_work_file(last_part(name)); });
   if (found.empty()) {
     r.con.error_line("*No file matches " + shown_name(word));
     status = 2;

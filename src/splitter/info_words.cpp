@@ -8,6 +8,7 @@
 
 #include "diagnostics/cmd_line.h"
 #include "platform/dos/listable_name.h"
+#include "platform/text/text.h"
 #include "run.h"
 #include "splitter/block_listing.h"
 #include "splitter/into_words.h"
@@ -28,8 +29,6 @@ void show_more_words(Console& c) {
   c.line("       {} stands for a record file's name, {.} for it without its extension;");
   c.line("       tessaron --help (or -h, /?) shows this text, --version the version.");
 }
-
-bool has_wild(std::string_view w) { return w.find_first_of("*?") != std::string_view::npos; }
 
 // A word taken for an option: it begins with "-", is no pattern (a word holding "*" or "?" is
 // one wherever it stands, "-*.v2" among them) and names nothing on the disk. A "-q" or "-o out"

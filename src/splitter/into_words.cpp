@@ -37,8 +37,7 @@ bool has_replacement(std::string_view dir) {
 
 std::string dir_for(std::string_view dir, std::string_view record_name) {
   const std::string_view name = trimmed(record_name);
-  const std::size_t sep = name.find_last_of("/\\");
-  const std::string_view base = sep == std::string_view::npos ? name : name.substr(sep + 1);
+  const std::string_view base = last_part(name);
   const std::size_t dot = base.rfind('.');
   const std::string_view stem = dot == std::string_view::npos || dot == 0 ? base : base.substr(0, dot);
   std::string out;

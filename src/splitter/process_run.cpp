@@ -78,13 +78,6 @@ int run_in(Platform& p, const std::string& dir, std::vector<std::string> args, c
   return run_here(p);
 }
 
-bool has_wild(std::string_view w) { return w.find_first_of("*?") != std::string_view::npos; }
-
-std::string_view last_part(std::string_view name) {
-  const std::size_t sep = name.find_last_of("/\\");
-  return sep == std::string_view::npos ? name : name.substr(sep + 1);
-}
-
 // The record files of one directory, in the order named or matched.
 struct Group {
   std::string dir;
@@ -160,8 +153,7 @@ std::vector<std::string> run_words(const std::string& program, const Plan& plan,
 // for none of them: chan words choose channels of a single record file.
 std::string refusal(const Plan& plan) {
   std::string w = plan.others.front();
-  std::string folded = w;
-  std::transform(folded.begin(), folded.end(), folded.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string folded = ascii_lowered(w);
   if (folded.starts_with("chan"))
     return "tessaron: chan words need a single record file; " + std::to_string(plan.records) + " record files named";
   return "tessaron: " + shown_name(w) + " names no record file; nothing is split";

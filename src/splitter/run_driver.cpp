@@ -55,11 +55,7 @@ std::string read_at(Run& r, std::string_view name) { return read_path(r.os.start
 
 // Whether a name given on the command line is one of the run's own work files in any directory
 // (an earlier run's report or marker, as the shell's expansion of "*" gives them).
-bool names_work_file(std::string_view name) {
-  const std::string_view n = trimmed(name);
-  const std::size_t slash = n.find_last_of("/\\");
-  return is_work_file(slash == std::string_view::npos ? n : n.substr(slash + 1));
-}
+bool names_work_file(std::string_view name) { return is_work_file(last_part(trimmed(name))); }
 
 // One run at a time works in a directory: its marker, report, list files and channel files have
 // fixed names, and two runs would take each other's. A run that finds another working there says

@@ -50,8 +50,6 @@ std::vector<Word> words(std::string_view s) {
   return out;
 }
 
-bool has_wild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
-
 // Where a command's output goes: the screen, or lines kept for the redirection file.
 struct Sink {
   Console& con;

@@ -24,7 +24,6 @@ class NotingDisk : public Disk {
   // The rest go on unchanged. Each ends what the last look at a directory's version may serve
   // (DirListings::forget_check): only a change right after a lookup takes that version over.
   FileInfo stat(const std::string& path) override { return quiet().stat(path); }
-  bool has_name(const std::string& path) override { return quiet().has_name(path); }
   FileId file_id(const std::string& path) override { return quiet().file_id(path); }
   std::unique_ptr<ReadStream> open_read(const std::string& path, Outcome& err) override {
     return quiet().open_read(path, err);

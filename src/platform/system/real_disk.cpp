@@ -92,12 +92,6 @@ FileInfo RealDisk::stat(const std::string& path) {
   return info_of(st);
 }
 
-bool RealDisk::has_name(const std::string& path) {
-  struct stat st {};
-  const PathAt at(path);
-  return at.ok() && ::fstatat(at.dir(), at.rest(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 FileId RealDisk::file_id(const std::string& path) {
   struct stat st {};
   const PathAt at(path);

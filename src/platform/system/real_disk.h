@@ -13,7 +13,6 @@ class RealDisk : public Disk {
   RealDisk(const RealDisk&) = delete;
   RealDisk& operator=(const RealDisk&) = delete;
   FileInfo stat(const std::string& path) override;
-  bool has_name(const std::string& path) override;
   FileId file_id(const std::string& path) override;
   std::unique_ptr<ReadStream> open_read(const std::string& path, Outcome& err) override;
   std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) override;

@@ -28,6 +28,13 @@ std::size_t msg_len(std::string_view s) {
 
 std::string_view trimmed(std::string_view s) { return s.substr(0, sig_len(s)); }
 
+bool has_wild(std::string_view s) { return s.find_first_of("*?") != std::string_view::npos; }
+
+std::string_view last_part(std::string_view name) {
+  const std::size_t sep = name.find_last_of("/\\");
+  return sep == std::string_view::npos ? name : name.substr(sep + 1);
+}
+
 bool text_eq(std::string_view a, std::string_view b) { return trimmed(a) == trimmed(b); }
 
 std::string cols(std::string_view s, std::size_t from, std::size_t n) {

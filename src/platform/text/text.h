@@ -32,6 +32,12 @@ std::size_t msg_len(std::string_view s);
 // The text without its trailing blanks.
 std::string_view trimmed(std::string_view s);
 
+// Whether a word is a wildcard pattern: it holds "*" or "?".
+bool has_wild(std::string_view s);
+
+// A name without its directory part: what follows its last "/" or "\".
+std::string_view last_part(std::string_view name);
+
 // Equality with trailing blanks insignificant, letter case significant.
 bool text_eq(std::string_view a, std::string_view b);
 
