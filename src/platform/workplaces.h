@@ -31,6 +31,12 @@ class Workplaces {
   // Makes dir with its parents where missing: 0, or the error number of the failure. made gets
   // the directories this call made, parents first, for unmake.
   virtual int make(const std::string& dir, std::vector<std::string>& made) = 0;
+  // Makes dir as make does, for directories of their own to be made in it side by side: where
+  // this call made dir itself, the file system is asked to place the directories made in it
+  // apart from one another, so that runs side by side do not all make their files in one part
+  // of the disk, whose allocation they would queue on. A directory that was there is left as it
+  // is. By default only make.
+  virtual int make_for_many(const std::string& dir, std::vector<std::string>& made) { return make(dir, made); }
   // Removes the directories a make made, last first, where they are still empty.
   virtual void unmake(const std::vector<std::string>& made) = 0;
   // Makes dir the working directory: 0, or the error number of the failure.

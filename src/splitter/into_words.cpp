@@ -1,5 +1,7 @@
 #include "splitter/into_words.h"
 
+#include <algorithm>
+
 #include "platform/text/text.h"
 
 namespace tessaron {
@@ -61,6 +63,14 @@ std::string dir_key(std::string_view dir) {
     if (c != '/' || out.empty() || out.back() != '/') out += c;
   while (out.size() > 1 && out.back() == '/') out.pop_back();
   return out;
+}
+
+std::string fixed_part(std::string_view dir) {
+  const std::size_t first = std::min(dir.find("{}"), dir.find("{.}"));
+  if (first == std::string_view::npos) return dir_key(dir);
+  const std::size_t slash = dir.rfind('/', first);
+  if (slash == std::string_view::npos) return {};
+  return dir_key(dir.substr(0, slash == 0 ? 1 : slash));
 }
 
 }  // namespace tessaron

@@ -34,4 +34,8 @@ std::string dir_for(std::string_view dir, std::string_view record_name);
 // "out//a/" and "out/a" are one directory.
 std::string dir_key(std::string_view dir);
 
+// The directory that holds every directory dir gives: its part before the first part holding
+// "{}" or "{.}" ("out" of "out/{.}" and of "out/st-{.}/v2"); empty when the first part holds one.
+std::string fixed_part(std::string_view dir);
+
 }  // namespace tessaron

@@ -198,6 +198,10 @@ int run_each(Platform& p, const IntoWords& into, const std::string& start) {
   bool not_made = false, incomplete = plan.unmatched;
   // An interrupt ends every run going on as a stop does, then the command by the same signal.
   if (p.interrupts) p.interrupts->catch_them();
+  // The directory that holds the runs' directories is made here, once, marked for them to be
+  // spread over the disk; it is removed again if no run left anything in it.
+  std::vector<std::string> holder;
+  if (const std::string fixed = fixed_part(into.dir); !fixed.empty()) (void)p.places->make_for_many(fixed, holder);
   p.places->side_by_side(
       plan.groups.size(), width, p.interrupts,
       [&](std::size_t k, Platform& fresh) {
@@ -211,6 +215,7 @@ int run_each(Platform& p, const IntoWords& into, const std::string& start) {
         if (o.status == 1) incomplete = true;
         return unsaid_failure_line(plan.groups[k].dir, o);
       });
+  p.places->unmake(holder);
   if (not_made) return kNothingMade;
   return mirror && incomplete ? 1 : 0;
 }

@@ -193,6 +193,11 @@ TEST(IntoDir, WordsThatCannotBeRunAndDirectoriesThatCannotBeMadeMakeNothing) {
        {"tessaron: chan words need a single record file; 2 record files named"},
        {}},
       {{"--into", "o/{.}", "*.v9"}, {"tessaron: no file matches *.v9"}, {}},
+      // Directories that cannot be made below the one made to hold them: it goes again.
+      {{"--into", "held/{.}" + std::string(255, 'n'), "a.v2", "b.v2"},
+       {"tessaron: cannot make directory held/a" + std::string(255, 'n') + ": File name too long",
+        "tessaron: cannot make directory held/b" + std::string(255, 'n') + ": File name too long"},
+       {}},
       // Two directories that cannot be made, each said in turn; the third is split.
       {{"--into", "{.}/sub", "x.v2", "a.v2", "y.v2"},
        {"tessaron: cannot make directory x/sub: Not a directory",

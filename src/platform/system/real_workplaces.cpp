@@ -1,8 +1,10 @@
 #include "platform/system/real_workplaces.h"
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -62,6 +64,25 @@ int RealWorkplaces::make(const std::string& dir, std::vector<std::string>& made)
     made.clear();
     return e == EEXIST ? ENOTDIR : e;
   }
+  return 0;
+}
+
+int RealWorkplaces::make_for_many(const std::string& dir, std::vector<std::string>& made) {
+  const int e = make(dir, made);
+  if (e != 0 || made.empty() || made.back() != dir) return e;
+  // ext4 places the directories made in a directory marked as a top of hierarchies apart, each
+  // with its files, as it does those made at the root; elsewhere the directories made in one
+  // share its part of the disk, and runs side by side queue on its allocation (on a file system
+  // without a journal each new file also passes over every slot freed in the last seconds).
+  // A file system without the mark refuses it, which changes nothing.
+  const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return 0;
+  int flags = 0;
+  if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_TOPDIR_FL) == 0) {
+    flags |= FS_TOPDIR_FL;
+    (void)::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  }
+  ::close(fd);
   return 0;
 }
 

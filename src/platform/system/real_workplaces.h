@@ -11,6 +11,7 @@ class RealWorkplaces : public Workplaces {
  public:
   std::string here() override;
   int make(const std::string& dir, std::vector<std::string>& made) override;
+  int make_for_many(const std::string& dir, std::vector<std::string>& made) override;
   void unmake(const std::vector<std::string>& made) override;
   int enter(const std::string& dir) override;
   unsigned cores() override;
