@@ -61,11 +61,10 @@ constexpr Shape kShort{999, 100};
 constexpr Shape kMid{400, 500};
 constexpr std::size_t kBigLine = 300u << 20;
 
-fs::path g_root;                   // the scratch directory
-fs::path g_record, g_long, g_big;  // the record files
-fs::path g_short, g_mid;
-std::uintmax_t g_bytes = 0;               // size of the record file of many channels
-std::map<std::string, double> g_seconds;  // mean wall time of each contender, by name
+fs::path g_root;                                   // the scratch directory
+fs::path g_record, g_long, g_big, g_short, g_mid;  // the record files
+std::uintmax_t g_bytes = 0;                        // size of the record file of many channels
+std::map<std::string, double> g_seconds;           // mean wall time of each contender, by name
 
 // Ends the bench on a failure without leaving the generated files behind.
 [[noreturn]] void fail(const std::string& why) { tessaron::bench::give_up(g_root, why); }
