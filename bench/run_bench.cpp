@@ -13,16 +13,15 @@
 // - the directory listing machinery switched off in parts (a build of the program for the
 //   benchmarks alone): the names of a large directory read on one thread instead of in ranges
 //   of their hash on several, and no listing kept (every lookup reads the names afresh),
-//   among 32,000 and 100,000 other files.
-// Each prints its ratio. The files are made at start in a scratch directory under the system's
-// temporary directory and removed at the end.
+//   among 32,000 and 100,000 other files;
+// - on one core, the split among 100,000 and among 300,000 other files against the same in an
+//   empty directory, by the program and by the floor program (bench/floor: the same channel
+//   files with the least work, checked first to make what the program makes).
+// Each prints its ratio. The directories of other files are made once and shared by the cases. The files are made at
+// start in a scratch directory under the system's temporary directory and removed at the end.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/time.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,12 +36,11 @@
 #include <vector>
 
 #include "give_up.h"
+#include "processes.h"
 #include "support/record_file.h"
 
 namespace fs = std::filesystem;
 using namespace tessaron::testing;
-
-extern char** environ;
 
 namespace {
 
@@ -76,45 +74,13 @@ std::string station_of(int channels, int data_lines) {
   return record_file(blocks);
 }
 
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
-
-// Runs program (a path, or a name looked for on PATH) in the working directory with its screen
-// thrown away and the settings in env ("NAME=value") put in its environment in place of any of
-// the same name; returns its wall time and adds its processor time (of all its processes) to cpu.
+// Runs a case's program; returns its wall time and adds its processor time to cpu.
 double run_program(const std::string& program, const std::vector<std::string>& words,
                    const std::vector<std::string>& env, double& cpu) {
-  std::vector<std::string> args{program};
-  args.insert(args.end(), words.begin(), words.end());
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> settings(env);
-  const auto set_here = [&env](const char* e) {
-    for (const std::string& s : env)
-      if (std::strncmp(e, s.c_str(), s.find('=') + 1) == 0) return true;
-    return false;
-  };
-  for (char** e = environ; *e; ++e)
-    if (!set_here(*e)) settings.emplace_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : settings) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  timeval t0{}, t1{};
-  ::gettimeofday(&t0, nullptr);
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data()) != 0) fail("cannot start " + program);
-  posix_spawn_file_actions_destroy(&fa);
-  int status = 0;
-  struct rusage ru {};
-  ::wait4(pid, &status, 0, &ru);
-  ::gettimeofday(&t1, nullptr);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(program + " failed");
-  cpu += seconds(ru.ru_utime) + seconds(ru.ru_stime);
-  return seconds(t1) - seconds(t0);
+  const tessaron::bench::Ran r = tessaron::bench::run_timed(program, words, env);
+  if (!r.ok) fail(program + " failed");
+  cpu += r.cpu;
+  return r.wall;
 }
 
 // Removes what a run left in the working directory (everything but the files whose names begin
@@ -145,6 +111,7 @@ struct Case {
   std::vector<std::string> env = {};
   std::string program = TESSARON_BIN;
   std::function<void()> tidy_up = {};
+  bool one_core = false;
 };
 
 // Runs each case once an iteration, one after the other, so that the cases are measured side by
@@ -156,7 +123,13 @@ void side_by_side(benchmark::State& state, const std::vector<Case>& cases) {
     double total = 0;
     for (const Case& c : cases) {
       fs::current_path(c.dir);
-      const double wall = run_program(c.program, c.words, c.env, cpu[c.name]);
+      double wall = 0;
+      if (c.one_core) {
+        const tessaron::bench::OneCore pin;
+        wall = run_program(c.program, c.words, c.env, cpu[c.name]);
+      } else {
+        wall = run_program(c.program, c.words, c.env, cpu[c.name]);
+      }
       g_wall[c.name].push_back(wall);
       total += wall;
       if (c.tidy_up)
@@ -170,14 +143,17 @@ void side_by_side(benchmark::State& state, const std::vector<Case>& cases) {
   fs::current_path(g_root);
 }
 
-// A directory holding `others` files besides what the runs make; the record file lies one up.
+// A directory holding `others` empty files besides what the runs make; the record file lies one
+// up. Each is made once, at its first use, and kept for every case that uses it.
 fs::path directory_with(int others) {
   const fs::path d = g_root / ("dir" + std::to_string(others));
+  if (fs::exists(d)) return d;
   fs::create_directories(d);
   for (int i = 0; i < others; ++i) {
     char n[32];
     std::snprintf(n, sizeof n, "other%05d.dat", i);
-    std::ofstream(d / n) << "x\n";
+    const int fd = ::open((d / n).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 || ::close(fd) != 0) fail("cannot make " + (d / n).string());
   }
   return d;
 }
@@ -188,7 +164,6 @@ void BM_SplitAmongOthers(benchmark::State& state) {
     cases.push_back(
         Case{"others " + std::to_string(others), directory_with(others), {"../REC.V2"}, "other", kChannels});
   side_by_side(state, cases);
-  for (const Case& c : cases) fs::remove_all(c.dir);
 }
 
 // One small record file alone in its directory, named and matched by a pattern.
@@ -204,7 +179,6 @@ void BM_LargeDirectoryWithoutWatches(benchmark::State& state) {
   const fs::path d = directory_with(100000);
   side_by_side(state, {Case{"watched 100000", d, {"../REC.V2"}, "other", kChannels},
                        Case{"unwatched 100000", d, {"../REC.V2"}, "other", kChannels, {"LD_PRELOAD=" NO_WATCHES_LIB}}});
-  fs::remove_all(d);
 }
 
 // A record file of one block, 9 KB, split and copied in the same directory.
@@ -296,7 +270,31 @@ void BM_ListingSwitches(benchmark::State& state) {
         Case{"not kept " + n, dirs.back(), {"../REC.V2"}, "other", kChannels, {"BENCH_KEEP_LISTINGS=0"}, SWITCHES_BIN});
   }
   side_by_side(state, cases);
-  for (const fs::path& p : dirs) fs::remove_all(p);
+}
+
+// On one core, the split among 100,000 and among 300,000 other names against the same in an
+// empty directory, by tessaron and by the floor program (checked first to make the same channel
+// files): what the names cost a run beyond what they cost any program making its files there.
+void BM_CrowdedOneCore(benchmark::State& state) {
+  const std::string why =
+      tessaron::bench::floor_differs(g_root, TESSARON_BIN, FLOOR_BIN, (g_root / "REC.V2").string(), {"--threads", "1"});
+  if (!why.empty()) fail("the floor program is no floor of REC.V2: " + why);
+  std::vector<Case> cases;
+  for (int others : {0, 100000, 300000}) {
+    const fs::path d = directory_with(others);
+    const std::string n = std::to_string(others);
+    cases.push_back(Case{"one core, others " + n, d, {"../REC.V2"}, "other", kChannels, {}, TESSARON_BIN, {}, true});
+    cases.push_back(Case{"one core floor, others " + n,
+                         d,
+                         {"--threads", "1", "../REC.V2"},
+                         "other",
+                         kChannels,
+                         {},
+                         FLOOR_BIN,
+                         {},
+                         true});
+  }
+  side_by_side(state, cases);
 }
 
 double median(std::vector<double> v) {
@@ -307,7 +305,7 @@ double median(std::vector<double> v) {
 void print_ratios() {
   std::printf("\nmedian wall time of a run, and the ratios the targets bound:\n");
   for (const auto& [name, times] : g_wall)
-    std::printf("  %-20s %8.1f ms   cpu %6.1f ms\n", name.c_str(), 1000 * median(times), 1000 * g_cpu[name]);
+    std::printf("  %-30s %8.1f ms   cpu %6.1f ms\n", name.c_str(), 1000 * median(times), 1000 * g_cpu[name]);
   // The ratio of each round, whose two runs met the same load of the machine, and their median:
   // steadier on a shared machine than the ratio of the medians, which is shown beside it.
   const auto ratio = [](const char* a, const char* b, const char* bound) {
@@ -321,9 +319,14 @@ void print_ratios() {
   };
   ratio("others 2000", "others 0", "1.2");
   ratio("others 32000", "others 0", "1.2");
-  ratio("wildcard", "named", "1.5");
+  ratio("wildcard", "named", "1.1");
   ratio("unwatched 100000", "watched 100000", "2");
   ratio("9 KB split", "9 KB cp", "1.5");
+  ratio("one core, others 100000", "one core, others 0", "1.5");
+  ratio("one core, others 300000", "one core, others 0", "2.0");
+  ratio("one core floor, others 100000", "one core floor, others 0", "");
+  ratio("one core floor, others 300000", "one core floor, others 0", "");
+  ratio("one core, others 0", "one core floor, others 0", "");
   ratio("300 stations", "300 stations cp", "2.0");
   for (const char* n : {"32000", "100000"}) {
     const std::string built = std::string("as built ") + n;
@@ -340,6 +343,7 @@ BENCHMARK(BM_LargeDirectoryWithoutWatches)->Unit(benchmark::kMillisecond)->UseMa
 BENCHMARK(BM_SmallFileAgainstCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 BENCHMARK(BM_ManyStations)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
 BENCHMARK(BM_ListingSwitches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
+BENCHMARK(BM_CrowdedOneCore)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -1,10 +1,17 @@
 // Splitting a large record file on the real disk, side by side with cat writing the same bytes to
 // one file and csplit cutting the same file after every end-of-channel line, on all the cores
 // and again with the split and cat both kept to one core (as taskset -c 0 would); the ratios
-// of their times are printed at the end. The split also runs on one thread, without reading
-// ahead and with the pieces of each channel file written by several workers at once, and on a
-// record file of 48 long channels beside cat of that file. And the peak memory of a split, also of a record file
-// whose one data line is 300 MB.
+// of their times are printed at the end. The split also runs on one thread and without reading
+// ahead, and on a record file of 48 long channels beside cat of that file. And the peak memory
+// of a split, also of a record file whose one data line is 300 MB.
+//
+// Then the cases the speed targets bound, in rounds that run each contender once as a process,
+// one after the other, so that the ratio of each round meets one load of the machine: the
+// program against the floor program (bench/floor: the same channel files with the least work,
+// checked first to make what the program makes) and against `cat`, for the 400 channels on 7
+// threads and on one core (there the floor reads with read() into one buffer), 999 short
+// channels (also against the program on one thread and `csplit` on one core) and 400 channels
+// in 16 MB. The median of each ratio is printed at the end.
 //
 // The record files are made at start in a scratch directory under the system's temporary
 // directory and removed at the end.
@@ -32,12 +39,14 @@
 #include "give_up.h"
 #include "platform/stop.h"
 #include "platform/system/real_platform.h"
+#include "processes.h"
 #include "run.h"
 #include "splitter/split_file.h"
 #include "splitter/splitter.h"
 
 namespace fs = std::filesystem;
 using namespace tessaron;
+using tessaron::bench::OneCore;
 
 namespace {
 
@@ -47,35 +56,15 @@ struct Shape {
 };
 constexpr Shape kMany{400, 12000};
 constexpr Shape kLong{48, 99000};
+// And two smaller ones: 999 short channels (about 9 MB), and 400 channels in 16 MB.
+constexpr Shape kShort{999, 100};
+constexpr Shape kMid{400, 500};
 constexpr std::size_t kBigLine = 300u << 20;
 
-fs::path g_root;                          // the scratch directory
-fs::path g_record, g_long, g_big;         // the record files
-std::uintmax_t g_bytes = 0;               // size of the record file of many channels
-std::map<std::string, double> g_seconds;  // mean wall time of each contender, by name
-
-// Keeps the bench, and whatever it starts (threads, commands), to the first core it may run on
-// while it lives.
-class OneCore {
- public:
-  OneCore() {
-    ::sched_getaffinity(0, sizeof all_, &all_);
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    for (int c = 0; c < CPU_SETSIZE; ++c)
-      if (CPU_ISSET(c, &all_)) {
-        CPU_SET(c, &one);
-        break;
-      }
-    ::sched_setaffinity(0, sizeof one, &one);
-  }
-  ~OneCore() { ::sched_setaffinity(0, sizeof all_, &all_); }
-  OneCore(const OneCore&) = delete;
-  OneCore& operator=(const OneCore&) = delete;
-
- private:
-  cpu_set_t all_{};
-};
+fs::path g_root;                                   // the scratch directory
+fs::path g_record, g_long, g_big, g_short, g_mid;  // the record files
+std::uintmax_t g_bytes = 0;                        // size of the record file of many channels
+std::map<std::string, double> g_seconds;           // mean wall time of each contender, by name
 
 // Ends the bench on a failure without leaving the generated files behind.
 [[noreturn]] void fail(const std::string& why) { tessaron::bench::give_up(g_root, why); }
@@ -167,7 +156,7 @@ void make_big(const fs::path& p) {
 // write-back of another's output.
 fs::path fresh_dir(const char* name) {
   fs::current_path(g_root);
-  for (const char* d : {"split", "cat", "csplit", "bysize", "memory"}) fs::remove_all(g_root / d);
+  for (const char* d : {"split", "cat", "csplit", "bysize", "memory", "out"}) fs::remove_all(g_root / d);
   ::sync();
   const fs::path d = g_root / name;
   fs::create_directories(d);
@@ -364,6 +353,144 @@ void BM_PeakMemory(benchmark::State& state) {
   state.counters["split_300MB_line_MB"] = big;
 }
 
+// A contender of the rounds below: a program, its words and settings, the files it leaves in its
+// output directory, whether it runs on one core, and where its standard output goes.
+struct Contender {
+  std::string name;
+  std::string program;
+  std::vector<std::string> words;
+  std::vector<std::string> env;
+  std::size_t files;
+  bool one_core = false;
+  std::string out = {};
+};
+
+std::map<std::string, std::vector<double>> g_rounds;  // the wall time of each round, by contender
+
+// The record file's name as the contenders give it, from their output directory.
+std::string up(const fs::path& record) { return "../" + record.filename().string(); }
+
+Contender tessaron(const std::string& name, const fs::path& record, Shape shape, unsigned threads,
+                   bool one_core = false) {
+  std::vector<std::string> env;
+  if (threads) env.push_back("TESSARON_THREADS=" + std::to_string(threads));
+  return {name, TESSARON_BIN, {up(record)}, env, static_cast<std::size_t>(shape.channels) + 1, one_core};
+}
+
+Contender floor_of(const std::string& name, const fs::path& record, Shape shape, unsigned threads) {
+  return {name,
+          FLOOR_BIN,
+          {"--threads", std::to_string(threads), up(record)},
+          {},
+          static_cast<std::size_t>(shape.channels)};
+}
+
+Contender read_floor(const std::string& name, const fs::path& record, Shape shape) {
+  return {name, FLOOR_BIN, {"--read", up(record)}, {}, static_cast<std::size_t>(shape.channels), true};
+}
+
+Contender cat_of(const std::string& name, const fs::path& record, bool one_core = false) {
+  return {name, "cat", {up(record)}, {}, 1, one_core, "one.file"};
+}
+
+// Ends the bench unless the floor program, with the words floor_words, makes the channel files
+// that tessaron makes of record: only then is it a floor.
+void check_floor(const fs::path& record, const std::vector<std::string>& floor_words) {
+  const std::string why = bench::floor_differs(g_root, TESSARON_BIN, FLOOR_BIN, record.string(), floor_words);
+  if (!why.empty()) fail("the floor program is no floor of " + record.string() + ": " + why);
+}
+
+// Each round runs every contender once, one after the other, each from a fresh output directory
+// with the disk written out, so that the ratios of a round meet the same load of the machine.
+void rounds(benchmark::State& state, const std::vector<Contender>& cs) {
+  for (auto _ : state) {
+    double total = 0;
+    for (const Contender& c : cs) {
+      fresh_dir("out");
+      bench::Ran r;
+      if (c.one_core) {
+        const OneCore pin;
+        r = bench::run_timed(c.program, c.words, c.env, c.out);
+      } else {
+        r = bench::run_timed(c.program, c.words, c.env, c.out);
+      }
+      if (!r.ok || fs::exists("SplitWas.bad")) fail(c.name + " failed");
+      const auto made = static_cast<std::size_t>(std::distance(fs::directory_iterator("."), fs::directory_iterator()));
+      if (made != c.files) fail(c.name + " made " + std::to_string(made) + " files, not " + std::to_string(c.files));
+      g_rounds[c.name].push_back(r.wall);
+      total += r.wall;
+    }
+    state.SetIterationTime(total);
+  }
+  fs::current_path(g_root);
+}
+
+// The cases the speed targets bound, each side by side with the floor program (checked first to
+// make the same channel files) and `cat`; on 7 threads where not on one core.
+void BM_Floor389(benchmark::State& state) {
+  check_floor(g_record, {"--threads", "7"});
+  rounds(state, {tessaron("389 MB, 7 cores", g_record, kMany, 7), floor_of("389 MB floor", g_record, kMany, 7),
+                 cat_of("389 MB cat", g_record)});
+}
+
+void BM_FloorOneCore(benchmark::State& state) {
+  check_floor(g_record, {"--read"});
+  rounds(state, {tessaron("one core", g_record, kMany, 0, true), read_floor("one core read() floor", g_record, kMany),
+                 cat_of("one core cat", g_record, true)});
+}
+
+void BM_FloorShort(benchmark::State& state) {
+  check_floor(g_short, {"--threads", "7"});
+  rounds(state, {tessaron("999 short, 7 cores", g_short, kShort, 7),
+                 floor_of("999 short floor", g_short, kShort, 7),
+                 tessaron("999 short, 1 thread", g_short, kShort, 1),
+                 {"999 short csplit, one core",
+                  "csplit",
+                  {"-s", "-z", "-n", "3", "-f", "chan", up(g_short), "/^\\/&/+1", "{*}"},
+                  {},
+                  static_cast<std::size_t>(kShort.channels),
+                  true},
+                 cat_of("999 short cat", g_short)});
+}
+
+void BM_FloorMid(benchmark::State& state) {
+  check_floor(g_mid, {"--threads", "7"});
+  rounds(state, {tessaron("16 MB, 7 cores", g_mid, kMid, 7), floor_of("16 MB floor", g_mid, kMid, 7),
+                 cat_of("16 MB cat", g_mid)});
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The median of the ratios a / b of the rounds, each of whose two runs met the same load.
+void round_ratio(const char* a, const char* b, const char* target) {
+  const auto x = g_rounds.find(a), y = g_rounds.find(b);
+  if (x == g_rounds.end() || y == g_rounds.end()) return;
+  std::vector<double> r;
+  for (std::size_t i = 0; i < x->second.size() && i < y->second.size(); ++i) r.push_back(x->second[i] / y->second[i]);
+  std::sort(r.begin(), r.end());
+  std::printf("  %-20s / %-26s %5.2f (rounds %.2f-%.2f%s%s)\n", a, b, median(r), r.front(), r.back(),
+              *target ? "; target " : "", target);
+}
+
+void print_round_ratios() {
+  std::printf("\nmedian wall time of each contender in the rounds side by side:\n");
+  for (const auto& [name, times] : g_rounds) std::printf("  %-26s %8.1f ms\n", name.c_str(), 1000 * median(times));
+  std::printf("median of the ratios of each round:\n");
+  round_ratio("389 MB, 7 cores", "389 MB floor", "<= 1.25");
+  round_ratio("389 MB, 7 cores", "389 MB cat", "");
+  round_ratio("one core", "one core read() floor", "<= 1.1");
+  round_ratio("one core", "one core cat", "");
+  round_ratio("999 short, 7 cores", "999 short floor", "<= 2.0");
+  round_ratio("999 short, 7 cores", "999 short, 1 thread", "<= 1.0");
+  round_ratio("999 short, 7 cores", "999 short csplit, one core", "");
+  round_ratio("999 short, 7 cores", "999 short cat", "");
+  round_ratio("16 MB, 7 cores", "16 MB floor", "<= 1.5");
+  round_ratio("16 MB, 7 cores", "16 MB cat", "");
+}
+
 }  // namespace
 
 BENCHMARK(BM_Cat)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -387,6 +514,10 @@ int main(int argc, char** argv) {
   make_record(g_record, kMany);
   make_record(g_long, kLong);
   make_big(g_big);
+  g_short = g_root / "SHORT.V2";
+  g_mid = g_root / "MID.V2";
+  make_record(g_short, kShort);
+  make_record(g_mid, kMid);
   g_bytes = fs::file_size(g_record);
   benchmark::AddCustomContext("record_file_MB", std::to_string(g_bytes / 1000000));
   benchmark::RegisterBenchmark("BM_CatLong", BM_CatLong)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -396,8 +527,16 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->Iterations(3);
+  const auto side_by_side = [](const char* name, void (*f)(benchmark::State&), int rounds) {
+    benchmark::RegisterBenchmark(name, f)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(rounds);
+  };
+  side_by_side("BM_Floor389", BM_Floor389, 7);
+  side_by_side("BM_FloorOneCore", BM_FloorOneCore, 5);
+  side_by_side("BM_FloorShort", BM_FloorShort, 15);
+  side_by_side("BM_FloorMid", BM_FloorMid, 15);
   // Read once so that every contender starts from the page cache.
-  run("cat '" + g_record.string() + "' '" + g_long.string() + "' > /dev/null");
+  run("cat '" + g_record.string() + "' '" + g_long.string() + "' '" + g_short.string() + "' '" + g_mid.string() +
+      "' > /dev/null");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   // The ratios of the contenders that ran side by side.
@@ -414,6 +553,7 @@ int main(int argc, char** argv) {
   ratio("long, no ahead", "cat, long");
   ratio("split", "csplit");
   ratio("split, one core", "cat, one core");
+  print_round_ratios();
   fs::current_path(start);
   fs::remove_all(g_root);
   return 0;
