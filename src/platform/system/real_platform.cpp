@@ -73,8 +73,11 @@ int StdConsole::output_error() {
 void StdConsole::error_line(std::string_view displayed) {
   // What was shown before stands before it, where both streams reach one terminal.
   flush();
-  std::fwrite(displayed.data(), 1, displayed.size(), stderr);
-  std::fputc('\n', stderr);
+  // The line and its end in one write, so that a reader of a standard error that other
+  // processes share (runs side by side, xargs -P) never gets the line without its end.
+  std::string line(displayed);
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 DateTime SystemClock::now() {

@@ -17,6 +17,7 @@
 #include <deque>
 #include <memory>
 
+#include "platform/system/progress_line.h"
 #include "platform/system/real_interrupts.h"
 #include "platform/system/real_platform.h"
 #include "platform/system/worker_pool.h"
@@ -129,34 +130,6 @@ sigset_t interrupt_signals() {
   return set;
 }
 
-// The progress line on standard error when it is a terminal: rewritten in place, taken away
-// while other output passes, and left with a line end at the end.
-class Progress {
- public:
-  Progress(bool shown, std::size_t total) : shown_(shown), total_(total), out_tty_(::isatty(1) == 1) {}
-  void draw() {
-    if (shown_) write_all(2, "\r" + progress_text(done_, total_, incomplete_) + "\033[K");
-  }
-  // Output is about to go to descriptor fd: the line is taken away where it would mix with it.
-  void clear_for(int fd) {
-    if (shown_ && (fd == 2 || out_tty_)) write_all(2, "\r\033[K");
-  }
-  void count(bool complete) {
-    ++done_;
-    if (!complete) ++incomplete_;
-  }
-  // The line as it stands after the last run stays, ended.
-  void end() {
-    if (shown_) write_all(2, "\n");
-  }
-  bool shown() const { return shown_; }
-
- private:
-  bool shown_;
-  std::size_t total_, done_ = 0, incomplete_ = 0;
-  bool out_tty_;
-};
-
 void keep_line(Child& c, std::string line) {
   if (line.find_first_not_of(" \r") == std::string::npos) return;
   if (c.last_lines.size() == 3) c.last_lines.erase(c.last_lines.begin());
@@ -230,8 +203,9 @@ void RealWorkplaces::side_by_side(std::size_t count, unsigned width, Interrupts*
   const auto noted = [interrupts] { return interrupts != nullptr ? interrupts->noted() : 0; };
   bool passed_on = false;
   std::vector<Child> kids(count);
-  Progress progress(count > 1 && ::isatty(2) == 1, count);
   const bool out_tty = ::isatty(1) == 1;
+  ProgressLine progress(count > 1 && ::isatty(2) == 1, out_tty, count,
+                        [](int fd, std::string_view text) { write_all(fd, text); });
   std::size_t next = 0, turn = 0, running = 0;
   progress.draw();
 
@@ -242,9 +216,7 @@ void RealWorkplaces::side_by_side(std::size_t count, unsigned width, Interrupts*
       kids[k].held[which].append(text.data(), text.size());
       return;
     }
-    progress.clear_for(which + 1);
-    write_all(which + 1, text);
-    if (progress.shown() && (which == 1 || out_tty)) progress.draw();
+    progress.pass(which + 1, text);
   };
 
   while (turn < count) {
@@ -341,8 +313,7 @@ void RealWorkplaces::side_by_side(std::size_t count, unsigned width, Interrupts*
       const std::string line = done(turn, o);
       progress.count(o.status == 0);
       if (!line.empty()) {
-        progress.clear_for(2);
-        write_all(2, line + "\n");
+        progress.pass(2, line + "\n");
       }
       c = Child{};
       ++turn;
@@ -351,8 +322,7 @@ void RealWorkplaces::side_by_side(std::size_t count, unsigned width, Interrupts*
           std::string held;
           held.swap(kids[turn].held[which]);
           if (held.empty()) continue;
-          progress.clear_for(which + 1);
-          write_all(which + 1, held);
+          progress.pass(which + 1, held);
         }
       }
       progress.draw();
