@@ -40,7 +40,7 @@ void ensure_open(Run& r, LogState& s) {
   if (s.ktest >= 1) show(r.con, FreeForm().t("Log file open: ").l(s.open));
   if (!s.open) {
     // Whether the log file is this run's own, so that the run's tidying removes only a file it made.
-    s.made_file = s.made_file || !file_exists(r, s.name);
+    s.made_file = s.made_file || !output_exists(r, s.name);
     const std::int32_t e = open_file(r, s.lu, trimmed(s.name), "append", kOverwrite);
     s.opened_file = s.opened_file || e == kOpenOk || e == kOpenAppendNew;
     if (s.ktest >= 1 || e > kOpenAppendNew) show(r.con, FreeForm().t("On open of logFile, ier=").i(e));

@@ -156,7 +156,7 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   // is closed again only when this call opened it, since after a failed open it may hold
   // someone else's file.
   // Whether the call log is this run's own, so that the run's tidying removes only a log it made.
-  s.made_log = s.made_log || !file_exists(r, s.log_name);
+  s.made_log = s.made_log || !output_exists(r, s.log_name);
   const std::int32_t e = open_file_for_msg(r, s.log_lu, s.log_name, "append", kOverwrite);
   const bool log_open = e == 0 || e == 1;
   const std::string_view type = trimmed(dosType);

@@ -518,7 +518,7 @@ int Interpreter::run(std::string_view command) {
       continue;
     }
     Outcome err;
-    auto w = disk.open_write(names_.find_to_change(name).path, append, err);
+    auto w = disk.open_write(names_.find_to_change(name, true).path, append, err);
     if (!w) {
       // A link (or a file of other names too), a pipe or a device of the name is refused by the
       // disk (a pipe would keep the command waiting for ever); the words name it, since the
@@ -575,7 +575,8 @@ int Interpreter::run(std::string_view command) {
       if (!targets.back().second) {
         Outcome ignored;
         // The emptying is the best that can be done for the file; a failure has nothing more to say.
-        if (auto empty = disk.open_write(names_.host(targets.back().first), false, ignored)) (void)empty->close();
+        if (auto empty = disk.open_write(names_.find_to_write(targets.back().first).path, false, ignored))
+          (void)empty->close();
       }
       return status != 0 ? status : 1;
     }
