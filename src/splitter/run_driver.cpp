@@ -282,8 +282,7 @@ void run_tessaron(Run& r) {
   // A marker that is a link would be written where the link leads, or into a file of other
   // names: it is not made, and the name the batch job looks for stays as it is.
   {
-    const std::string why =
-        link_reason(r.files.names().disk().file_id(r.files.names().find_to_write(kMarker).path));
+    const std::string why = link_reason(r.files.names().disk().file_id(r.files.names().find_to_write(kMarker).path));
     if (!why.empty()) end_run(r, "*Cannot create marker file SplitWas.bad: " + why + "; stop", Reach::Screen);
   }
   r.runner("echo Marker file. >SplitWas.bad");

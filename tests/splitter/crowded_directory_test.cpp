@@ -53,7 +53,8 @@ TEST(CrowdedDirectory, ARunReadsTheNamesOnlyToFindANameGiven) {
     EXPECT_EQ(run_program(p, [](tessaron::Run& r) { run_tessaron(r); }), 0);
     EXPECT_EQ(disk.reads, c.reads);
     for (const char* f : {"chan001.v2", "chan002.v2", "chan003.v2", "Tessaron.log"}) EXPECT_TRUE(disk.has(f)) << f;
-    for (const char* f : {"SplitWas.bad", "txt_from.fd", "sysCalls.log", "mesg2log.err"}) EXPECT_FALSE(disk.has(f)) << f;
+    for (const char* f : {"SplitWas.bad", "txt_from.fd", "sysCalls.log", "mesg2log.err"})
+      EXPECT_FALSE(disk.has(f)) << f;
     EXPECT_TRUE(testing::has_line(con.lines, "  File chan003.v2 being written.")) << testing::joined(con.lines, "\n");
   }
 }

@@ -78,8 +78,7 @@ class DosNames {
  private:
   Found unfold(const std::string& path, bool to_write) const;
   Found lookup(const std::string& path, bool to_write) const;
-  Found relisted(const std::string& dir, const std::string& before, const std::string& written,
-                 bool to_write) const;
+  Found relisted(const std::string& dir, const std::string& before, const std::string& written, bool to_write) const;
   std::string mapped(std::string_view dos_name) const;
   Disk& disk_;
   const Drives& drives_;

@@ -558,10 +558,17 @@ int Interpreter::run(std::string_view command) {
   }
 
   if (file) {
+    // The lines go out together, in writes of up to 64 KiB: a command's output is most often a
+    // few lines, which one write takes.
+    constexpr std::size_t kPiece = 64 * 1024;
     Outcome err;
-    for (const std::string& l : out.lines) {
-      if (err.ok()) err = file->write(l.data(), l.size());
-      if (err.ok()) err = file->write("\n", 1);
+    std::string piece;
+    for (std::size_t k = 0; k < out.lines.size() && err.ok(); ++k) {
+      (piece += out.lines[k]) += '\n';
+      if (piece.size() >= kPiece || k + 1 == out.lines.size()) {
+        err = file->write(piece.data(), piece.size());
+        piece.clear();
+      }
     }
     const Outcome c = file->close();
     if (err.ok()) err = c;
