@@ -132,6 +132,11 @@ IoStatus FileLayer::close_all() {
   return first;
 }
 
+std::string FileLayer::host(std::string_view name) const {
+  if (const auto m = made_.find(name); m != made_.end()) return m->second;
+  return names_.host(name);
+}
+
 bool FileLayer::is_open(int unit) const { return find(unit) != nullptr; }
 
 std::string FileLayer::path(int unit) const {

@@ -101,8 +101,10 @@ class FileLayer {
   // Makes the unit end the lines it writes with CRLF (or LF again).
   void set_crlf(int unit, bool crlf);
 
-  // The host path of a DOS name, for the routines that name files to the disk directly.
-  std::string host(std::string_view name) const { return names_.host(name); }
+  // The host path of a DOS name, for the routines that name files to the disk directly. A file
+  // made ahead (make_new) and not adopted yet is the one of its name the run holds: its path is
+  // the one it was made at, so that removing it never reaches a file of another letter case.
+  std::string host(std::string_view name) const;
   DosNames& names() const { return names_; }
 
  private:
