@@ -3,7 +3,6 @@
 #include "calendar/clock_reading.h"
 #include "diagnostics/end_run.h"
 #include "diagnostics/mesag.h"
-#include "files/console_questions.h"
 #include "files/nextlu.h"
 #include "files/open_file.h"
 #include "platform/console.h"
@@ -39,9 +38,10 @@ void ensure_open(Run& r, LogState& s) {
   s.open = r.files.is_open_name(trimmed(s.name));
   if (s.ktest >= 1) show(r.con, FreeForm().t("Log file open: ").l(s.open));
   if (!s.open) {
-    // Whether the log file is this run's own, so that the run's tidying removes only a file it made.
-    s.made_file = s.made_file || !file_exists(r, s.name);
     const std::int32_t e = open_file(r, s.lu, trimmed(s.name), "append", kOverwrite);
+    // Whether the log file is this run's own, so that the run's tidying removes only a file it
+    // made: the opener tells that it made it.
+    s.made_file = s.made_file || e == kOpenAppendNew;
     s.opened_file = s.opened_file || e == kOpenOk || e == kOpenAppendNew;
     if (s.ktest >= 1 || e > kOpenAppendNew) show(r.con, FreeForm().t("On open of logFile, ier=").i(e));
   }

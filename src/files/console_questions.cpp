@@ -32,6 +32,8 @@ std::string put_question(Run& r, std::string_view question, bool& answered) {
 // Asks the file layer, which neither opens nor locks the file; a file open on a unit still exists.
 bool file_exists(Run& r, std::string_view name) { return r.files.exists(trimmed(name)); }
 
+bool output_exists(Run& r, std::string_view name) { return r.files.exists_to_write(trimmed(name)); }
+
 // A yes-or-no question: only a reply whose first character is "n" or "N" is a no, so an empty
 // reply answers yes. The end of input is no reply at all, and the caller says what it means.
 bool ask_yes(Run& r, std::string_view question, bool if_no_reply) {

@@ -188,7 +188,7 @@ class OpenCall {
 
   std::int32_t append() {
     std::int32_t ierr = kOpenOk;
-    if (!file_exists(r_, filename_)) {
+    if (!output_exists(r_, filename_)) {
       if (action_ == 1) {
         say(r_, d_.append_missing + name_);
         end_run(r_, "Terminating", Reach::Screen);
@@ -204,7 +204,7 @@ class OpenCall {
   // An existing file is refused, asked about or overwritten as the overwrite option says. The
   // file layer empties it only when the open for writing succeeds, so a failed open keeps it.
   std::int32_t output() {
-    if (file_exists(r_, filename_)) {
+    if (output_exists(r_, filename_)) {
       std::int32_t ierr = kOpenOk;
       if (overwrite_ <= 1) {
         ierr = kOpenNotWritten;

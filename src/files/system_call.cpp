@@ -155,10 +155,11 @@ std::int32_t system_call(Run& r, std::string_view cmd, std::string_view dosType,
   // A call log that cannot be opened only costs its line; the opener has said why. The unit
   // is closed again only when this call opened it, since after a failed open it may hold
   // someone else's file.
-  // Whether the call log is this run's own, so that the run's tidying removes only a log it made.
-  s.made_log = s.made_log || !file_exists(r, s.log_name);
   const std::int32_t e = open_file_for_msg(r, s.log_lu, s.log_name, "append", kOverwrite);
   const bool log_open = e == 0 || e == 1;
+  // Whether the call log is this run's own, so that the run's tidying removes only a log it
+  // made: the opener tells that it made it (appending to a file made new).
+  s.made_log = s.made_log || e == 1;
   const std::string_view type = trimmed(dosType);
   // The command is taken whole, however long: a command cut to a fixed length would lose its
   // end, and with it the name after ">" that its output is meant for, so

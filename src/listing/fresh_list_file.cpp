@@ -9,9 +9,9 @@
 namespace tessaron {
 
 bool clear_list_file(Run& r, std::string_view name, CommandRunner& runner) {
-  if (!file_exists(r, name)) return true;
+  if (!output_exists(r, name)) return true;
   runner("del " + std::string(trimmed(name)));
-  return !file_exists(r, name);
+  return !output_exists(r, name);
 }
 
 }  // namespace tessaron

@@ -118,7 +118,7 @@ std::int32_t get_filenames(Run& r, std::string_view pattern, std::vector<std::st
   // reach the disk only made every wildcard run 2 seconds longer.
   if (ktest >= 2) log(r, "DIR cmd ran, to file");
 
-  if (!file_exists(r, list_name)) end_run(r, "Dir file not created in get_filenames; stop", Reach::Error);
+  if (!output_exists(r, list_name)) end_run(r, "Dir file not created in get_filenames; stop", Reach::Error);
 
   const std::int32_t e = open_file(r, s.lu, list_name, "input", kOpenOrReturn);
   if (e != kOpenOk) {

@@ -60,7 +60,7 @@ std::int32_t len_file(Run& r, std::string_view file, CommandRunner& runner, std:
             Reach::Log);
   const std::string command = "dir  " + std::string(bare) + " >" + list_name;
   runner(std::string(trimmed(command)) + " ");
-  if (!file_exists(r, list_name))
+  if (!output_exists(r, list_name))
     end_run(r, "In len_file, Stop: DIR file " + std::string(trimmed(list_name)) + " not written", Reach::Log);
 
   std::int32_t result = kNone;

@@ -53,7 +53,7 @@ std::optional<LinkedWorkFile> linked_work_file(const DosNames& names, bool listi
     // A fixed name is the one file the lookup finds, as the run's own opens find it.
     std::vector<std::string> paths;
     if (name.find('?') == std::string_view::npos) {
-      paths.push_back(names.find(name).path);
+      paths.push_back(names.find_to_write(name).path);
     } else {
       paths = matching_files(names, name);
     }

@@ -15,10 +15,15 @@ namespace tessaron {
 
 // What tells whether a directory's entries may have changed: which directory it is, and the
 // times of its last change as the file system keeps them (to the nanosecond where it can).
+// Beside them the bytes the directory takes, as the file system tells them: what reading all
+// its names costs, and no part of the version (two versions are equal by number and times).
 struct DirVersion {
   std::uint64_t dev = 0, ino = 0;
   std::int64_t mtime_ns = 0, ctime_ns = 0;
-  friend bool operator==(const DirVersion&, const DirVersion&) = default;
+  std::uint64_t size = 0;
+  friend bool operator==(const DirVersion& a, const DirVersion& b) {
+    return a.dev == b.dev && a.ino == b.ino && a.mtime_ns == b.mtime_ns && a.ctime_ns == b.ctime_ns;
+  }
 };
 
 // A name that came into a watched directory or left it, whoever made the change.

@@ -22,7 +22,7 @@ constexpr std::string_view kTestFile = "txt_from.fd";
 bool dating_tool_answers(Run& r) {
   r.runner("fd /? >txt_from.fd");
   bool answered = false;
-  if (file_exists(r, kTestFile)) {
+  if (output_exists(r, kTestFile)) {
     const std::int32_t lu = nextlu(r);
     if (open_file(r, lu, kTestFile, "input", kOpenOrReturn) != kOpenOk) return false;
     std::string line(80, ' ');

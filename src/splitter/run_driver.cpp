@@ -234,7 +234,7 @@ void tidy(Run& r, DriverState& d) {
   // Lines of the log-line writer are messages worth a look, so only an empty file goes.
   if (r.log.made_file || r.log.opened_file) {
     const std::string name = fixed("mesg2log.err", kNameLen);
-    const std::string path = r.files.host(name);
+    const std::string path = r.files.names().find_to_write(name).path;  // where the log writer wrote it
     seen = disk.file_id(path);
     if (seen.regular && !seen.linked() && seen.size == 0 && len_file(r, name, r.runner, d.ktest) == 0)
       remove_examined(disk, path, seen);
@@ -266,7 +266,7 @@ int marker_exit_status(Platform& p, bool ended) {
   // A run that stopped failed even where it could make no marker (a directory that takes no new
   // file): the status says so, where a look for the file would not.
   if (!ended) return 1;
-  return p.disk.stat(names.host(kMarker)).kind == Kind::Missing ? 0 : 1;
+  return p.disk.stat(names.find_to_write(kMarker).path).kind == Kind::Missing ? 0 : 1;
 }
 
 void run_tessaron(Run& r) {
@@ -282,7 +282,7 @@ void run_tessaron(Run& r) {
   // A marker that is a link would be written where the link leads, or into a file of other
   // names: it is not made, and the name the batch job looks for stays as it is.
   {
-    const std::string why = link_reason(r.files.names().disk().file_id(r.files.host(kMarker)));
+    const std::string why = link_reason(r.files.names().disk().file_id(r.files.names().find_to_write(kMarker).path));
     if (!why.empty()) end_run(r, "*Cannot create marker file SplitWas.bad: " + why + "; stop", Reach::Screen);
   }
   r.runner("echo Marker file. >SplitWas.bad");

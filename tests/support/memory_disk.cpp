@@ -108,6 +108,18 @@ bool MemoryDisk::dir_version(const std::string& dir, DirVersion& out) {
   // The memory disk's stamps are whole seconds, kept in the seconds count itself: a count of
   // nanoseconds from year 0 would not fit 64 bits.
   out = DirVersion{0, it->second.ino, seconds_of(it->second.mtime), seconds_of(it->second.mtime)};
+  // The bytes its entries take as ext4 keeps them: 8 and the name rounded up to 4 bytes each,
+  // "." and ".." included, in blocks of 4 KiB.
+  const std::string d = it->first;
+  std::uint64_t bytes = 24;
+  for (auto c = d.empty() ? nodes.begin() : nodes.upper_bound(d + "/"); c != nodes.end(); ++c) {
+    const std::string& k = c->first;
+    if (!d.empty() && k.compare(0, d.size() + 1, d + "/") != 0) break;
+    const std::size_t from = d.empty() ? 0 : d.size() + 1;
+    if (k.size() <= from || k.find('/', from) != std::string::npos) continue;
+    bytes += 8 + ((k.size() - from + 3) & ~std::size_t{3});
+  }
+  out.size = (bytes + 4095) / 4096 * 4096;
   return true;
 }
 

@@ -56,9 +56,10 @@ void DirListings::take_changes() {
   }
 }
 
-const DirListings::Listing* DirListings::current(const std::string& dir, bool* fresh) {
+const DirListings::Listing* DirListings::current(const std::string& dir, bool* fresh, bool* beyond) {
   forget_check();
   if (fresh) *fresh = false;
+  if (beyond) *beyond = false;
   take_changes();
   DirVersion v;
   if (!dirs_.dir_version(dir, v)) return nullptr;
@@ -69,6 +70,12 @@ const DirListings::Listing* DirListings::current(const std::string& dir, bool* f
       checked_ = Checked{dir, {}, v, true};
       return &l;
     }
+  }
+
+  if (beyond && v.size > kFewNamesBytes) {
+    *beyond = true;
+    checked_ = Checked{dir, {}, v, true};
+    return nullptr;
   }
 
   // Read afresh. The watch begins before the version is taken and the names are read, so that
@@ -177,6 +184,16 @@ std::vector<std::string> DirListings::variants(const std::string& dir, std::stri
   l->each_variant(name, [&out](std::string_view n) { out.emplace_back(n); });
   std::sort(out.begin(), out.end());
   return out;
+}
+
+bool DirListings::variants_at_hand(const std::string& dir, std::string_view name, std::vector<std::string>& out) {
+  out.clear();
+  bool beyond = false;
+  const Listing* l = current(dir, nullptr, &beyond);
+  if (beyond) return false;
+  if (l) l->each_variant(name, [&out](std::string_view n) { out.emplace_back(n); });
+  std::sort(out.begin(), out.end());
+  return true;
 }
 
 bool DirListings::matching(const std::string& dir, std::string_view pattern, std::vector<std::string>& out) {

@@ -27,6 +27,16 @@ class DirListings {
   // The names in dir that equal name without regard to letter case (ASCII letters only), in
   // name order; none when there are none or the directory cannot be read.
   std::vector<std::string> variants(const std::string& dir, std::string_view name);
+  // variants, where the names of dir are at hand: its kept listing is true as of now without a
+  // read, or dir takes no more than a block (kFewNamesBytes), so that reading its names costs
+  // about what a look at one name does. false, with no variants and without reading, where they
+  // are not: a large directory that no listing true as of now is kept of, for a lookup that may
+  // do without them (a name under which a file is made). The version looked at then serves a
+  // change the caller makes next, as after any other answer (change_next).
+  bool variants_at_hand(const std::string& dir, std::string_view name, std::vector<std::string>& out);
+  // A directory whose entries take no more than this many bytes (a block of ext4, a hundred
+  // names or so) is read afresh as cheaply as it is looked at.
+  static constexpr std::uint64_t kFewNamesBytes = 4096;
   // What dir holds of name in any letter case, for a lookup that would otherwise ask the disk
   // for the name and then read the listing. Unknown, without a look at the directory, where no
   // listing of dir is kept or the kept one holds the name (the name itself is then asked for
@@ -89,7 +99,9 @@ class DirListings {
   };
   // The listing of dir, true as of now; null when dir is no directory that can be read.
   // fresh, when given, tells whether the listing was read just now.
-  const Listing* current(const std::string& dir, bool* fresh = nullptr);
+  // beyond, when given, tells a caller that may do without the names that a read was needed of
+  // a directory larger than kFewNamesBytes: nothing is read then, and null is returned.
+  const Listing* current(const std::string& dir, bool* fresh = nullptr, bool* beyond = nullptr);
   void take_changes();
 
   DirWatcher& dirs_;

@@ -63,7 +63,7 @@ std::string DosNames::mapped(std::string_view dos_name) const {
   return name;
 }
 
-DosNames::Found DosNames::unfold(const std::string& path) const {
+DosNames::Found DosNames::unfold(const std::string& path, bool to_write) const {
   listings_.forget_check();
   if (path.empty()) return Found{path, FileInfo{}};
   // A name that the kept listing of its directory, brought up to date, holds in no letter case
@@ -88,10 +88,10 @@ DosNames::Found DosNames::unfold(const std::string& path) const {
     const FileInfo vi = disk_.stat(variants.front());
     if (vi.kind != Kind::Missing || disk_.has_name(variants.front())) return Found{variants.front(), vi};
   }
-  return lookup(path);
+  return lookup(path, to_write);
 }
 
-DosNames::Found DosNames::lookup(const std::string& path) const {
+DosNames::Found DosNames::lookup(const std::string& path, bool to_write) const {
   // Walk the components; each one that does not exist as written is looked for without regard
   // to letter case in its directory (the first such name in name order wins). Below a component
   // that is not there at all nothing can exist, so the rest is kept as written.
@@ -116,7 +116,15 @@ DosNames::Found DosNames::lookup(const std::string& path) const {
       // for again unless an earlier one was found under another letter case.
       const FileInfo here = last && !changed ? FileInfo{} : disk_.stat(cand);
       if (here.kind == Kind::Missing) {
-        const std::vector<std::string> found = listings_.variants(out.empty() ? "." : out, part);
+        // The directories on the way must be there to write in, so they are sought in every
+        // case; the last component of a name to be written only where its directory's names
+        // are at hand.
+        std::vector<std::string> found;
+        const std::string dir = out.empty() ? "." : out;
+        if (last && to_write)
+          (void)listings_.variants_at_hand(dir, part, found);
+        else
+          found = listings_.variants(dir, part);
         if (!found.empty()) {
           changed = changed || found.front() != part;
           cand = out + found.front();
@@ -141,19 +149,23 @@ DosNames::Found DosNames::lookup(const std::string& path) const {
   if (gone) return Found{out, FileInfo{}};
   if (!known) info = disk_.stat(out);
   if (info.kind == Kind::Missing && !listed_dir.empty() && !disk_.has_name(out))
-    return relisted(listed_dir, before, written);
+    return relisted(listed_dir, before, written, to_write);
   return Found{out, info};
 }
 
-DosNames::Found DosNames::relisted(const std::string& dir, const std::string& before,
-                                   const std::string& written) const {
+DosNames::Found DosNames::relisted(const std::string& dir, const std::string& before, const std::string& written,
+                                   bool to_write) const {
   // The listing holds a name that is no longer there: another process removed it within the
   // tick of a change of the run's own, which leaves the directory's version as that change left
   // it. The name is never taken for the file: the directory is read afresh, and only a name
   // there under another letter case is taken, the name as written otherwise. A file made under
   // the path given is so made under its own name unless another case of it truly exists.
   listings_.forget(dir);
-  const std::vector<std::string> found = listings_.variants(dir, written);
+  std::vector<std::string> found;
+  if (to_write)
+    (void)listings_.variants_at_hand(dir, written, found);
+  else
+    found = listings_.variants(dir, written);
   if (!found.empty()) {
     const std::string path = before + found.front();
     const FileInfo fi = disk_.stat(path);
@@ -162,23 +174,28 @@ DosNames::Found DosNames::relisted(const std::string& dir, const std::string& be
   return Found{before + written, FileInfo{}};
 }
 
-DosNames::Found DosNames::find(std::string_view dos_name) const { return unfold(mapped(dos_name)); }
+DosNames::Found DosNames::find(std::string_view dos_name) const { return unfold(mapped(dos_name), false); }
+
+DosNames::Found DosNames::find_to_write(std::string_view dos_name) const { return unfold(mapped(dos_name), true); }
 
 DosNames::Found DosNames::find_to_make(std::string_view dos_name) const {
   listings_.forget_check();
   const std::string m = mapped(dos_name);
   // A name of the working directory that its listing holds in no letter case is made as
-  // written. Where the name as written is there after all, unseen by the listing, host would
-  // give it too, and the making fails on it.
-  if (!m.empty() && m.find('/') == std::string::npos && m != "." && m != ".." && listings_.variants(".", m).empty()) {
+  // written, and so is one whose directory's names are not at hand (find_to_write). Where the
+  // name as written is there after all, unseen by the listing, host would give it too, and the
+  // making fails on it.
+  std::vector<std::string> found;
+  if (!m.empty() && m.find('/') == std::string::npos && m != "." && m != ".." &&
+      (!listings_.variants_at_hand(".", m, found) || found.empty())) {
     listings_.change_next(m);
     return Found{m, FileInfo{}};
   }
-  return find_to_change(dos_name);
+  return find_to_change(dos_name, true);
 }
 
-DosNames::Found DosNames::find_to_change(std::string_view dos_name) const {
-  Found f = unfold(mapped(dos_name));
+DosNames::Found DosNames::find_to_change(std::string_view dos_name, bool to_write) const {
+  Found f = unfold(mapped(dos_name), to_write);
   listings_.change_next(f.path);
   return f;
 }
@@ -202,7 +219,7 @@ void DosNames::split(std::string_view dos_name, std::string& host_dir, std::stri
     host_dir = ".";
     last = m;
   } else {
-    host_dir = k == 0 ? "/" : unfold(m.substr(0, k)).path;
+    host_dir = k == 0 ? "/" : unfold(m.substr(0, k), false).path;
     last = m.substr(k + 1);
   }
 }

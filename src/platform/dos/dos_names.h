@@ -34,10 +34,18 @@ class DosNames {
     FileInfo info;
   };
   Found find(std::string_view dos_name) const;
-  // find, for a caller that makes or removes the file at the path found right after, with no
-  // other call to the disk between: the look at the directory that the lookup made serves as
-  // the version just before that change (DirListings::change_next).
-  Found find_to_change(std::string_view dos_name) const;
+  // find, for a name under which a file is written and may be made (the run's report, marker,
+  // work files and channel files): a name missing as written is sought under other letter cases
+  // only where its directory's names are at hand (DirListings::variants_at_hand), and is taken
+  // as written in a large directory whose names the run does not keep, so that writing a file
+  // there never reads all its names. A name that must stand for a file (one to be read) goes
+  // through find, which reads them.
+  Found find_to_write(std::string_view dos_name) const;
+  // find, or find_to_write where to_write, for a caller that makes or removes the file at the
+  // path found right after, with no other call to the disk between: the look at the directory
+  // that the lookup made serves as the version just before that change
+  // (DirListings::change_next).
+  Found find_to_change(std::string_view dos_name, bool to_write = false) const;
   // The host path at which a new file of a DOS name is made, for a caller that makes it next in
   // one step with the test that nothing of the name exists (Disk::create_new), which tells
   // whether the name as written is there: only the names under other letter cases are looked
@@ -68,9 +76,9 @@ class DosNames {
   DirListings& listings() const { return listings_; }
 
  private:
-  Found unfold(const std::string& path) const;
-  Found lookup(const std::string& path) const;
-  Found relisted(const std::string& dir, const std::string& before, const std::string& written) const;
+  Found unfold(const std::string& path, bool to_write) const;
+  Found lookup(const std::string& path, bool to_write) const;
+  Found relisted(const std::string& dir, const std::string& before, const std::string& written, bool to_write) const;
   std::string mapped(std::string_view dos_name) const;
   Disk& disk_;
   const Drives& drives_;

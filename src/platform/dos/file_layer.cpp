@@ -44,7 +44,10 @@ IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, P
     u.wr = disk.open_scratch(err);
     if (!u.wr) return failed();
   } else {
-    DosNames::Found found = names_.find_to_change(name);
+    // A file that may be made is looked up as one to be written; one that must be there, in
+    // every letter case.
+    const bool may_make = status != OpenStatus::Old && access != Access::Read;
+    DosNames::Found found = names_.find_to_change(name, may_make);
     u.path = std::move(found.path);
     const FileInfo fi = found.info;
     if (u.path.empty()) return IoStatus::NotFound;
@@ -129,6 +132,11 @@ IoStatus FileLayer::close_all() {
   return first;
 }
 
+std::string FileLayer::host(std::string_view name) const {
+  if (const auto m = made_.find(name); m != made_.end()) return m->second;
+  return names_.host(name);
+}
+
 bool FileLayer::is_open(int unit) const { return find(unit) != nullptr; }
 
 std::string FileLayer::path(int unit) const {
@@ -151,6 +159,11 @@ bool FileLayer::is_open_name(std::string_view name) const {
 
 bool FileLayer::exists(std::string_view name) const {
   const DosNames::Found f = names_.find(name);
+  return !f.path.empty() && f.info.kind != Kind::Missing;
+}
+
+bool FileLayer::exists_to_write(std::string_view name) const {
+  const DosNames::Found f = names_.find_to_write(name);
   return !f.path.empty() && f.info.kind != Kind::Missing;
 }
 

@@ -62,6 +62,10 @@ class FileLayer {
   bool is_open_name(std::string_view name) const;
   // Whether a file (or directory) of this name exists, without opening it.
   bool exists(std::string_view name) const;
+  // exists, for a name under which a file is to be written: whether a file stands at the path
+  // an open for writing of the name takes (DosNames::find_to_write), so that the test and the
+  // open agree on the file.
+  bool exists_to_write(std::string_view name) const;
 
   // Reads the next line into text[0..len): padded with blanks or cut to len; LF and CRLF both
   // end a line and a last line without a line end is still a line. Only len characters of a
@@ -97,8 +101,10 @@ class FileLayer {
   // Makes the unit end the lines it writes with CRLF (or LF again).
   void set_crlf(int unit, bool crlf);
 
-  // The host path of a DOS name, for the routines that name files to the disk directly.
-  std::string host(std::string_view name) const { return names_.host(name); }
+  // The host path of a DOS name, for the routines that name files to the disk directly. A file
+  // made ahead (make_new) and not adopted yet is the one of its name the run holds: its path is
+  // the one it was made at, so that removing it never reaches a file of another letter case.
+  std::string host(std::string_view name) const;
   DosNames& names() const { return names_; }
 
  private:

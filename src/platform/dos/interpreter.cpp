@@ -518,7 +518,7 @@ int Interpreter::run(std::string_view command) {
       continue;
     }
     Outcome err;
-    auto w = disk.open_write(names_.find_to_change(name).path, append, err);
+    auto w = disk.open_write(names_.find_to_change(name, true).path, append, err);
     if (!w) {
       // A link (or a file of other names too), a pipe or a device of the name is refused by the
       // disk (a pipe would keep the command waiting for ever); the words name it, since the
@@ -558,10 +558,17 @@ int Interpreter::run(std::string_view command) {
   }
 
   if (file) {
+    // The lines go out together, in writes of up to 64 KiB: a command's output is most often a
+    // few lines, which one write takes.
+    constexpr std::size_t kPiece = 64 * 1024;
     Outcome err;
-    for (const std::string& l : out.lines) {
-      if (err.ok()) err = file->write(l.data(), l.size());
-      if (err.ok()) err = file->write("\n", 1);
+    std::string piece;
+    for (std::size_t k = 0; k < out.lines.size() && err.ok(); ++k) {
+      (piece += out.lines[k]) += '\n';
+      if (piece.size() >= kPiece || k + 1 == out.lines.size()) {
+        err = file->write(piece.data(), piece.size());
+        piece.clear();
+      }
     }
     const Outcome c = file->close();
     if (err.ok()) err = c;
@@ -575,7 +582,8 @@ int Interpreter::run(std::string_view command) {
       if (!targets.back().second) {
         Outcome ignored;
         // The emptying is the best that can be done for the file; a failure has nothing more to say.
-        if (auto empty = disk.open_write(names_.host(targets.back().first), false, ignored)) (void)empty->close();
+        if (auto empty = disk.open_write(names_.find_to_write(targets.back().first).path, false, ignored))
+          (void)empty->close();
       }
       return status != 0 ? status : 1;
     }

@@ -78,6 +78,7 @@ bool RealDirWatcher::dir_version(const std::string& dir, DirVersion& out) {
   out.ino = static_cast<std::uint64_t>(st.st_ino);
   out.mtime_ns = ns(st.st_mtim);
   out.ctime_ns = ns(st.st_ctim);
+  out.size = static_cast<std::uint64_t>(st.st_size);
   return true;
 }
 

@@ -341,3 +341,70 @@ TEST(DirListings, LargeRealDirectoryReadInParts) {
             (std::vector<std::string>{"other5999.DAT", "other5999.dat"}));
   EXPECT_EQ(dirs.reads, 1);
 }
+
+// A name under which the run writes or makes a file of its own is looked up without reading a
+// large directory whose names are not at hand: it is taken as written (a file under another
+// letter case is another file there). A name that must stand for a file is still found under
+// another letter case, which reads the names once; from then on they are at hand, and a name to
+// be written finds its file under another case as in a small directory, where the names are
+// always read.
+TEST(DirListings, AFileToBeWrittenReadsNoLargeDirectory) {
+  struct Case {
+    const char* what;
+    int others;  // names beside CHAN001.V2
+    bool large;
+  } cases[] = {{"a directory of a block", 10, false}, {"a directory of many blocks", 400, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Names n;
+    for (int i = 0; i < c.others; ++i) n.disk.put("other" + std::to_string(i) + ".dat", "x\n");
+    n.disk.put("CHAN001.V2", "theirs\n");
+    FileLayer files(n.names);
+    const std::string own = c.large ? "chan001.v2" : "CHAN001.V2";
+    EXPECT_EQ(n.names.find_to_write("chan001.v2").path, own);
+    EXPECT_EQ(files.exists_to_write("chan001.v2"), !c.large);
+    IoStatus st = IoStatus::Ok;
+    EXPECT_EQ(files.open(10, "report.log", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
+    EXPECT_EQ(files.close(10), IoStatus::Ok);
+    std::unique_ptr<WriteStream> made = files.make_new("chan002.v2", st);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->close(), IoStatus::Ok);
+    EXPECT_EQ(n.disk.reads, c.large ? 0 : 1);
+
+    // A name that must be there: found under another case, by a read of the names.
+    EXPECT_EQ(n.names.host("Chan001.v2"), "CHAN001.V2");
+    EXPECT_EQ(files.open(11, "chan001.V2", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
+    EXPECT_EQ(files.path(11), "CHAN001.V2");
+    EXPECT_EQ(n.disk.reads, 1);
+    // Now at hand: the file under another case is the name's, and nothing is made beside it.
+    EXPECT_EQ(n.names.find_to_write("chan001.v2").path, "CHAN001.V2");
+    EXPECT_EQ(files.make_new("chan001.v2", st), nullptr);
+    EXPECT_EQ(st, IoStatus::Exists);
+    EXPECT_EQ(n.disk.content("CHAN001.V2"), "theirs\n");
+    EXPECT_FALSE(n.disk.has("chan001.v2"));
+    EXPECT_EQ(n.disk.reads, 1);
+  }
+}
+
+// The same on the real disk, whose directories tell their size themselves.
+TEST(DirListings, AFileToBeWrittenReadsNoLargeRealDirectory) {
+  ScratchDir scratch;
+  Drives drives;
+  RealDisk disk;
+  CountingReads<RealDirWatcher> dirs;
+  DosNames names(disk, dirs, drives);
+  FileLayer files(names);
+  for (int i = 0; i < 500; ++i) touch("other" + std::to_string(i) + ".dat");
+  touch("TESSARON.LOG");
+  EXPECT_EQ(files.open(10, "Tessaron.log", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
+  EXPECT_EQ(files.path(10), "Tessaron.log");
+  EXPECT_EQ(files.close(10), IoStatus::Ok);
+  IoStatus st = IoStatus::Ok;
+  std::unique_ptr<WriteStream> made = files.make_new("chan001.v2", st);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->close(), IoStatus::Ok);
+  EXPECT_EQ(dirs.reads, 0);
+  EXPECT_EQ(names.host("OTHER42.DAT"), "other42.dat");
+  EXPECT_EQ(dirs.reads, 1);
+  EXPECT_TRUE(std::filesystem::exists("TESSARON.LOG"));
+}

@@ -303,6 +303,24 @@ TEST(FileLayerAhead, FileMadeAheadIsAdoptedWithWhatWasWrittenIntoIt) {
   EXPECT_TRUE(io_failed(st));
 }
 
+// In a large directory a file made ahead is made as written beside a file of another letter
+// case; should it go before its unit adopts it, its name still stands for the path it was made
+// at, so that giving it up never removes the other file.
+TEST(FileLayerAhead, AFileMadeAheadIsGivenUpAtItsOwnPath) {
+  FakeRun r;
+  for (int i = 0; i < 400; ++i) r.disk.put("other" + std::to_string(i) + ".dat", "x\n");
+  r.disk.put("CHAN001.V2", "theirs\n");
+  IoStatus st = IoStatus::Eof;
+  std::unique_ptr<WriteStream> w = r->files.make_new("chan001.v2", st);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->close(), IoStatus::Ok);
+  EXPECT_TRUE(r.disk.has("chan001.v2"));
+  r.disk.remove("chan001.v2");  // by another process
+  EXPECT_EQ(r->files.host("chan001.v2"), "chan001.v2");
+  EXPECT_FALSE(r->files.names().disk().remove(r->files.host("chan001.v2")).ok());
+  EXPECT_EQ(r.disk.content("CHAN001.V2"), "theirs\n");
+}
+
 // On the real disk, what stands in the way of a file opened ahead is told as an open would tell
 // it, and a file under another letter case counts as the name's: nothing is made beside it.
 TEST(FileLayerAhead, WhatStandsInTheWayOnTheRealDisk) {
