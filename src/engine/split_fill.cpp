@@ -1,6 +1,7 @@
 #include "engine/split_fill.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/split_state.h"
 #include "platform/dos/file_layer.h"
@@ -95,13 +96,17 @@ bool SplitFill::tight() {
 // Called by the reader between two windows: the steps run from inside the reader here.
 void SplitFill::between_windows() {
   ++windows_since_;
-  // The block being read goes on in the next window: its job is under way before the window
-  // is read, with the short ones before it.
-  hand_out();
+  // The held jobs keep the windows their pieces lie in: they are handed out by the end of the
+  // second window at the latest, so that a long block's job is under way while the rest of it
+  // is read, and a few windows stay free for the reader.
+  if (!held_.empty() && std::exchange(held_crossed_, true)) hand_out();
   pace_.catch_up_ready();
   // The block being read may write ahead of the earlier ones only where the disk has room.
   const int mine = copying_ ? 1 : 0;
-  if (pace_.open_files() > mine && tight()) pace_.catch_up_to(mine);
+  if (pace_.open_files() > mine && tight()) {
+    hand_out();
+    pace_.catch_up_to(mine);
+  }
 }
 
 std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header, bool& taken,
@@ -153,6 +158,7 @@ void SplitFill::hand_out() {
   if (held_.empty()) return;
   ChannelJob::hand_out(held_, pool_);
   held_.clear();
+  held_crossed_ = false;
 }
 
 }  // namespace tessaron

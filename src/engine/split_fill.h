@@ -114,6 +114,7 @@ class SplitFill {
   // The jobs made since the last hand-out, and how many make one.
   std::vector<std::shared_ptr<ChannelJob>> held_;
   const std::size_t batch_;
+  bool held_crossed_ = false;  // a window's end came since the last hand-out
   bool copying_ = false;  // the block being read goes to a file
 };
 
