@@ -78,7 +78,8 @@ void ChannelJob::hand_out(const std::vector<std::shared_ptr<ChannelJob>>& jobs, 
     run.push_back(j);
   }
   // The jobs keep themselves alive while the worker drains them.
-  if (!run.empty()) pool.post([run = std::move(run)] {
+  if (!run.empty())
+    pool.post([run = std::move(run)] {
       for (const auto& j : run) j->drain();
     });
 }

@@ -115,7 +115,7 @@ class SplitFill {
   std::vector<std::shared_ptr<ChannelJob>> held_;
   const std::size_t batch_;
   bool held_crossed_ = false;  // a window's end came since the last hand-out
-  bool copying_ = false;  // the block being read goes to a file
+  bool copying_ = false;       // the block being read goes to a file
 };
 
 }  // namespace tessaron
