@@ -67,13 +67,30 @@ void WindowPool::release(Window* w) {
   cv_.notify_one();
 }
 
+void ChannelJob::hand_out(const std::vector<std::shared_ptr<ChannelJob>>& jobs, WorkerPool& pool) {
+  std::vector<std::shared_ptr<ChannelJob>> run;
+  for (const auto& j : jobs) {
+    const std::lock_guard<std::mutex> lock(j->mu_);
+    if (!j->held_) continue;
+    j->held_ = false;
+    if (j->running_ || (j->queue_.empty() && !j->finished_)) continue;
+    j->running_ = true;
+    run.push_back(j);
+  }
+  // The jobs keep themselves alive while the worker drains them.
+  if (!run.empty())
+    pool.post([run = std::move(run)] {
+      for (const auto& j : run) j->drain();
+    });
+}
+
 void ChannelJob::add(Piece p) {
   bool start = false;
   {
     const std::lock_guard<std::mutex> lock(mu_);
     queue_.push_back(std::move(p));
-    start = !running_;
-    running_ = true;
+    start = !running_ && !held_;
+    running_ = running_ || start;
   }
   // The job keeps itself alive while a worker drains it.
   if (start) pool_.post([self = shared_from_this()] { self->drain(); });
@@ -85,8 +102,8 @@ void ChannelJob::finish() {
     const std::lock_guard<std::mutex> lock(mu_);
     if (finished_) return;
     finished_ = true;
-    start = !running_;
-    running_ = true;
+    start = !running_ && !held_;
+    running_ = running_ || start;
   }
   if (start) pool_.post([self = shared_from_this()] { self->drain(); });
 }
@@ -98,8 +115,21 @@ bool ChannelJob::done() {
 
 IoStatus ChannelJob::wait() {
   std::unique_lock<std::mutex> lock(mu_);
+  if (held_ && !running_ && finished_) {
+    // Never handed out: its pieces are written here.
+    held_ = false;
+    running_ = true;
+    lock.unlock();
+    drain();
+    lock.lock();
+  }
   cv_.wait(lock, [this] { return complete_; });
   return err_;
+}
+
+Outcome ChannelJob::close_stream() {
+  if (closed_) return closing_;
+  return plan_.out->close();
 }
 
 void ChannelJob::abandon() {
@@ -120,7 +150,13 @@ void ChannelJob::drain() {
         }
         skip = abandoned_;
         lock.unlock();
-        if (!skip) flush();
+        if (!skip) {
+          flush();
+          // The file is complete: it is closed here, beside the writing, and the unit that
+          // adopted it is told the close's outcome when it closes.
+          closing_ = plan_.out->close();
+          closed_ = true;
+        }
         std::vector<char>().swap(out_);
         lock.lock();
         complete_ = true;

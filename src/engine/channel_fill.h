@@ -73,19 +73,25 @@ struct FillPlan {
   bool crlf = false;                 // the channel file ends its lines with CRLF
 };
 
-// Fills one channel file. The pieces are handed in on the run's thread and written on a
-// worker, one after the other; the run waits for the end before it closes the file.
+// Fills one channel file and closes it. The pieces are handed in on the run's thread and written
+// on a worker, one after the other; the run waits for the end before it takes the close's
+// outcome. A job made held keeps its pieces until it is handed out (hand_out), so that the jobs
+// of several short blocks reach a worker in one hand-off.
 class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
  public:
-  ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan)
-      : pool_(pool), windows_(windows), plan_(std::move(plan)) {}
+  ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan, bool held = false)
+      : pool_(pool), windows_(windows), plan_(std::move(plan)), held_(held) {}
+  // Hands the held jobs to one worker, which fills them one after the other; only the last may
+  // still be handed pieces (its pieces to come reach the worker as any job's do).
+  static void hand_out(const std::vector<std::shared_ptr<ChannelJob>>& jobs, WorkerPool& pool);
   // Hands in the next piece; a window piece keeps its window until it is written.
   void add(Piece p);
   // No more pieces: the file is complete when the ones handed in are written.
   void finish();
   // Whether every piece is written (after finish).
   bool done();
-  // Waits until done and returns the status of the writes: Ok, or the first failure.
+  // Waits until done and returns the status of the writes: Ok, or the first failure. A job still
+  // held is filled here, on the caller's thread.
   IoStatus wait();
   // Writes nothing more; the pieces still waiting only give their windows back.
   void abandon();
@@ -95,8 +101,9 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   // which it keeps, so that the job's own stream lives as long as either writes into it. The
   // unit closes it only once the job is done (the close step and the fill's end wait for that).
   static std::unique_ptr<WriteStream> unit_stream(std::shared_ptr<ChannelJob> job);
-  // Ends the job's stream, once the job is done: how its last write-out and close went.
-  [[nodiscard]] Outcome close_stream() { return plan_.out->close(); }
+  // Ends the job's stream, once the job is done: how its last write-out and close went. A job
+  // filled in full closes its stream itself, on the worker, and this tells that close's outcome.
+  [[nodiscard]] Outcome close_stream();
 
  private:
   void drain();
@@ -112,7 +119,9 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   std::condition_variable cv_;
   std::deque<Piece> queue_;
   bool running_ = false, finished_ = false, complete_ = false, abandoned_ = false;
-  Outcome err_;            // written by the worker, read after complete_
+  bool held_ = false;      // pieces wait for hand_out
+  bool closed_ = false;    // the worker closed the stream (closing_ its outcome); read after complete_
+  Outcome err_, closing_;  // written by the worker, read after complete_
   std::vector<char> out_;  // changed lines and short runs, gathered for one write
 };
 

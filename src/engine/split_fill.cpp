@@ -1,6 +1,7 @@
 #include "engine/split_fill.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/split_state.h"
 #include "platform/dos/file_layer.h"
@@ -49,13 +50,15 @@ SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* p
       pace_(pace),
       pool_(pool ? *pool : no_workers_),
       windows_(window_count(pool_), window_size(window, pool_)),
-      reader_(in, windows_) {
+      reader_(in, windows_),
+      batch_(static_cast<std::size_t>(std::max(1, ahead_ / 2))) {
   reader_.between = [this] { between_windows(); };
   // With a worker to spare, the record file is read ahead on one.
   if (pool_.threads() >= 2 && read_ahead) reader_.read_ahead_on(pool_);
 }
 
 SplitFill::~SplitFill() {
+  held_.clear();  // a job never handed out is written off where it is waited for
   for (const auto& f : files_made_) {
     f->job_->abandon();
     f->job_->finish();
@@ -93,24 +96,37 @@ bool SplitFill::tight() {
 // Called by the reader between two windows: the steps run from inside the reader here.
 void SplitFill::between_windows() {
   ++windows_since_;
+  // The held jobs keep the windows their pieces lie in: they are handed out by the end of the
+  // second window at the latest, so that a long block's job is under way while the rest of it
+  // is read, and a few windows stay free for the reader.
+  if (!held_.empty() && std::exchange(held_crossed_, true)) hand_out();
   pace_.catch_up_ready();
   // The block being read may write ahead of the earlier ones only where the disk has room.
   const int mine = copying_ ? 1 : 0;
-  if (pace_.open_files() > mine && tight()) pace_.catch_up_to(mine);
+  if (pace_.open_files() > mine && tight()) {
+    hand_out();
+    pace_.catch_up_to(mine);
+  }
 }
 
 std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header, bool& taken,
                                              IoStatus& made) {
   // Not too many files ahead, and none where the disk is close to full. The steps run from
-  // here, inside the plan's call, and may end the run.
+  // here, inside the plan's call, and may end the run; a step may wait for a file, which is
+  // handed out first.
+  if (pace_.open_files() > ahead_ - 1) hand_out();
   pace_.catch_up_to(ahead_ - 1);
-  if (pace_.open_files() > 0 && tight()) pace_.catch_up_to(0);
+  if (pace_.open_files() > 0 && tight()) {
+    hand_out();
+    pace_.catch_up_to(0);
+  }
   made = IoStatus::Ok;
   std::unique_ptr<WriteStream> out = files_.make_new(chan, made);
   // A file that could not be made ahead (its descriptor taken by the files before it, or by
   // other processes) is made at its turn, once every file before it is closed: only a failure
   // then is the file's own, and its open step tells it by its cause.
   if (!out && !name_taken(made)) {
+    hand_out();
     pace_.catch_up_to(0);
     out = files_.make_new(chan, made);
   }
@@ -118,8 +134,10 @@ std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf,
   if (!out) return nullptr;
   auto file = std::make_shared<ChannelFile>();
   file->chan_ = chan;
-  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{std::move(out), crlf});
+  // Held until a hand-out: the files of short blocks reach a worker a few at a time.
+  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{std::move(out), crlf}, true);
   files_made_.push_back(file);
+  held_.push_back(file->job_);
   pace_.opened();
   Piece head;
   for (int i = 0; i < kBlockHeaderLines; ++i) head.text.append(header[i]).append(crlf ? "\r\n" : "\n");
@@ -133,6 +151,14 @@ void SplitFill::finish(const std::shared_ptr<ChannelFile>& file) {
   reader_.copy_into(nullptr);
   copying_ = false;
   if (file) file->job_->finish();
+  if (held_.size() >= batch_) hand_out();
+}
+
+void SplitFill::hand_out() {
+  if (held_.empty()) return;
+  ChannelJob::hand_out(held_, pool_);
+  held_.clear();
+  held_crossed_ = false;
 }
 
 }  // namespace tessaron

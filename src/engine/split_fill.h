@@ -87,6 +87,9 @@ class SplitFill {
                                     IoStatus& made);
   // The lines read from here on go to no file; the open file is complete once they are written.
   void finish(const std::shared_ptr<ChannelFile>& file);
+  // Hands the files made since the last hand-out to a worker, in one hand-off. Before anything
+  // waits for one of them, and once the plan is done.
+  void hand_out();
 
  private:
   bool tight();
@@ -108,7 +111,11 @@ class SplitFill {
   WindowPool windows_;
   RecordReader reader_;
   std::vector<std::shared_ptr<ChannelFile>> files_made_;
-  bool copying_ = false;  // the block being read goes to a file
+  // The jobs made since the last hand-out, and how many make one.
+  std::vector<std::shared_ptr<ChannelJob>> held_;
+  const std::size_t batch_;
+  bool held_crossed_ = false;  // a window's end came since the last hand-out
+  bool copying_ = false;       // the block being read goes to a file
 };
 
 }  // namespace tessaron

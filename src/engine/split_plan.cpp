@@ -105,6 +105,8 @@ bool SplitPlan::block(const BlockHead& h) {
 
 void plan_split(BlockScanner& scan, SplitFill& fill, SplitSteps& steps, const ChannelChoice& choice, bool trace) {
   SplitPlan(scan, fill, steps, choice, trace).run();
+  // The files of the last blocks are filled while the steps still to come are done.
+  fill.hand_out();
 }
 
 }  // namespace tessaron

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -201,5 +202,97 @@ TEST(ChannelFill, RunsOfLinesToTheEndLineAsOneByOne) {
       EXPECT_EQ(bulk.line, one.line);
       EXPECT_EQ(bulk.file, one.file);
     }
+  }
+}
+
+namespace {
+
+// A stream that keeps what is written and counts its closes, for jobs on other threads.
+class KeptStream : public WriteStream {
+ public:
+  explicit KeptStream(Outcome close_err = Outcome::Ok) : close_err_(close_err) {}
+  Outcome write(const char* buf, std::size_t n) override {
+    const std::lock_guard<std::mutex> lock(mu_);
+    text_.append(buf, n);
+    return Outcome::Ok;
+  }
+  Outcome close() override {
+    const std::lock_guard<std::mutex> lock(mu_);
+    ++closes_;
+    return close_err_;
+  }
+  std::string text() {
+    const std::lock_guard<std::mutex> lock(mu_);
+    return text_;
+  }
+  int closes() {
+    const std::lock_guard<std::mutex> lock(mu_);
+    return closes_;
+  }
+
+ private:
+  std::mutex mu_;
+  std::string text_;
+  int closes_ = 0;
+  const Outcome close_err_;
+};
+
+// A stream through to a KeptStream that the test keeps, so that it can be read after the job
+// has its own.
+class Through : public WriteStream {
+ public:
+  explicit Through(KeptStream& k) : k_(k) {}
+  Outcome write(const char* buf, std::size_t n) override { return k_.write(buf, n); }
+  Outcome close() override { return k_.close(); }
+
+ private:
+  KeptStream& k_;
+};
+
+Piece text_piece(std::string s) {
+  Piece p;
+  p.text = std::move(s);
+  return p;
+}
+
+}  // namespace
+
+// Jobs made held write nothing until they are handed out, then all on one worker, each closing
+// its stream once complete; the unit that adopted a stream is told that close's outcome and
+// closes nothing twice. A held job that is never handed out is written where it is waited for.
+TEST(ChannelFill, HeldJobsAreWrittenOnceHandedOutOrWhereWaitedFor) {
+  for (const unsigned workers : {0u, 3u}) {
+    SCOPED_TRACE(::testing::Message() << "workers " << workers);
+    WorkerPool pool(workers);
+    WindowPool windows(2, 4096);
+    KeptStream a, b, c(Outcome::NoRoom);
+    std::vector<std::shared_ptr<ChannelJob>> jobs;
+    for (KeptStream* k : {&a, &b, &c})
+      jobs.push_back(std::make_shared<ChannelJob>(pool, windows, FillPlan{std::make_unique<Through>(*k), false}, true));
+    for (std::size_t j = 0; j < jobs.size(); ++j) {
+      jobs[j]->add(text_piece("header " + std::to_string(j) + "\n"));
+      jobs[j]->add(text_piece("line\n"));
+    }
+    jobs[0]->finish();
+    jobs[1]->finish();
+    EXPECT_FALSE(jobs[0]->done());
+    EXPECT_EQ(a.text(), "");
+    // Handed out with the first two; its pieces to come reach the worker as they are added.
+    ChannelJob::hand_out({jobs[0], jobs[1]}, pool);
+    EXPECT_EQ(jobs[0]->wait(), IoStatus::Ok);
+    EXPECT_EQ(jobs[1]->wait(), IoStatus::Ok);
+    EXPECT_EQ(a.text(), "header 0\nline\n");
+    EXPECT_EQ(b.text(), "header 1\nline\n");
+    EXPECT_EQ(a.closes(), 1);
+    EXPECT_EQ(c.closes(), 0);
+    // Never handed out: written and closed when waited for; its close's failure is told to the
+    // unit's close, once.
+    jobs[2]->add(text_piece("last\n"));
+    jobs[2]->finish();
+    EXPECT_EQ(jobs[2]->wait(), IoStatus::Ok);
+    EXPECT_EQ(c.text(), "header 2\nline\nlast\n");
+    const std::unique_ptr<WriteStream> unit = ChannelJob::unit_stream(jobs[2]);
+    EXPECT_EQ(unit->close(), Outcome::NoRoom);
+    EXPECT_EQ(c.closes(), 1);
   }
 }
