@@ -11,6 +11,10 @@ namespace tessaron {
 
 // Windows read ahead at most: enough that the reader never waits for a worker to come free.
 constexpr std::size_t kAheadWindows = 3;
+// The read-ahead, waiting for room, is woken only once no more than this many windows are ready,
+// and then reads the rest in one go: each wake costs the run's thread a call into the kernel,
+// and one window in hand covers the time the worker takes to read the next.
+constexpr std::size_t kAheadRefill = 1;
 
 RecordReader::RecordReader(ReadStream& in, WindowPool& windows) : in_(in), windows_(windows) {
   ahead_.ready.reserve(kAheadWindows);
@@ -150,7 +154,7 @@ void RecordReader::more() {
           eof_ = ahead_.eof;
           err_ = ahead_.err;
         }
-        ahead_.cv.notify_all();
+        if (ahead_.ready.size() <= kAheadRefill) ahead_.cv.notify_all();
         return;
       }
     }

@@ -58,11 +58,20 @@ void DirListings::take_changes() {
 
 const DirListings::Listing* DirListings::current(const std::string& dir, bool* fresh, bool* beyond) {
   forget_check();
+  const JustLeft left_now = std::exchange(just_left_, JustLeft{});
   if (fresh) *fresh = false;
   if (beyond) *beyond = false;
   take_changes();
+  // A lookup of a name to be made in a large directory, right after a change of the run's own
+  // there with nothing of the run's between: the version that change left is the one a look
+  // would find, the two changes and this lookup lying in the span the run's own changes are
+  // assumed to have to themselves. A smaller directory, read afresh where its listing is not
+  // true, is looked at as always.
   DirVersion v;
-  if (!dirs_.dir_version(dir, v)) return nullptr;
+  if (beyond && left_now.valid && left_now.dir == dir && left_now.version.size > kFewNamesBytes)
+    v = left_now.version;
+  else if (!dirs_.dir_version(dir, v))
+    return nullptr;
   auto it = listings_.find(Key{v.dev, v.ino});
   if (it != listings_.end()) {
     const Listing& l = it->second;
@@ -140,13 +149,14 @@ DirListings::OwnChange DirListings::before_change(const std::string& path) {
   } else {
     c.known = plain && dirs_.dir_version(c.dir, c.before);
   }
-  forget_check();
+  other_call();
   return c;
 }
 
 void DirListings::after_change(const OwnChange& c, bool added) {
   DirVersion after;
   if (!c.known || !dirs_.dir_version(c.dir, after) || after.dev != c.before.dev || after.ino != c.before.ino) return;
+  just_left_ = JustLeft{c.dir, after, true};
   const Key key{after.dev, after.ino};
   // Only a version that moved is the run's: a call that made no change (a file that was there
   // already, opened again) leaves the version of whatever change came before.
@@ -168,7 +178,7 @@ void DirListings::after_change(const OwnChange& c, bool added) {
 }
 
 void DirListings::forget(const std::string& dir) {
-  forget_check();
+  other_call();
   DirVersion v;
   if (!dirs_.dir_version(dir, v)) return;
   const auto it = listings_.find(Key{v.dev, v.ino});

@@ -74,6 +74,12 @@ class DirListings {
     if (checked_.valid) checked_.path = path;
   }
   void forget_check() { checked_ = Checked{}; }
+  // Ends what the version a change of the run's own left may serve (just_left_): the caller
+  // reaches the disk in some other way.
+  void other_call() {
+    forget_check();
+    just_left_ = JustLeft{};
+  }
 
  private:
   using Key = std::pair<std::uint64_t, std::uint64_t>;  // device and directory number
@@ -117,6 +123,17 @@ class DirListings {
     bool valid = false;
   };
   Checked checked_;
+  // The version right after the run's latest change, until any other call of the run's reaches
+  // the disk or looks at a listing: a lookup of the next name to be made in that directory,
+  // which needs the version only as the one before that making (it answers nothing from it),
+  // takes it instead of looking again. With nothing of the run's between the two changes, the
+  // span they make one of is the one the run's own changes are assumed to have to themselves.
+  struct JustLeft {
+    std::string dir;
+    DirVersion version;
+    bool valid = false;
+  };
+  JustLeft just_left_;
   // The directory each path named when it was last looked into: a hint of which listing a path
   // has, never an answer, since every answer comes from a listing brought up to date.
   std::map<std::string, Key, std::less<>> paths_;

@@ -21,8 +21,9 @@ class NotingDisk : public Disk {
   std::unique_ptr<WriteStream> create_new(const std::string& path, Outcome& err) override;
   Outcome remove(const std::string& path) override;
 
-  // The rest go on unchanged. Each ends what the last look at a directory's version may serve
-  // (DirListings::forget_check): only a change right after a lookup takes that version over.
+  // The rest go on unchanged. Each ends what the last look at a directory's version, and the
+  // version the run's last change left, may serve (DirListings::other_call): only a change right
+  // after a lookup takes that version over.
   FileInfo stat(const std::string& path) override { return quiet().stat(path); }
   FileId file_id(const std::string& path) override { return quiet().file_id(path); }
   std::unique_ptr<ReadStream> open_read(const std::string& path, Outcome& err) override {
@@ -44,7 +45,7 @@ class NotingDisk : public Disk {
 
  private:
   Disk& quiet() {
-    listings_.forget_check();
+    listings_.other_call();
     closed_.clear();
     return base_;
   }

@@ -408,3 +408,59 @@ TEST(DirListings, AFileToBeWrittenReadsNoLargeRealDirectory) {
   EXPECT_EQ(dirs.reads, 1);
   EXPECT_TRUE(std::filesystem::exists("TESSARON.LOG"));
 }
+
+namespace {
+
+// Counts the looks at a directory's version as well.
+template <class Base>
+class CountingLooks : public CountingReads<Base> {
+ public:
+  bool dir_version(const std::string& dir, DirVersion& out) override {
+    ++looks;
+    return Base::dir_version(dir, out);
+  }
+  int looks = 0;
+};
+
+}  // namespace
+
+// Channel files made one after another in a large directory whose listing the run keeps: the
+// version the last making left serves as the look before the next one where nothing of the
+// run's came between; any other call, or a small directory, has it looked at again.
+TEST(DirListings, MakingsBackToBackShareTheirLooks) {
+  struct Case {
+    const char* what;
+    int others;
+    bool call_between;  // a call of the run's to the disk between two makings
+    int looks;          // looks at the version for each making after the first
+  } cases[] = {{"a large directory, back to back", 400, false, 1},
+               {"a large directory, a call between", 400, true, 2},
+               {"a small directory, back to back", 10, false, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Drives drives;
+    CountingLooks<MemoryDisk> disk;
+    disk.watchable = false;
+    disk.now = FileStamp{2026, 12, 30, 7, 0, 0};
+    DosNames names{disk, disk, drives};
+    FileLayer files(names);
+    for (int i = 0; i < c.others; ++i) disk.put("other" + std::to_string(i) + ".dat", "x\n");
+    disk.now.second = 5;
+    EXPECT_EQ(names.host("OTHER1.DAT"), "other1.dat");  // the listing is read and kept
+    IoStatus st = IoStatus::Ok;
+    for (int k = 1; k <= 4; ++k) {
+      if (c.call_between) (void)names.disk().stat("other1.dat");
+      const int looks = disk.looks;
+      std::unique_ptr<WriteStream> made = files.make_new("chan00" + std::to_string(k) + ".v2", st);
+      ASSERT_NE(made, nullptr);
+      EXPECT_EQ(made->close(), IoStatus::Ok);
+      if (k > 1) {
+        EXPECT_EQ(disk.looks - looks, c.looks) << k;
+      }
+    }
+    // The kept listing has taken each of the run's files in without a read.
+    const int reads = disk.reads;
+    EXPECT_EQ(names.host("CHAN003.V2"), "chan003.v2");
+    EXPECT_EQ(disk.reads, reads);
+  }
+}
