@@ -68,7 +68,7 @@ const DirListings::Listing* DirListings::current(const std::string& dir, bool* f
   // assumed to have to themselves. A smaller directory, read afresh where its listing is not
   // true, is looked at as always.
   DirVersion v;
-  if (beyond && left_now.valid && left_now.dir == dir && left_now.version.size > kFewNamesBytes)
+  if (beyond != nullptr && left_now.valid && left_now.dir == dir && left_now.version.size > kFewNamesBytes)
     v = left_now.version;
   else if (!dirs_.dir_version(dir, v))
     return nullptr;
