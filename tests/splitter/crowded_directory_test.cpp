@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "run_program.h"
 #include "splitter/run_driver.h"
+#include "support/counting_reads.h"
 #include "support/fake_clock.h"
 #include "support/fake_console.h"
 #include "support/lines.h"
@@ -20,16 +21,6 @@
 
 namespace tessaron {
 namespace {
-
-// Counts the reads of a directory's names in full.
-class CountingDisk : public MemoryDisk {
- public:
-  Outcome names(const std::string& dir, NameSink& out) override {
-    ++reads;
-    return MemoryDisk::names(dir, out);
-  }
-  int reads = 0;
-};
 
 TEST(CrowdedDirectory, ARunReadsTheNamesOnlyToFindANameGiven) {
   struct Case {
@@ -43,7 +34,7 @@ TEST(CrowdedDirectory, ARunReadsTheNamesOnlyToFindANameGiven) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CountingDisk disk;
+    testing::CountingReads<MemoryDisk> disk;
     for (int i = 0; i < 400; ++i) disk.put("other" + std::to_string(i) + ".dat", "x\n");
     disk.put("st.v2", testing::station({1, 2, 3}), FileStamp{1993, 3, 5, 14, 7, 9});
     FakeConsole con;

@@ -16,25 +16,16 @@
 #include "platform/dos/file_search.h"
 #include "platform/system/real_dir_watcher.h"
 #include "platform/system/real_disk.h"
+#include "support/counting_reads.h"
 #include "support/io_status_print.h"
 #include "support/memory_disk.h"
 #include "support/scratch_dir.h"
 
 using namespace tessaron;
+using tessaron::testing::CountingReads;
 using tessaron::testing::ScratchDir;
 
 namespace {
-
-// Counts how often a directory is read in full.
-template <class Base>
-class CountingReads : public Base {
- public:
-  Outcome names(const std::string& dir, NameSink& out) override {
-    ++reads;
-    return Base::names(dir, out);
-  }
-  int reads = 0;
-};
 
 struct Names {
   Drives drives;

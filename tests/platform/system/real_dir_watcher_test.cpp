@@ -17,6 +17,7 @@
 
 #include "platform/dos/dir_listings.h"
 #include "platform/system/real_dir_watcher.h"
+#include "support/counting_reads.h"
 #include "support/scratch_dir.h"
 
 using namespace tessaron;
@@ -37,16 +38,6 @@ bool touch(const std::string& name) {
   const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
   return fd >= 0 && ::close(fd) == 0;
 }
-
-// Counts how often a directory is read in full.
-class CountingWatcher : public RealDirWatcher {
- public:
-  Outcome names(const std::string& dir, NameSink& out) override {
-    ++reads;
-    return RealDirWatcher::names(dir, out);
-  }
-  int reads = 0;
-};
 
 }  // namespace
 
@@ -100,7 +91,7 @@ TEST(RealDirWatcher, AnOverflowOfTheChangeQueueMakesTheListingReadAfresh) {
   if (limit > kAtMost) GTEST_SKIP() << "the change queue holds " << limit << " reports, more than this test makes";
 
   ScratchDir scratch;
-  CountingWatcher dirs;
+  tessaron::testing::CountingReads<RealDirWatcher> dirs;
   dirs.set_watch_from(0);  // a watch even on a directory this small
   DirListings listings(dirs);
   ASSERT_TRUE(touch("Early.txt"));
