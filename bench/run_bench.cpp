@@ -2,7 +2,9 @@
 // - the split of a 3.6 MB record file of 400 channels in a directory that holds 0, 2,000 or
 //   32,000 other files, whose cost should not grow with the directory;
 // - a wildcard run over one small record file against the same split with the file named,
-//   whose difference is the listing alone, with the processor time the run used;
+//   whose difference is the listing alone, with the processor time the run used; once with
+//   both in one directory for every round, once with each round in directories of its own and
+//   the contenders taking turns to go first;
 // - the split in a directory of 100,000 other files with the kernel's reports of directory
 //   changes taken away (a library preloaded into the program makes them fail as at the
 //   process's limit) against the same run with them.
@@ -174,6 +176,42 @@ void BM_OneSmallFile(benchmark::State& state) {
   side_by_side(state, {Case{"named", d, {"small.v2"}, "small", 3}, Case{"wildcard", d, {"*.v2"}, "small", 3}});
 }
 
+// The same two runs, each round in two directories made for it (the record file written in each
+// before either run), the contender that goes first taking turns: neither meets the files the
+// other's runs of the earlier rounds made and removed in its directory, nor always runs second.
+void BM_OneSmallFileFresh(benchmark::State& state) {
+  const fs::path d = g_root / "small-fresh";
+  const std::string record = station_of(3, 20);
+  const Case cases[2] = {Case{"named, fresh", {}, {"small.v2"}, "small", 3},
+                         Case{"wildcard, fresh", {}, {"*.v2"}, "small", 3}};
+  std::map<std::string, double> cpu;
+  int round = 0;
+  for (auto _ : state) {
+    fs::path dirs[2];
+    for (int k = 0; k < 2; ++k) {
+      dirs[k] = d / ("r" + std::to_string(round) + "-" + std::to_string(k));
+      fs::create_directories(dirs[k]);
+      write_file(dirs[k] / "small.v2", record);
+    }
+    ::sync();
+    double total = 0;
+    for (int j = 0; j < 2; ++j) {
+      const int k = (round + j) % 2;
+      const Case& c = cases[k];
+      fs::current_path(dirs[k]);
+      const double wall = run_program(c.program, c.words, c.env, cpu[c.name]);
+      g_wall[c.name].push_back(wall);
+      total += wall;
+      tidy(c.keep, c.files);
+    }
+    fs::current_path(g_root);
+    state.SetIterationTime(total);
+    ++round;
+  }
+  for (const Case& c : cases) g_cpu[c.name] = cpu[c.name] / static_cast<double>(state.iterations());
+  fs::remove_all(d);
+}
+
 // The split in a directory of 100,000 other files, with directory watches and without.
 void BM_LargeDirectoryWithoutWatches(benchmark::State& state) {
   const fs::path d = directory_with(100000);
@@ -320,6 +358,7 @@ void print_ratios() {
   ratio("others 2000", "others 0", "1.2");
   ratio("others 32000", "others 0", "1.2");
   ratio("wildcard", "named", "1.1");
+  ratio("wildcard, fresh", "named, fresh", "1.1");
   ratio("unwatched 100000", "watched 100000", "2");
   ratio("9 KB split", "9 KB cp", "1.5");
   ratio("one core, others 100000", "one core, others 0", "1.5");
@@ -339,6 +378,7 @@ void print_ratios() {
 
 BENCHMARK(BM_SplitAmongOthers)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 BENCHMARK(BM_OneSmallFile)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
+BENCHMARK(BM_OneSmallFileFresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 BENCHMARK(BM_LargeDirectoryWithoutWatches)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 BENCHMARK(BM_SmallFileAgainstCopy)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(31);
 BENCHMARK(BM_ManyStations)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(11);
