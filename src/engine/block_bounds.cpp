@@ -125,11 +125,11 @@ std::vector<std::uint64_t> find_block_bounds(ReadStream& file, std::uint64_t siz
   std::vector<std::uint64_t> ends;
   if (lost) return ends;
   for (const Stretch& s : stretches) {
-    if (s.failed) return {};
     for (const std::uint64_t e : s.ends) {
       if (ends.size() >= most) return ends;
       ends.push_back(e);
     }
+    if (s.failed) break;
   }
   return ends;
 }

@@ -15,7 +15,8 @@ namespace tessaron {
 
 // Where each line that begins with "/&" ends in the first size bytes of file (a positional
 // stream): the offset just past its LF, or past the last byte read for a last line without one.
-// In order, the first `most` of them at most. Empty when any part of the file could not be read.
+// In order, the first `most` of them at most; where a part of the file could not be read, those
+// before it (the reading of the blocks meets the failure there).
 // The stretches are read on the pool's workers (on this thread where it has none), with a
 // buffer of buffer_size each.
 std::vector<std::uint64_t> find_block_bounds(ReadStream& file, std::uint64_t size, WorkerPool& pool,
