@@ -1,38 +1,94 @@
 #include "engine/block_bounds.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
 #include <new>
 
 namespace tessaron {
 
 namespace {
 
-// A part of the file whose end lines one worker looks for: those whose line begins in
-// [begin, end). An end line that reaches past end is read on to its LF.
-struct Stretch {
-  std::uint64_t begin = 0, end = 0;
-  std::vector<std::uint64_t> ends;
-  bool failed = false;
-};
-
-// The stretches a worker's share is cut into, so that the workers stay busy to the end.
+// The stretches a worker's share is cut into, so that the workers stay busy to the end and the
+// first ends are known soon.
 constexpr std::uint64_t kStretchesPerWorker = 4;
 
-// Reads up to n bytes at `at` into buf; false on a failure (s.failed set), got 0 at the end.
-bool read_at(ReadStream& file, std::uint64_t at, char* buf, std::size_t n, std::size_t& got, Stretch& s) {
-  if (file.read_at(at, buf, n, got).ok()) return true;
-  s.failed = true;
-  return false;
+}  // namespace
+
+BlockBounds::BlockBounds(ReadStream& file, std::uint64_t size, WorkerPool& pool, std::size_t most,
+                         std::size_t buffer_size)
+    : file_(file), most_(most), buffer_(std::max<std::size_t>(buffer_size, 4)) {
+  const std::uint64_t workers = std::max(1u, pool.threads());
+  const std::uint64_t count = std::clamp<std::uint64_t>(size / buffer_, 1, workers * kStretchesPerWorker);
+  stretches_.resize(count);
+  for (std::uint64_t j = 0; j < count; ++j) {
+    stretches_[j].begin = size * j / count;
+    stretches_[j].end = size * (j + 1) / count;
+  }
+  const auto tasks = static_cast<std::size_t>(std::min(workers, count));
+  try {
+    for (std::size_t t = 0; t < tasks; ++t) {
+      {
+        const std::lock_guard<std::mutex> lock(mu_);
+        ++running_;
+      }
+      pool.post([this] { work(); });
+    }
+  } catch (...) {
+    // A task that could not be queued runs nowhere: it is not waited for, the others are.
+    stop_ = true;
+    std::unique_lock<std::mutex> lock(mu_);
+    --running_;
+    cv_.wait(lock, [this] { return running_ == 0; });
+    throw;
+  }
 }
 
-// Finds the ends of the end lines that begin in the stretch, `most` at most. The buffer holds
+BlockBounds::~BlockBounds() {
+  stop_ = true;
+  std::unique_lock<std::mutex> lock(mu_);
+  cv_.wait(lock, [this] { return running_ == 0; });
+}
+
+void BlockBounds::work() {
+  try {
+    std::vector<char> buf(buffer_);
+    for (std::size_t j; !stop_ && (j = next_.fetch_add(1)) < stretches_.size();) {
+      scan(stretches_[j], buf);
+      const std::lock_guard<std::mutex> lock(mu_);
+      stretches_[j].done = true;
+      cv_.notify_all();
+    }
+  } catch (const std::bad_alloc&) {
+    // No buffer: the ends from here on count as not found.
+    const std::lock_guard<std::mutex> lock(mu_);
+    lost_ = true;
+  }
+  const std::lock_guard<std::mutex> lock(mu_);
+  --running_;
+  cv_.notify_all();
+}
+
+std::optional<std::uint64_t> BlockBounds::end(std::size_t k) {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    // The stretches read in order hand their ends on.
+    while (!over_ && merged_ < stretches_.size() && stretches_[merged_].done) {
+      const Stretch& s = stretches_[merged_++];
+      for (const std::uint64_t e : s.ends)
+        if (ends_.size() < most_) ends_.push_back(e);
+      over_ = s.failed || ends_.size() >= most_;
+    }
+    if (merged_ == stretches_.size()) over_ = true;
+    if (k < ends_.size()) return ends_[k];
+    if (over_ || lost_ || (running_ == 0 && merged_ < stretches_.size())) return std::nullopt;
+    cv_.wait(lock);
+  }
+}
+
+// Finds the ends of the end lines that begin in the stretch, most_ at most. The buffer holds
 // the file's bytes from `from` on; a byte k of it is looked at with the two before it, which a
 // new read keeps in front, so that "\n/&" is found across the reads.
-void scan_stretch(ReadStream& file, Stretch& s, std::size_t most, std::vector<char>& buf) {
+void BlockBounds::scan(Stretch& s, std::vector<char>& buf) {
   char* const b = buf.data();
   const std::size_t room = buf.size();
   std::uint64_t from = s.begin >= 2 ? s.begin - 2 : 0;
@@ -53,7 +109,10 @@ void scan_stretch(ReadStream& file, Stretch& s, std::size_t most, std::vector<ch
       want = static_cast<std::size_t>(std::min<std::uint64_t>(want, s.end + 1 - have));
     }
     std::size_t got = 0;
-    if (!read_at(file, have, b + len, want, got, s)) return;
+    if (stop_ || !file_.read_at(have, b + len, want, got).ok()) {
+      s.failed = true;
+      return;
+    }
     if (got == 0) {
       // The file ends: an end line without a line end ends with it.
       if (want_lf) s.ends.push_back(have);
@@ -70,7 +129,7 @@ void scan_stretch(ReadStream& file, Stretch& s, std::size_t most, std::vector<ch
         i = static_cast<std::size_t>(lf - b) + 1;
         s.ends.push_back(from + i);
         want_lf = false;
-        if (s.ends.size() >= most || from + i >= s.end) return;
+        if (s.ends.size() >= most_ || from + i >= s.end) return;
         continue;
       }
       const auto* amp = static_cast<const char*>(std::memchr(b + i, '&', len - i));
@@ -86,52 +145,6 @@ void scan_stretch(ReadStream& file, Stretch& s, std::size_t most, std::vector<ch
       want_lf = line_start && b[k - 1] == '/' && q - 1 >= s.begin;
     }
   }
-}
-
-}  // namespace
-
-std::vector<std::uint64_t> find_block_bounds(ReadStream& file, std::uint64_t size, WorkerPool& pool,
-                                             std::size_t most, std::size_t buffer_size) {
-  const std::uint64_t workers = std::max(1u, pool.threads());
-  const std::uint64_t count =
-      std::clamp<std::uint64_t>(size / std::max<std::size_t>(buffer_size, 2), 1, workers * kStretchesPerWorker);
-  std::vector<Stretch> stretches(count);
-  for (std::uint64_t j = 0; j < count; ++j) {
-    stretches[j].begin = size * j / count;
-    stretches[j].end = size * (j + 1) / count;
-  }
-  std::mutex mu;
-  std::condition_variable cv;
-  std::atomic<std::size_t> next{0};
-  std::atomic<bool> lost{false};  // a worker had no memory for its buffer
-  std::size_t running = static_cast<std::size_t>(std::min(workers, count));
-  const std::size_t tasks = running;
-  for (std::size_t t = 0; t < tasks; ++t)
-    pool.post([&] {
-      try {
-        std::vector<char> buf(std::max<std::size_t>(buffer_size, 4));
-        for (std::size_t j; (j = next.fetch_add(1)) < stretches.size();) scan_stretch(file, stretches[j], most, buf);
-      } catch (const std::bad_alloc&) {
-        // No buffer: the bounds count as not found.
-        lost = true;
-      }
-      const std::lock_guard<std::mutex> lock(mu);
-      if (--running == 0) cv.notify_all();
-    });
-  {
-    std::unique_lock<std::mutex> lock(mu);
-    cv.wait(lock, [&] { return running == 0; });
-  }
-  std::vector<std::uint64_t> ends;
-  if (lost) return ends;
-  for (const Stretch& s : stretches) {
-    for (const std::uint64_t e : s.ends) {
-      if (ends.size() >= most) return ends;
-      ends.push_back(e);
-    }
-    if (s.failed) break;
-  }
-  return ends;
 }
 
 }  // namespace tessaron

@@ -14,15 +14,13 @@ namespace {
 
 // The windows for each worker: it reads from one and the next, which takes over the start of a
 // line that the first holds only part of; the pieces its blocks' jobs are handed are written
-// before the reader goes on, so they hold none for long; a third is to spare.
-constexpr std::size_t kWorkerWindows = 3;
+// before the reader goes on, so they hold none for long. One more for all is to spare.
+constexpr std::size_t kWorkerWindows = 2;
 
 }  // namespace
 
-BlockWorkers::BlockWorkers(ReadStream& file, const std::vector<std::uint64_t>& ends, WorkerPool& pool,
-                           std::size_t window)
-    : file_(file), blocks_(ends.size()), windows_(kWorkerWindows * pool.threads(), window) {
-  for (std::size_t k = 0; k < ends.size(); ++k) blocks_[k].end = ends[k];
+BlockWorkers::BlockWorkers(ReadStream& file, std::size_t blocks, WorkerPool& pool, std::size_t window)
+    : file_(file), blocks_(blocks), windows_(kWorkerWindows * pool.threads() + 1, window) {
   const unsigned workers = pool.threads();
   try {
     for (unsigned w = 0; w < workers; ++w) {
@@ -53,10 +51,11 @@ void BlockWorkers::stop() {
   ended_.wait(lock, [this] { return running_ == 0; });
 }
 
-void BlockWorkers::read(std::size_t k, std::uint64_t from, ChannelJob* job) {
+void BlockWorkers::read(std::size_t k, std::uint64_t from, std::uint64_t end, ChannelJob* job) {
   {
     const std::lock_guard<std::mutex> lock(mu_);
     blocks_[k].from = from;
+    blocks_[k].end = end;
     blocks_[k].job = job;
     queue_.push_back(k);
   }

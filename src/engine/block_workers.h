@@ -24,18 +24,18 @@ namespace tessaron {
 
 class BlockWorkers {
  public:
-  // Starts a reader on every worker of pool (which has workers) for the blocks whose ends are
-  // `ends`, in windows of window bytes. Throws std::bad_alloc when the workers' windows cannot
-  // be had.
-  BlockWorkers(ReadStream& file, const std::vector<std::uint64_t>& ends, WorkerPool& pool, std::size_t window);
+  // Starts a reader on every worker of pool (which has workers) for up to `blocks` blocks of
+  // file, in windows of window bytes. Throws std::bad_alloc when the workers' windows cannot be
+  // had.
+  BlockWorkers(ReadStream& file, std::size_t blocks, WorkerPool& pool, std::size_t window);
   // Stops the workers and waits until none runs.
   ~BlockWorkers();
   BlockWorkers(const BlockWorkers&) = delete;
   BlockWorkers& operator=(const BlockWorkers&) = delete;
 
-  // Block k's data lines, from offset `from` on, are to be read next (after those handed
-  // before), into job (null: into no file). The job is handed nothing but by the worker.
-  void read(std::size_t k, std::uint64_t from, ChannelJob* job);
+  // Block k's data lines, from offset `from` to its end `end`, are to be read next (after those
+  // handed before), into job (null: into no file). The job is handed nothing but by the worker.
+  void read(std::size_t k, std::uint64_t from, std::uint64_t end, ChannelJob* job);
   // Waits until block k (handed out) is read through: whether it is whole.
   bool whole(std::size_t k);
   // Whether block k (handed out) is read through, without waiting.

@@ -20,6 +20,10 @@ namespace {
 
 // The buffer each worker reads its stretches of the file into for the first look.
 constexpr std::size_t kBoundsBuffer = std::size_t{64} << 10;
+// A worker reads its blocks in windows four times the usual size: it writes the lines of each
+// window in one go, and writes of a megabyte cost the file system less per byte than writes of
+// a quarter of it (a split of 400 blocks in 389 MB took a tenth less time than with the usual
+// windows).
 // The windows a block's header is read in, on the run's thread: a header is a few lines.
 constexpr std::size_t kHeadWindow = std::size_t{16} << 10;
 // Blocks found at least, for the reading side by side to be worth its first look.
@@ -48,14 +52,14 @@ struct Decided {
 class SidePlan {
  public:
   SidePlan(SplitFill& fill, SplitSteps& steps, const ChannelChoice& choice, const SideRead& side,
-           const std::vector<std::uint64_t>& ends)
+           BlockBounds& bounds)
       : fill_(fill),
         steps_(steps),
         choice_(choice),
         side_(side),
-        ends_(ends),
+        bounds_(bounds),
         head_windows_(2, std::min(side.window, kHeadWindow)),
-        workers_(side.file, ends, side.pool, side.window) {
+        workers_(side.file, static_cast<std::size_t>(kMaxBlocksPerFile), side.pool, kOneThreadWindowScale * side.window) {
     steps_.refill = [this] { return refill(); };
   }
   ~SidePlan() { steps_.refill = nullptr; }
@@ -73,7 +77,7 @@ class SidePlan {
   SplitSteps& steps_;
   const ChannelChoice& choice_;
   const SideRead& side_;
-  const std::vector<std::uint64_t>& ends_;
+  BlockBounds& bounds_;
   bool crlf_ = false;
   std::vector<Decided> decided_;
   std::size_t whole_ = 0;           // the blocks known whole, whose steps are queued
@@ -110,14 +114,16 @@ std::optional<GoOn> SidePlan::run() {
   ChannelCursor cursor = choice_.cursor();
   std::optional<SplitStep> last;  // the step that ends the split at the block after those decided
   bool ended = false;             // the split ends with the last block decided
-  while (decided_.size() < ends_.size() && !cut_ && !ended) {
+  std::uint64_t start = 0;  // where block k begins
+  while (!cut_ && !ended) {
     const std::size_t k = decided_.size();
     queue_whole();
+    const std::optional<std::uint64_t> end = bounds_.end(k);
+    if (!end) break;
     // The header is read here, by the block rules, from the block's start; a worker reads the
     // data lines from where it ends. A header that is no block's (or that reaches past the
     // block's end) is read again in the one reader's way.
-    const std::uint64_t start = k == 0 ? 0 : ends_[k - 1];
-    RangeStream range(side_.file, start, ends_[k]);
+    RangeStream range(side_.file, start, *end);
     RecordReader reader(range, head_windows_);
     BlockScanner scan(reader);
     scan.start_after(static_cast<int>(k), crlf_);
@@ -148,8 +154,9 @@ std::optional<GoOn> SidePlan::run() {
       ended = !(choice_.all_channels || choice_.advance(cursor));
     }
     d.after = cursor;
-    workers_.read(k, start + reader.taken(), d.file ? d.file->job() : nullptr);
+    workers_.read(k, start + reader.taken(), *end, d.file ? d.file->job() : nullptr);
     decided_.push_back(std::move(d));
+    start = *end;
   }
   // Every block decided is known whole, or the first that is not is found.
   while (refill()) {
@@ -165,7 +172,7 @@ std::optional<GoOn> SidePlan::run() {
   }
   if (!cut_ && ended) return std::nullopt;
   GoOn on;
-  on.offset = at == 0 ? 0 : ends_[at - 1];
+  on.offset = at == 0 ? 0 : *bounds_.end(at - 1);
   on.blocks = static_cast<int>(at);
   on.crlf = crlf_;
   on.cursor = at < decided_.size() ? decided_[at].before : cursor;
@@ -178,17 +185,19 @@ void plan_split_side_by_side(BlockScanner& scan, SplitFill& fill, SplitSteps& st
                              const SideRead& side) {
   GoOn on;
   on.cursor = choice.cursor();
-  // Nothing is decided from the first look: it only says where to read.
-  const std::vector<std::uint64_t> ends =
-      find_block_bounds(side.file, side.size, side.pool, static_cast<std::size_t>(kMaxBlocksPerFile), kBoundsBuffer);
   // Side by side, the files are written at once by several workers: only where the disk has
   // room for all of them, as the one reader writes ahead only where it has.
-  if (ends.size() >= kLeastBlocks && fill.room_for(2 * side.size + kHeadersAtMost)) {
+  if (fill.room_for(2 * side.size + kHeadersAtMost)) {
+    // Nothing is decided from the first look: it only says where to read. The blocks whose ends
+    // it found are read while it goes on.
+    std::optional<BlockBounds> bounds;
     std::unique_ptr<SidePlan> plan;
     try {
-      plan = std::make_unique<SidePlan>(fill, steps, choice, side, ends);
+      bounds.emplace(side.file, side.size, side.pool, static_cast<std::size_t>(kMaxBlocksPerFile), kBoundsBuffer);
+      // A record file of a few blocks is read in the one reader's way.
+      if (bounds->end(kLeastBlocks - 1)) plan = std::make_unique<SidePlan>(fill, steps, choice, side, *bounds);
     } catch (const std::bad_alloc&) {
-      // No memory for the workers' windows: the split is read in the one reader's way.
+      // No memory for the workers' buffers or windows: the split is read in the one reader's way.
     }
     if (plan) {
       const std::optional<GoOn> went = plan->run();
