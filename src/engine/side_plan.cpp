@@ -119,7 +119,9 @@ std::optional<GoOn> SidePlan::run() {
     const std::size_t k = decided_.size();
     queue_whole();
     const std::optional<std::uint64_t> end = bounds_.end(k);
-    if (!end) break;
+    // A block of more than half the file is read by the one reader, with a worker reading ahead
+    // of it, rather than by one worker alone; the blocks after it too.
+    if (!end || *end - start > side_.size / 2) break;
     // The header is read here, by the block rules, from the block's start; a worker reads the
     // data lines from where it ends. A header that is no block's (or that reaches past the
     // block's end) is read again in the one reader's way.

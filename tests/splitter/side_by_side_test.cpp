@@ -219,6 +219,8 @@ TEST(SplitSideBySide, SplitsAsTheOneReaderDoes) {
   twice[5] = chan(3);  // a second block of channel 3
   std::vector<Block> long_block = chans(1, 6);
   for (int k = 0; k < 100000; ++k) long_block[2].data.push_back(std::to_string(k % 10));
+  std::vector<Block> big_one = chans(1, 7);
+  big_one[4] = chan(5, 3000);
   std::vector<Block> many;
   for (int n = 1; n <= 1001; ++n) many.push_back(chan(n <= 999 ? n : 1, 1));
   std::vector<Block> just_999(many.begin(), many.begin() + 999);
@@ -246,6 +248,7 @@ TEST(SplitSideBySide, SplitsAsTheOneReaderDoes) {
       {"a channel file there before", eight, {all_channels(), {}, [](TestDisk& d) { d.put("chan005.v2", "mine"); }}},
       {"no end line by line 100000", file_of(long_block), every()},
       {"999 blocks", file_of(just_999), every()},
+      {"a block of more than half the file", file_of(big_one), every()},
       {"too many blocks", file_of(many), every()},
       {"a read failure in a middle block",
        eight,
