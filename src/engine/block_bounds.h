@@ -54,11 +54,11 @@ class BlockBounds {
   std::condition_variable cv_;
   std::atomic<std::size_t> next_{0};  // the next stretch a worker takes
   std::atomic<bool> stop_{false};
-  bool lost_ = false;               // a worker had no memory for its buffer
-  std::size_t running_ = 0;         // the workers' tasks not yet ended
+  bool lost_ = false;                // a worker had no memory for its buffer
+  std::size_t running_ = 0;          // the workers' tasks not yet ended
   std::vector<std::uint64_t> ends_;  // the ends of the stretches read in order so far
-  std::size_t merged_ = 0;          // the stretches whose ends are in ends_
-  bool over_ = false;               // no more ends come into ends_
+  std::size_t merged_ = 0;           // the stretches whose ends are in ends_
+  bool over_ = false;                // no more ends come into ends_
 };
 
 }  // namespace tessaron

@@ -51,15 +51,15 @@ struct Decided {
 
 class SidePlan {
  public:
-  SidePlan(SplitFill& fill, SplitSteps& steps, const ChannelChoice& choice, const SideRead& side,
-           BlockBounds& bounds)
+  SidePlan(SplitFill& fill, SplitSteps& steps, const ChannelChoice& choice, const SideRead& side, BlockBounds& bounds)
       : fill_(fill),
         steps_(steps),
         choice_(choice),
         side_(side),
         bounds_(bounds),
         head_windows_(2, std::min(side.window, kHeadWindow)),
-        workers_(side.file, static_cast<std::size_t>(kMaxBlocksPerFile), side.pool, kOneThreadWindowScale * side.window) {
+        workers_(side.file, static_cast<std::size_t>(kMaxBlocksPerFile), side.pool,
+                 kOneThreadWindowScale * side.window) {
     steps_.refill = [this] { return refill(); };
   }
   ~SidePlan() { steps_.refill = nullptr; }
@@ -114,7 +114,7 @@ std::optional<GoOn> SidePlan::run() {
   ChannelCursor cursor = choice_.cursor();
   std::optional<SplitStep> last;  // the step that ends the split at the block after those decided
   bool ended = false;             // the split ends with the last block decided
-  std::uint64_t start = 0;  // where block k begins
+  std::uint64_t start = 0;        // where block k begins
   while (!cut_ && !ended) {
     const std::size_t k = decided_.size();
     queue_whole();
