@@ -18,12 +18,14 @@ namespace tessaron {
 
 namespace {
 
-// The buffer each worker reads its stretches of the file into for the first look.
+// The buffer each worker reads its stretches of the file into for the first look: small, so
+// that it stays in the core's own cache while the bytes are looked at.
 constexpr std::size_t kBoundsBuffer = std::size_t{64} << 10;
-// A worker reads its blocks in windows four times the usual size: it writes the lines of each
-// window in one go, and writes of a megabyte cost the file system less per byte than writes of
-// a quarter of it (a split of 400 blocks in 389 MB took a tenth less time than with the usual
-// windows).
+// A worker reads its blocks in windows this many times the usual size: it writes the lines of
+// each window in one go, and writes of a megabyte cost the file system less per byte than
+// writes of a quarter of it (a split of 400 blocks in 389 MB took a tenth less time than with
+// the usual windows).
+constexpr std::size_t kWorkerWindowScale = 4;
 // The windows a block's header is read in, on the run's thread: a header is a few lines.
 constexpr std::size_t kHeadWindow = std::size_t{16} << 10;
 // Blocks found at least, for the reading side by side to be worth its first look.
@@ -58,8 +60,7 @@ class SidePlan {
         side_(side),
         bounds_(bounds),
         head_windows_(2, std::min(side.window, kHeadWindow)),
-        workers_(side.file, static_cast<std::size_t>(kMaxBlocksPerFile), side.pool,
-                 kOneThreadWindowScale * side.window) {
+        workers_(side.file, static_cast<std::size_t>(kMaxBlocksPerFile), side.pool, kWorkerWindowScale * side.window) {
     steps_.refill = [this] { return refill(); };
   }
   ~SidePlan() { steps_.refill = nullptr; }
@@ -118,6 +119,7 @@ std::optional<GoOn> SidePlan::run() {
   while (!cut_ && !ended) {
     const std::size_t k = decided_.size();
     queue_whole();
+    if (cut_) break;
     const std::optional<std::uint64_t> end = bounds_.end(k);
     // A block of more than half the file is read by the one reader, with a worker reading ahead
     // of it, rather than by one worker alone; the blocks after it too.

@@ -97,7 +97,7 @@ class SplitFill {
 
   // As open, for a block that a worker reads itself in windows of its own: the job writes each
   // piece on the thread that hands it in, so the lines go from that worker's windows to the
-  // file, and the fill's reader is not involved.
+  // file (and no piece is left holding one of them), and the fill's reader is not involved.
   std::shared_ptr<ChannelFile> open_beside(const std::string& chan, bool crlf, const std::string* header, bool& taken,
                                            IoStatus& made, WindowPool& windows);
   // Gives up a file made whose open step will not come: nothing more is written into it (no
