@@ -12,7 +12,8 @@
 # fuzzing processes side by side. TARGETs, when given, are the ones fuzzed. Exits non-zero on
 # any finding: a crash, a hang of more than 10 seconds on one input, a leak, a sanitizer report,
 # or a check of the target's that fails (split_fuzz: a unit the split left open, a split that
-# comes out differently on worker threads or when the record file is read in short pieces, with
+# comes out differently on worker threads, with its blocks read side by side or when the record
+# file is read in short pieces, with
 # the disk failing the same write, close or opening each way, work of a split left in the worker
 # pool kept across inputs; run_fuzz: a file changed that is not the run's own, a marker that does
 # not tell how the run ended).

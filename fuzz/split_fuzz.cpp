@@ -38,7 +38,10 @@
 // edges. The disk fails the same operation each way: the files are counted in the order the run
 // makes or opens them, which is the order of their blocks however the threads write them, and a
 // write fails at a byte of its file, not at a count of writes, which differs with the windows.
-// All four must leave the same files (the report among them), screen, commands, stop text,
+// Then twice more with the blocks read side by side (a first look for where they end, workers
+// reading each block in windows of their own, the one reader going on from any block not found
+// whole): in windows of 1 KiB, and in windows of a few lines read in short pieces.
+// All six must leave the same files (the report among them), screen, commands, stop text,
 // channels found and marker. The worker pool is the one part kept from run to run, and it must
 // be idle after every split.
 #include <algorithm>
@@ -90,6 +93,13 @@ class ChoppyReader : public ReadStream {
     const std::size_t piece = kPieces[calls_++ % std::size(kPieces)];
     return in_->read(buf, std::min(n, piece), got);
   }
+  // Read at a place, the pieces go by the place, so that readers on several threads share no
+  // count.
+  bool positional() const override { return in_->positional(); }
+  tessaron::Outcome read_at(std::uint64_t at, char* buf, std::size_t n, std::size_t& got) override {
+    static constexpr std::size_t kPieces[] = {1, 2, 3, 79, 80, 81, 5, 160, 7, 4096, 13};
+    return in_->read_at(at, buf, std::min(n, kPieces[at % std::size(kPieces)]), got);
+  }
 
  private:
   std::unique_ptr<ReadStream> in_;
@@ -101,6 +111,7 @@ struct Way {
   unsigned threads;    // TESSARON_THREADS
   std::size_t window;  // bytes of a window of the record file; 0 for the usual size
   bool choppy;         // the record file is read in short pieces
+  bool side = false;   // the blocks are read side by side, whatever the record file's size
 };
 constexpr Way kPlain{1, 0, false};
 // Windows of 1 KiB: a record file that fits in one window is split on the run's own thread, and
@@ -110,6 +121,8 @@ constexpr Way kPlain{1, 0, false};
 constexpr Way kThreaded{3, 1024, false};
 constexpr Way kThreadedSmallWindows{3, 330, true};
 constexpr Way kPlainSmallWindows{1, 330, true};
+constexpr Way kSideBySide{3, 1024, false, true};
+constexpr Way kSideBySideSmallWindows{3, 330, true, true};
 
 // The in-memory disk, which hands the record file out in short pieces where the way asks for it.
 class FuzzDisk : public MemoryDisk {
@@ -157,6 +170,7 @@ struct FuzzRun {
     if (const unsigned workers = pool_workers(platform.settings); workers > 0)
       run.splitter().split_state().pool = kept_pool(workers);
     if (way.window > 0) run.splitter().split_state().window = way.window;
+    if (way.side) run.splitter().split_state().side_by_side_from = 0;
     clock.t = DateTime{1997, 6, 30, 23, 59, 58, 0};
     clock.step_hund = 7;
     disk.now = FileStamp{1997, 7, 1, 8, 0, 0};
@@ -392,5 +406,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                "the split differs when the record file is read in short pieces");
   require_same(plain, split_once(kPlainSmallWindows, c, record), "plain, short pieces",
                "the split on one thread differs when the record file is read in short pieces");
+  require_same(plain, split_once(kSideBySide, c, record), "side by side",
+               "the split differs when the blocks are read side by side");
+  require_same(plain, split_once(kSideBySideSmallWindows, c, record), "side by side, short pieces",
+               "the split differs when the blocks are read side by side in short pieces");
   return 0;
 }

@@ -50,6 +50,13 @@ class BlockScanner {
     for (std::string& h : header_) h.assign(kRecordLineLen, ' ');
   }
 
+  // The scan goes on after `blocks` blocks read elsewhere (the next header read is block
+  // blocks + 1), of a file whose first line ended in CRLF where crlf is set. Before any header
+  // is read.
+  void start_after(int blocks, bool crlf) {
+    block_ = blocks;
+    if (blocks > 0) crlf_ = crlf;
+  }
   // Reads the next block's ten header lines and tells what they are. After anything but a
   // Block the scan is over.
   BlockHead next_header();

@@ -173,6 +173,7 @@ void RecordReader::more() {
     err_ = st;
   } else if (got > 0) {
     cur_->len += got;
+    read_ += got;
   } else {
     eof_ = true;
   }
@@ -253,6 +254,7 @@ IoStatus RecordReader::long_line(std::string_view& line) {
       cur_->len = pos_ = 0;
       return err_;
     }
+    read_ += got;
     if (got == 0) {
       eof_ = true;
       cur_->len = pos_ = 0;

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -35,6 +36,9 @@ class RecordReader {
   IoStatus next_to_end(int& iline, int last, std::string_view& line, bool& ended);
   // Whether the line read last ended in CRLF.
   bool last_crlf() const { return last_crlf_; }
+  // The bytes of the stream that the lines read so far take, their line ends included: where
+  // the next line begins. Only for a reader that does not read ahead.
+  std::uint64_t taken() const { return read_ - (cur_ ? cur_->len - pos_ : 0); }
   // From the next full window on, the file is read on a worker of pool, a few windows ahead of
   // the lines being taken. The worker is the reader's until it is done: the pool needs another
   // beside it for the channel files.
@@ -68,6 +72,7 @@ class RecordReader {
   Window* cur_ = nullptr;
   std::size_t pos_ = 0;  // where the next line begins in cur_
   bool eof_ = false, last_crlf_ = false;
+  std::uint64_t read_ = 0;  // bytes read from the stream on this thread
   Outcome err_;
   ChannelJob* job_ = nullptr;
   bool job_crlf_ = false;                        // job_'s channel file ends its lines with CRLF

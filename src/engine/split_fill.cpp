@@ -64,13 +64,30 @@ SplitFill::~SplitFill() {
     f->job_->finish();
   }
   for (const auto& f : files_made_) f->job_->wait();
-  for (const auto& f : files_made_) {
-    if (f->handed_over_) continue;
-    // The file is given up: how its close or its removal went has no one left to hear it.
-    (void)f->job_->close_stream();
-    // Through the names, so their listings see it go.
-    (void)files_.names().disk().remove(files_.host(f->chan_));
-  }
+  for (const auto& f : files_made_)
+    if (!f->handed_over_) give_up(*f);
+}
+
+// Closes and removes a file whose turn never came, once its job is done.
+void SplitFill::give_up(ChannelFile& file) {
+  // The file is given up: how its close or its removal went has no one left to hear it.
+  (void)file.job_->close_stream();
+  // Through the names, so their listings see it go.
+  (void)files_.names().disk().remove(files_.host(file.chan_));
+}
+
+void SplitFill::withdraw(const std::shared_ptr<ChannelFile>& file) {
+  file->job_->abandon();
+  file->job_->finish();
+  (void)file->job_->wait();  // abandoned: nothing of it is written that could fail
+  give_up(*file);
+  files_made_.erase(std::find(files_made_.begin(), files_made_.end(), file));
+  pace_.withdrawn();
+}
+
+bool SplitFill::room_for(std::uint64_t bytes) {
+  const std::uint64_t room = disk_.room(".");
+  return room >= bytes && room - bytes >= 2 * kTightRoom;
 }
 
 // Whether the disk is close to full. The room is read again only where the last reading could be
@@ -109,8 +126,9 @@ void SplitFill::between_windows() {
   }
 }
 
-std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header, bool& taken,
-                                             IoStatus& made) {
+// Makes the file, paced by the steps to come; null when it cannot be made (taken: something of
+// the name stands in the way).
+std::unique_ptr<WriteStream> SplitFill::make(const std::string& chan, bool& taken, IoStatus& made) {
   // Not too many files ahead, and none where the disk is close to full. The steps run from
   // here, inside the plan's call, and may end the run; a step may wait for a file, which is
   // handed out first.
@@ -131,6 +149,12 @@ std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf,
     out = files_.make_new(chan, made);
   }
   taken = !out && name_taken(made);
+  return out;
+}
+
+std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header, bool& taken,
+                                             IoStatus& made) {
+  std::unique_ptr<WriteStream> out = make(chan, taken, made);
   if (!out) return nullptr;
   auto file = std::make_shared<ChannelFile>();
   file->chan_ = chan;
@@ -144,6 +168,21 @@ std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf,
   file->job_->add(std::move(head));
   copying_ = true;
   reader_.copy_into(file->job_.get());
+  return file;
+}
+
+std::shared_ptr<ChannelFile> SplitFill::open_beside(const std::string& chan, bool crlf, const std::string* header,
+                                                    bool& taken, IoStatus& made, WindowPool& windows) {
+  std::unique_ptr<WriteStream> out = make(chan, taken, made);
+  if (!out) return nullptr;
+  auto file = std::make_shared<ChannelFile>();
+  file->chan_ = chan;
+  file->job_ = std::make_shared<ChannelJob>(no_workers_, windows, FillPlan{std::move(out), crlf});
+  files_made_.push_back(file);
+  pace_.opened();
+  Piece head;
+  for (int i = 0; i < kBlockHeaderLines; ++i) head.text.append(header[i]).append(crlf ? "\r\n" : "\n");
+  file->job_->add(std::move(head));
   return file;
 }
 

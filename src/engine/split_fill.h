@@ -36,6 +36,8 @@ class FillPace {
   virtual int open_files() const = 0;
   // A channel file was made; its close step will count it off.
   virtual void opened() = 0;
+  // A channel file made was given up before its open step: no close step will count it off.
+  virtual void withdrawn() = 0;
 };
 
 // One channel file being filled. It was made new by the fill; its job owns its stream, which the
@@ -53,6 +55,8 @@ class ChannelFile {
     handed_over_ = true;
     return ChannelJob::unit_stream(job_);
   }
+  // The job that writes the file, for a reader that hands it the block's lines itself.
+  ChannelJob* job() const { return job_.get(); }
 
  private:
   friend class SplitFill;
@@ -91,7 +95,23 @@ class SplitFill {
   // waits for one of them, and once the plan is done.
   void hand_out();
 
+  // As open, for a block that a worker reads itself in windows of its own: the job writes each
+  // piece on the thread that hands it in, so the lines go from that worker's windows to the
+  // file (and no piece is left holding one of them), and the fill's reader is not involved.
+  std::shared_ptr<ChannelFile> open_beside(const std::string& chan, bool crlf, const std::string* header, bool& taken,
+                                           IoStatus& made, WindowPool& windows);
+  // Gives up a file made whose open step will not come: nothing more is written into it (no
+  // one may still hand its job pieces), and it is removed.
+  void withdraw(const std::shared_ptr<ChannelFile>& file);
+  // Whether the disk, read now, has room for `bytes` more and still keeps the room below which
+  // files are written one at a time: a split that cannot write that much may write side by side.
+  bool room_for(std::uint64_t bytes);
+  // The channel files that may be in flight at once.
+  int ahead() const { return ahead_; }
+
  private:
+  std::unique_ptr<WriteStream> make(const std::string& chan, bool& taken, IoStatus& made);
+  void give_up(ChannelFile& file);
   bool tight();
   void between_windows();
 

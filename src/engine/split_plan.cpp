@@ -15,9 +15,9 @@ namespace {
 // way to the screen, the report, the opener or a stop, so they come in block order.
 class SplitPlan {
  public:
-  // The plan's cursor starts where the run's stands.
-  SplitPlan(BlockScanner& scan, SplitFill& fill, SplitSteps& steps, const ChannelChoice& choice, bool trace)
-      : scan_(scan), fill_(fill), steps_(steps), choice_(choice), cursor_(choice.cursor()), trace_(trace) {}
+  SplitPlan(BlockScanner& scan, SplitFill& fill, SplitSteps& steps, const ChannelChoice& choice, bool trace,
+            const ChannelCursor& cursor)
+      : scan_(scan), fill_(fill), steps_(steps), choice_(choice), cursor_(cursor), trace_(trace) {}
 
   // Queues the steps of every block, up to where the split ends.
   void run();
@@ -104,7 +104,13 @@ bool SplitPlan::block(const BlockHead& h) {
 }  // namespace
 
 void plan_split(BlockScanner& scan, SplitFill& fill, SplitSteps& steps, const ChannelChoice& choice, bool trace) {
-  SplitPlan(scan, fill, steps, choice, trace).run();
+  // The plan's cursor starts where the run's stands.
+  plan_split_from(scan, fill, steps, choice, trace, choice.cursor());
+}
+
+void plan_split_from(BlockScanner& scan, SplitFill& fill, SplitSteps& steps, const ChannelChoice& choice, bool trace,
+                     const ChannelCursor& cursor) {
+  SplitPlan(scan, fill, steps, choice, trace, cursor).run();
   // The files of the last blocks are filled while the steps still to come are done.
   fill.hand_out();
 }

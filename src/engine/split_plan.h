@@ -15,5 +15,9 @@ namespace tessaron {
 // The fill and the reader catch up with the steps as they go, so steps run from inside this
 // call, and one of them may end the run.
 void plan_split(BlockScanner& scan, SplitFill& fill, SplitSteps& steps, const ChannelChoice& choice, bool trace);
+// The same, for the blocks from where the scanner stands on, the plan's channel cursor at
+// `cursor` there (where the blocks before were planned otherwise).
+void plan_split_from(BlockScanner& scan, SplitFill& fill, SplitSteps& steps, const ChannelChoice& choice, bool trace,
+                     const ChannelCursor& cursor);
 
 }  // namespace tessaron

@@ -34,6 +34,9 @@ inline constexpr std::size_t kOneThreadWindows = 3;
 inline constexpr std::size_t kOneThreadWindowScale = 4;
 // The least a window holds, whatever size is asked for: a few lines.
 inline constexpr std::size_t kLeastWindow = 4 * (kRecordLineLen + 2);
+// The size from which a record file's blocks are read side by side, each by a worker, rather
+// than by one reader: where the one reader is what the split waits for.
+inline constexpr std::uint64_t kSideBySideFrom = std::uint64_t{64} << 20;
 
 // What the splitter keeps for the whole run: the worker pool that fills channel files, made at
 // the first split, and the size of the windows a record file is read in (a test may make them
@@ -46,6 +49,9 @@ struct SplitState {
   // Whether, with a worker to spare, the record file is read ahead on one (off only to measure
   // what the reading ahead gains).
   bool read_ahead = true;
+  // A record file of at least this many bytes, with workers to spare, has its blocks read side
+  // by side (a test makes it small, to read small files that way).
+  std::uint64_t side_by_side_from = kSideBySideFrom;
 };
 
 inline constexpr int kMaxRequested = 20;  // channels a run can ask for by name

@@ -26,7 +26,11 @@ void SplitSteps::catch_up(bool all) {
 }
 
 void SplitSteps::catch_up_to(int n) {
-  while (open_files_ > n && !steps_.empty()) {
+  while (open_files_ > n) {
+    if (steps_.empty()) {
+      if (!refill || !refill()) return;
+      continue;
+    }
     acts_.between();
     step();
   }

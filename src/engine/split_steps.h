@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <variant>
@@ -94,7 +95,12 @@ class SplitSteps : public FillPace {
   void catch_up_to(int n) override;
   // A channel file was made; its close step will count it off.
   void opened() override { ++open_files_; }
+  void withdrawn() override { --open_files_; }
   int open_files() const override { return open_files_; }
+  // Where more channel files are open than a catching up asks for and no step is left queued:
+  // queues the next steps that can come (those of blocks read elsewhere, once known whole),
+  // waiting for them if need be; false when none can come now. None: the queue is all there is.
+  std::function<bool()> refill;
 
  private:
   void step();

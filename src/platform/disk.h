@@ -58,6 +58,16 @@ class ReadStream {
   virtual ~ReadStream() = default;
   // Reads up to n bytes into buf: Ok with got the count read (0 at the end), or the failure.
   [[nodiscard]] virtual Outcome read(char* buf, std::size_t n, std::size_t& got) = 0;
+  // Whether read_at can read the stream's file at any place, from several threads at once.
+  virtual bool positional() const { return false; }
+  // Reads up to n bytes of the file from offset at into buf, without moving the place read
+  // reads from, so that parts of a file can be read side by side: Ok with got the count read (0
+  // at or past the end), or the failure. Only where positional(); elsewhere it reads nothing.
+  [[nodiscard]] virtual Outcome read_at(std::uint64_t at, char* buf, std::size_t n, std::size_t& got) {
+    (void)at, (void)buf, (void)n;
+    got = 0;
+    return Outcome::Other;
+  }
 };
 
 class WriteStream {

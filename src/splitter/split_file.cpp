@@ -8,6 +8,8 @@
 #include "calendar/file_dates.h"
 #include "diagnostics/mesag.h"
 #include "engine/block_scanner.h"
+#include "engine/range_stream.h"
+#include "engine/side_plan.h"
 #include "engine/split_fill.h"
 #include "engine/split_plan.h"
 #include "engine/split_steps.h"
@@ -106,11 +108,22 @@ std::string split_file(Run& r, std::string_view in_name, std::int32_t in_unit, s
   // is split on the run's own thread, and a run of such files never starts the worker pool.
   const bool small = info.kind == Kind::Regular && info.size <= state.window;
   if (!small && !state.pool) state.pool = std::make_shared<WorkerPool>(pool_workers(r.settings));
+  // A large record file, with workers to spare beside the run's thread, has its blocks read side
+  // by side; with the trace on, line 41 of each block is shown, and the one reader reads them.
+  const bool side = !small && info.kind == Kind::Regular && info.size >= state.side_by_side_from && ktest < 1 &&
+                    in->positional() && state.pool->threads() >= 2;
+  // The one reader reads on from where the reading side by side ends.
+  RangeStream serial(*in, 0);
 
-  OneSplit split(r, std::move(units), *in, small ? nullptr : state.pool.get(), state,
+  OneSplit split(r, std::move(units), side ? serial : *in, small ? nullptr : state.pool.get(), state,
                  SplitSubject{name, chan_unit, file_date, file_time, fold, year}, choice, dating);
   // Steps run from inside the plan (the fill and the reader catch up with them as they go).
-  plan_split(split.scan, split.fill, split.steps, choice, ktest >= 1);
+  if (side) {
+    plan_split_side_by_side(split.scan, split.fill, split.steps, choice,
+                            SideRead{*in, info.size, serial, *state.pool, state.window});
+  } else {
+    plan_split(split.scan, split.fill, split.steps, choice, ktest >= 1);
+  }
   // After the run's last record file, the rest of the run looks up no name that it would need
   // a kept listing for: the watches end now, and the steps still to come give the kernel time
   // to be done with them before the process ends, which would otherwise wait for it.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,8 @@
 
 namespace tessaron::testing {
 
-// A disk whose record files fail to read once a given number of bytes has been delivered.
+// A disk whose record files fail to read once a given number of bytes has been delivered; read
+// at a place, the bytes from that offset on cannot be read.
 class FailingDisk : public MemoryDisk {
  public:
   std::size_t fail_after = 0;
@@ -24,7 +26,7 @@ class FailingDisk : public MemoryDisk {
  private:
   class Reader : public ReadStream {
    public:
-    Reader(std::unique_ptr<ReadStream> in, std::size_t left) : in_(std::move(in)), left_(left) {}
+    Reader(std::unique_ptr<ReadStream> in, std::size_t left) : in_(std::move(in)), left_(left), limit_(left) {}
     Outcome read(char* buf, std::size_t n, std::size_t& got) override {
       got = 0;
       if (left_ == 0) return Outcome::Other;  // an I/O error
@@ -32,10 +34,17 @@ class FailingDisk : public MemoryDisk {
       left_ -= got;
       return st;
     }
+    bool positional() const override { return in_->positional(); }
+    Outcome read_at(std::uint64_t at, char* buf, std::size_t n, std::size_t& got) override {
+      got = 0;
+      if (at >= limit_) return Outcome::Other;  // an I/O error
+      return in_->read_at(at, buf, static_cast<std::size_t>(std::min<std::uint64_t>(n, limit_ - at)), got);
+    }
 
    private:
     std::unique_ptr<ReadStream> in_;
     std::size_t left_;
+    const std::uint64_t limit_;
   };
 };
 

@@ -20,6 +20,13 @@ class MemReader : public ReadStream {
     pos_ += got;
     return Outcome::Ok;
   }
+  // The file as it was opened: what it held then stays readable at any place.
+  bool positional() const override { return true; }
+  Outcome read_at(std::uint64_t at, char* buf, std::size_t n, std::size_t& got) override {
+    got = at >= data_.size() ? 0 : std::min<std::size_t>(n, data_.size() - static_cast<std::size_t>(at));
+    if (got > 0) data_.copy(buf, got, static_cast<std::size_t>(at));
+    return Outcome::Ok;
+  }
 
  private:
   std::string data_;

@@ -43,6 +43,18 @@ class FdReader : public ReadStream {
       if (errno != EINTR) return outcome_of_errno(errno);
     }
   }
+  bool positional() const override { return true; }
+  Outcome read_at(std::uint64_t at, char* buf, std::size_t n, std::size_t& got) override {
+    got = 0;
+    for (;;) {
+      const ssize_t k = ::pread(fd_, buf, n, static_cast<off_t>(at));
+      if (k >= 0) {
+        got = static_cast<std::size_t>(k);
+        return Outcome::Ok;
+      }
+      if (errno != EINTR) return outcome_of_errno(errno);
+    }
+  }
 
  private:
   int fd_;
