@@ -10,17 +10,12 @@
 
 namespace tessaron {
 
-namespace {
-
-// The windows for each worker: it reads from one and the next, which takes over the start of a
-// line that the first holds only part of; the pieces its blocks' jobs are handed are written
-// before the reader goes on, so they hold none for long. One more for all is to spare.
-constexpr std::size_t kWorkerWindows = 2;
-
-}  // namespace
-
 BlockWorkers::BlockWorkers(ReadStream& file, std::size_t blocks, WorkerPool& pool, std::size_t window)
-    : file_(file), blocks_(blocks), windows_(kWorkerWindows * pool.threads() + 1, window) {
+    : file_(file), blocks_(blocks), windows_(pool.threads() + 1, window) {
+  // One window for each worker and one more: a worker holds two only while the start of a line
+  // that runs past its window is taken into the next, and gives the first back at once (its
+  // pieces are written before its reader goes on), so one waiting for its second always finds
+  // one coming free.
   const unsigned workers = pool.threads();
   try {
     for (unsigned w = 0; w < workers; ++w) {

@@ -21,11 +21,22 @@ namespace {
 // The buffer each worker reads its stretches of the file into for the first look: small, so
 // that it stays in the core's own cache while the bytes are looked at.
 constexpr std::size_t kBoundsBuffer = std::size_t{64} << 10;
-// A worker reads its blocks in windows this many times the usual size: it writes the lines of
-// each window in one go, and writes of a megabyte cost the file system less per byte than
-// writes of a quarter of it (a split of 400 blocks in 389 MB took a tenth less time than with
-// the usual windows).
-constexpr std::size_t kWorkerWindowScale = 4;
+// The workers' windows together take what sixteen of the usual size take, no more memory than
+// the one reader's windows, so that a split read side by side stays as small as one read by the
+// one reader. Each worker (one window each, and one more for a line that runs into the next)
+// reads in as large a window as that leaves, up to four times the usual size and at least the
+// usual size: it writes the lines of each window in one go, and larger writes cost the file
+// system less per byte (a split of 400 blocks in 389 MB on seven workers took about a tenth less
+// time in windows of 512 KiB than in those of 256 KiB).
+constexpr std::size_t kWorkerWindowsBudget = 16;
+constexpr std::size_t kWorkerWindowMost = 4;
+
+std::size_t worker_window(std::size_t usual, unsigned workers) {
+  const std::size_t share = kWorkerWindowsBudget * usual / (workers + std::size_t{1});
+  const std::size_t step = std::max<std::size_t>(usual / 4, 1);
+  return std::clamp(share - share % step, usual, kWorkerWindowMost * usual);
+}
+
 // The windows a block's header is read in, on the run's thread: a header is a few lines.
 constexpr std::size_t kHeadWindow = std::size_t{16} << 10;
 // Blocks found at least, for the reading side by side to be worth its first look.
@@ -60,7 +71,8 @@ class SidePlan {
         side_(side),
         bounds_(bounds),
         head_windows_(2, std::min(side.window, kHeadWindow)),
-        workers_(side.file, static_cast<std::size_t>(kMaxBlocksPerFile), side.pool, kWorkerWindowScale * side.window) {
+        workers_(side.file, static_cast<std::size_t>(kMaxBlocksPerFile), side.pool,
+                 worker_window(side.window, side.pool.threads())) {
     steps_.refill = [this] { return refill(); };
   }
   ~SidePlan() { steps_.refill = nullptr; }
