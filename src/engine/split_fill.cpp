@@ -57,6 +57,12 @@ SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* p
   if (pool_.threads() >= 2 && read_ahead) reader_.read_ahead_on(pool_);
 }
 
+IoStatus ChannelFile::made() {
+  const IoStatus st = job_->made();
+  if (!std::exchange(noted_, true)) files_->made_new(chan_, st.ok());
+  return st;
+}
+
 SplitFill::~SplitFill() {
   held_.clear();  // a job never handed out is written off where it is waited for
   for (const auto& f : files_made_) {
@@ -64,8 +70,12 @@ SplitFill::~SplitFill() {
     f->job_->finish();
   }
   for (const auto& f : files_made_) f->job_->wait();
+  // Every making is noted before any file is removed, so that the listings see each removal
+  // after the making it undoes. Only a file this fill made is removed: a making that failed
+  // (on another process's file of the name) or never came leaves the name alone.
+  for (const auto& f : files_made_) (void)f->made();
   for (const auto& f : files_made_) {
-    if (f->handed_over_) continue;
+    if (f->handed_over_ || !f->job_->made().ok()) continue;
     // The file is given up: how its close or its removal went has no one left to hear it.
     (void)f->job_->close_stream();
     // Through the names, so their listings see it go.
@@ -121,21 +131,23 @@ std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf,
     pace_.catch_up_to(0);
   }
   made = IoStatus::Ok;
-  std::unique_ptr<WriteStream> out = files_.make_new(chan, made);
-  // A file that could not be made ahead (its descriptor taken by the files before it, or by
-  // other processes) is made at its turn, once every file before it is closed: only a failure
-  // then is the file's own, and its open step tells it by its cause.
-  if (!out && !name_taken(made)) {
+  FileLayer::ToMake to = files_.reserve_new(chan, made);
+  // A name that could not be looked up is looked up again at its turn, once every file before
+  // it is closed: only a failure then is the file's own, and its open step tells it by its cause.
+  if (!to.disk && !name_taken(made)) {
     hand_out();
     pace_.catch_up_to(0);
-    out = files_.make_new(chan, made);
+    to = files_.reserve_new(chan, made);
   }
-  taken = !out && name_taken(made);
-  if (!out) return nullptr;
+  taken = !to.disk && name_taken(made);
+  if (!to.disk) return nullptr;
   auto file = std::make_shared<ChannelFile>();
   file->chan_ = chan;
-  // Held until a hand-out: the files of short blocks reach a worker a few at a time.
-  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{std::move(out), crlf}, true);
+  file->files_ = &files_;
+  // Held until a hand-out: the files of short blocks reach a worker a few at a time. The job
+  // makes its file before its first write.
+  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{nullptr, crlf, to.disk, std::move(to.path)},
+                                            true, &turns_);
   files_made_.push_back(file);
   held_.push_back(file->job_);
   pace_.opened();

@@ -392,9 +392,10 @@ TEST(SplitFileFilesAhead, FilesAheadStayWithinTheFilesTheProcessMayOpen) {
       expect_channel_files(s.f.disk, kChannels, 3);
       EXPECT_LE(s.f.disk.most(), c.most);
       EXPECT_GE(s.f.disk.most(), 1);
-      // (On workers, files that are done may be closed between windows before the limit is met.)
-      if (!c.refused || way.window == kWindow) {
-        EXPECT_EQ(s.f.disk.refused() > 0, c.refused);
+      // (Files are made by the jobs that fill them, and those that are done closed there, so
+      // the limit may be met or not.)
+      if (!c.refused) {
+        EXPECT_EQ(s.f.disk.refused(), 0);
       }
     }
     SCOPED_TRACE(std::string(way.what) + ", no channel file can be opened");
@@ -407,8 +408,9 @@ TEST(SplitFileFilesAhead, FilesAheadStayWithinTheFilesTheProcessMayOpen) {
   }
 }
 
-// A channel file made ahead takes its name at once, in every letter case; one whose open step never comes
-// is removed when the fill ends, and one that a unit adopted stays.
+// A channel file made ahead takes its name at once, in every letter case, before its job makes
+// it; one whose open step never comes is removed when the fill ends, and one that a unit
+// adopted stays.
 TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
   testing::FakeRun r;
   r.disk.put("in.v2", testing::station({1, 2}));
@@ -439,6 +441,7 @@ TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
     ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
     const auto dropped = fill.open("chan002.v2", false, scan.header_lines(), taken, made);
     ASSERT_NE(dropped, nullptr);
+    ASSERT_EQ(dropped->made(), IoStatus::Ok);
     EXPECT_TRUE(r.disk.has("chan002.v2"));
   }
   EXPECT_EQ(r.disk.content("chan001.v2"), channel_file_of(block_lines(1)));
