@@ -51,7 +51,7 @@ SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* p
       pool_(pool ? *pool : no_workers_),
       windows_(window_count(pool_), window_size(window, pool_)),
       reader_(in, windows_),
-      batch_(static_cast<std::size_t>(std::max(1, ahead_ / 2))) {
+      batch_(static_cast<std::size_t>(std::max(1, ahead_ / 8))) {
   reader_.between = [this] { between_windows(); };
   // With a worker to spare, the record file is read ahead on one.
   if (pool_.threads() >= 2 && read_ahead) reader_.read_ahead_on(pool_);

@@ -124,7 +124,11 @@ class SplitFill {
   JobTurns turns_;  // the jobs in block order, for a making tried again at its turn
   RecordReader reader_;
   std::vector<std::shared_ptr<ChannelFile>> files_made_;
-  // The jobs made since the last hand-out, and how many make one.
+  // The jobs made since the last hand-out, and how many make one: an eighth of the files that may
+  // be ahead (two of sixteen). A worker fills the jobs of one hand-out one after the other, each
+  // making its file first, so hand-outs of few let the makings and writes of the files ahead go
+  // on side by side on several workers, while the files of short blocks still cost one hand-off
+  // for two.
   std::vector<std::shared_ptr<ChannelJob>> held_;
   const std::size_t batch_;
   bool held_crossed_ = false;  // a window's end came since the last hand-out

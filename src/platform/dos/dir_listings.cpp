@@ -254,6 +254,14 @@ void DirListings::end_making(const OwnChange& c, bool made) {
     const auto it = listings_.find(m.key);
     if (it != listings_.end()) it->second.add(c.name);
   }
+  // A making that failed may have failed on a name another process made within the span, which
+  // may have left the directory's version as the run's own change left it: the span's versions
+  // are no longer the run's own alone, and the listing is dropped, to be read afresh.
+  if (!made) {
+    m.listing_true = false;
+    const auto it = m.known ? listings_.find(m.key) : listings_.end();
+    if (it != listings_.end() && it->second.watch < 0) listings_.erase(it);
+  }
   if (!m.names.empty()) return;
   // The span closes: one look at the directory gives the version it left.
   const Making done = std::move(m);

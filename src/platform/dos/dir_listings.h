@@ -75,7 +75,8 @@ class DirListings {
   // they moved is never taken for another process's change. A listing true when the span opened
   // takes each name made as it is noted and the version the span left at its end, with one look
   // at the directory for the whole span; lookups of names to be made there (variants_at_hand)
-  // answer from it meanwhile without a look.
+  // answer from it meanwhile without a look. A making that failed ends what the span vouches for:
+  // the listing is read afresh at its next answer.
   OwnChange begin_making(const std::string& path);
   void end_making(const OwnChange& change, bool made);
   // Whether a making of the run's own that is in flight (begun, not ended) is of a name in
