@@ -99,59 +99,103 @@ bool name_taken(Outcome err) {
 
 ChannelJob::ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan, bool held, JobTurns* turns)
     : pool_(pool), windows_(windows), plan_(std::move(plan)), held_(held), turns_(turns) {
+  if (turns_) turn_ = turns_->enter();
   if (plan_.out || !plan_.make_on) {
-    making_begun_ = making_done_ = true;
+    making_ = Making::Done;
     made_ = plan_.out ? Outcome::Ok : Outcome::Other;
     err_ = made_;
   }
-  if (turns_) turn_ = turns_->enter();
 }
 
-// The making itself: the file is created new at the path its plan gives, in one step with the
-// test that nothing of the name is there. Only the one caller that began the making is here.
-void ChannelJob::make_file() {
-  const auto abandoned = [this] {
-    const std::lock_guard<std::mutex> lock(mu_);
-    return abandoned_;
-  };
+// The first making: the file is created new at the path its plan gives, in one step with the
+// test that nothing of the name is there. Only the caller that began it is here.
+void ChannelJob::first_making() {
   Outcome err = Outcome::Other;
   std::unique_ptr<WriteStream> out;
-  if (!abandoned()) {
-    out = plan_.make_on->create_new(plan_.make_at, err);
-    // A making refused for anything but the name being taken (the descriptors held by the files
-    // before it, a directory's rights) is tried once more at its turn, once every file before it
-    // is closed: only a failure then is the file's own.
-    if (!out && !name_taken(err) && turns_) {
-      turns_->wait_turn(turn_);
-      if (!abandoned()) out = plan_.make_on->create_new(plan_.make_at, err);
-    }
-    if (!out && err.ok()) err = Outcome::Other;
-  }
+  bool abandoned = false;
   {
     const std::lock_guard<std::mutex> lock(mu_);
-    made_ = out ? Outcome::Ok : err;
-    plan_.out = std::move(out);
-    if (!made_.ok()) err_ = made_;  // nothing is written
-    making_done_ = true;
+    abandoned = abandoned_;
+  }
+  if (!abandoned) out = plan_.make_on->create_new(plan_.make_at, err);
+  if (!out && err.ok()) err = Outcome::Other;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    // A making refused for anything but the name being taken (the descriptors held by the files
+    // before it, a directory's rights) is tried once more at its turn: only a failure then is
+    // the file's own.
+    if (!out && !abandoned && !name_taken(err) && turns_) {
+      making_ = Making::Again;
+    } else {
+      made_ = out ? Outcome::Ok : err;
+      plan_.out = std::move(out);
+      if (!made_.ok()) err_ = made_;  // nothing is written
+      making_ = Making::Done;
+    }
   }
   cv_.notify_all();
 }
 
-Outcome ChannelJob::made() {
-  bool mine = false;
+// The making tried again at the job's turn, once every job before it is complete.
+void ChannelJob::making_again() {
+  turns_->wait_turn(turn_);
+  Outcome err = Outcome::Other;
+  std::unique_ptr<WriteStream> out;
+  bool abandoned = false;
   {
     const std::lock_guard<std::mutex> lock(mu_);
-    mine = !std::exchange(making_begun_, true);
+    abandoned = abandoned_;
   }
-  if (mine) make_file();
+  if (!abandoned) out = plan_.make_on->create_new(plan_.make_at, err);
+  if (!out && err.ok()) err = Outcome::Other;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    made_ = out ? Outcome::Ok : err;
+    plan_.out = std::move(out);
+    if (!made_.ok()) err_ = made_;
+    making_ = Making::Done;
+  }
+  cv_.notify_all();
+}
+
+void ChannelJob::make_first() {
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    if (making_ != Making::NotBegun) return;
+    making_ = Making::First;
+  }
+  first_making();
+}
+
+Outcome ChannelJob::made() {
   std::unique_lock<std::mutex> lock(mu_);
-  cv_.wait(lock, [this] { return making_done_; });
-  return made_;
+  for (;;) {
+    switch (making_) {
+      case Making::Done:
+        return made_;
+      case Making::NotBegun:
+        making_ = Making::First;
+        lock.unlock();
+        first_making();
+        lock.lock();
+        break;
+      case Making::Again:
+        making_ = Making::TryingAgain;
+        lock.unlock();
+        making_again();
+        lock.lock();
+        break;
+      case Making::First:
+      case Making::TryingAgain:
+        cv_.wait(lock);
+        break;
+    }
+  }
 }
 
 bool ChannelJob::made_known() {
   const std::lock_guard<std::mutex> lock(mu_);
-  return making_done_;
+  return making_ == Making::Done;
 }
 
 void ChannelJob::hand_out(const std::vector<std::shared_ptr<ChannelJob>>& jobs, WorkerPool& pool) {
@@ -167,6 +211,7 @@ void ChannelJob::hand_out(const std::vector<std::shared_ptr<ChannelJob>>& jobs, 
   // The jobs keep themselves alive while the worker drains them.
   if (!run.empty())
     pool.post([run = std::move(run)] {
+      for (const auto& j : run) j->make_first();
       for (const auto& j : run) j->drain();
     });
 }

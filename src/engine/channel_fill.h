@@ -109,6 +109,7 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan, bool held = false, JobTurns* turns = nullptr);
   // Hands the held jobs to one worker, which fills them one after the other; only the last may
   // still be handed pieces (its pieces to come reach the worker as any job's do).
+  // The worker makes the jobs' files first, one after the other, then fills them.
   static void hand_out(const std::vector<std::shared_ptr<ChannelJob>>& jobs, WorkerPool& pool);
   // Hands in the next piece; a window piece keeps its window until it is written.
   void add(Piece p);
@@ -140,7 +141,10 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
 
  private:
   void drain();
-  void make_file();
+  // The first making, where no one has begun it.
+  void make_first();
+  void first_making();
+  void making_again();
   void write_piece(const Piece& p);
   void lines(const char* base, std::size_t begin, std::size_t plain, std::size_t end);
   void literal(const char* s, std::size_t n);
@@ -156,9 +160,11 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   bool held_ = false;      // pieces wait for hand_out
   bool closed_ = false;    // the worker closed the stream (closing_ its outcome); read after complete_
   Outcome err_, closing_;  // written by the worker, read after complete_
-  // The making of the file: not begun, under way, or done with made_ its outcome (all guarded by
-  // mu_; plan_.out is set by the one making before making_done_).
-  bool making_begun_ = false, making_done_ = false;
+  // The making of the file: not begun, the first under way, failed and to be tried again at its
+  // turn, tried again, or done with made_ its outcome (guarded by mu_; plan_.out is set by the
+  // one making before Done).
+  enum class Making { NotBegun, First, Again, TryingAgain, Done };
+  Making making_ = Making::NotBegun;
   Outcome made_;
   JobTurns* turns_ = nullptr;
   std::uint64_t turn_ = 0;
