@@ -146,8 +146,8 @@ std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf,
   file->files_ = &files_;
   // Held until a hand-out: the files of short blocks reach a worker a few at a time. The job
   // makes its file before its first write.
-  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{nullptr, crlf, to.disk, std::move(to.path)},
-                                            true, &turns_);
+  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{nullptr, crlf, to.disk, std::move(to.path)}, true,
+                                            &turns_);
   files_made_.push_back(file);
   held_.push_back(file->job_);
   pace_.opened();

@@ -65,7 +65,7 @@ class ChannelFile {
   friend class SplitFill;
   std::shared_ptr<ChannelJob> job_;  // owns the file's stream
   bool handed_over_ = false;
-  std::string chan_;  // the name it was made under, looked up only should it have to be removed
+  std::string chan_;            // the name it was made under, looked up only should it have to be removed
   FileLayer* files_ = nullptr;  // told the making's outcome
   bool noted_ = false;
 };

@@ -409,9 +409,13 @@ TEST(SplitFileMakings, AMakingThatFailsIsToldAtItsOpenStepByItsCause) {
     std::string stop;
     std::vector<std::string> tail;
   } cases[] = {
-      {"no room to make it", false, "Terminating in Opnfil on OpenErr",
+      {"no room to make it",
+       false,
+       "Terminating in Opnfil on OpenErr",
        {"*Opnfil: Error opening for write: chan003.v2", "  with run-time error:    28"}},
-      {"another process makes it after the lookup", true, " ",
+      {"another process makes it after the lookup",
+       true,
+       " ",
        {"File chan003.v2 already exists, stop", "*Terminating*"}},
   };
   for (const Way& way : {kOneWindow, kOnWorkers}) {

@@ -66,7 +66,7 @@ const DirListings::Listing* DirListings::current(const std::string& dir, bool* f
   // the versions within their span are the run's own, so the listing true when it opened, with
   // the names noted since, answers without a look, and so does a large directory without one.
   // The names still in flight are taken by making().
-  if (const auto span = beyond ? making_.find(dir) : making_.end(); span != making_.end()) {
+  if (const auto span = making_.find(dir); beyond != nullptr && span != making_.end()) {
     Making& m = span->second;
     if (m.listing_true) {
       const auto it = listings_.find(m.key);
@@ -221,7 +221,7 @@ DirListings::OwnChange DirListings::begin_making(const std::string& path) {
   if (open == making_.end()) {
     // The span opens: its version before is the one the lookup just looked at, as for any
     // change of the run's own.
-    const OwnChange c = before_change(path);
+    OwnChange c = before_change(path);
     Making m;
     m.before = c.before;
     m.known = c.known;
@@ -268,8 +268,7 @@ void DirListings::end_making(const OwnChange& c, bool made) {
   making_.erase(span);
   forget_check();
   DirVersion after;
-  if (!done.known || !dirs_.dir_version(c.dir, after) || after.dev != done.before.dev ||
-      after.ino != done.before.ino)
+  if (!done.known || !dirs_.dir_version(c.dir, after) || after.dev != done.before.dev || after.ino != done.before.ino)
     return;
   just_left_ = JustLeft{c.dir, after, true};
   const Key key{after.dev, after.ino};

@@ -226,7 +226,8 @@ std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, IoStatus
   // the name is told as such.
   std::unique_ptr<WriteStream> w = to.disk->create_new(to.path, err);
   made_new(name, w != nullptr);
-  if (!w) status = err.is(Outcome::Exists) ? taken_by(names_.disk().stat(to.path).kind) : err.ok() ? IoStatus::Other : err;
+  if (!w)
+    status = err.is(Outcome::Exists) ? taken_by(names_.disk().stat(to.path).kind) : err.ok() ? IoStatus::Other : err;
   return w;
 }
 
