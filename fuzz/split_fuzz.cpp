@@ -36,8 +36,10 @@
 // and the plain way again on a disk that hands the record file out a few bytes at a time, as
 // pipes and network disks do, read through windows so small (a few lines) that lines cross their
 // edges. The disk fails the same operation each way: the files are counted in the order the run
-// makes or opens them, which is the order of their blocks however the threads write them, and a
-// write fails at a byte of its file, not at a count of writes, which differs with the windows.
+// opens them, or the plain way makes them, which is the order of their blocks (the other ways
+// are given the path of that channel file, since their workers make the files in an order of
+// their own), and a write fails at a byte of its file, not at a count of writes, which differs
+// with the windows.
 // Then twice more with the blocks read side by side (a first look for where they end, workers
 // reading each block in windows of their own, the one reader going on from any block not found
 // whole): in windows of 1 KiB, and in windows of a few lines read in short pieces.
@@ -294,6 +296,7 @@ struct Outcome {
   std::string shortfall;  // what the split says it did not do
   bool marker = false;    // the run keeps its marker: it stopped, fell short or lost report lines
   ChannelChoice channels;
+  std::vector<std::string> made;  // the channel files made, in the order made (not compared)
 };
 
 bool same(const FileStamp& a, const FileStamp& b) {
@@ -366,6 +369,7 @@ Outcome split_once(const Way& way, Choice c, std::string_view record) {
   out.files = f.disk.nodes;
   out.screen = f.con.lines;
   out.channels = c.channels;
+  out.made = f.disk.made;
   return out;
 }
 
@@ -400,15 +404,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Replaying an input with SPLIT_FUZZ_SHOW=1 shows what it makes of the split.
   static const bool showing = std::getenv("SPLIT_FUZZ_SHOW") != nullptr;
   if (showing) show("plain", plain);
-  require_same(plain, split_once(kThreaded, c, record), "threaded",
+  // The channel file the fault is in, by the path the plain split made it at: the workers make
+  // their files in an order of their own.
+  Choice t = c;
+  t.fault = testing::by_path(c.fault, plain.made);
+  require_same(plain, split_once(kThreaded, t, record), "threaded",
                "the split on worker threads differs from the plain one");
-  require_same(plain, split_once(kThreadedSmallWindows, c, record), "threaded, short pieces",
+  require_same(plain, split_once(kThreadedSmallWindows, t, record), "threaded, short pieces",
                "the split differs when the record file is read in short pieces");
-  require_same(plain, split_once(kPlainSmallWindows, c, record), "plain, short pieces",
+  require_same(plain, split_once(kPlainSmallWindows, t, record), "plain, short pieces",
                "the split on one thread differs when the record file is read in short pieces");
-  require_same(plain, split_once(kSideBySide, c, record), "side by side",
+  require_same(plain, split_once(kSideBySide, t, record), "side by side",
                "the split differs when the blocks are read side by side");
-  require_same(plain, split_once(kSideBySideSmallWindows, c, record), "side by side, short pieces",
+  require_same(plain, split_once(kSideBySideSmallWindows, t, record), "side by side, short pieces",
                "the split differs when the blocks are read side by side in short pieces");
   return 0;
 }

@@ -67,6 +67,137 @@ void WindowPool::release(Window* w) {
   cv_.notify_one();
 }
 
+std::uint64_t JobTurns::enter() {
+  const std::lock_guard<std::mutex> lock(mu_);
+  open_.insert(next_);
+  return next_++;
+}
+
+void JobTurns::leave(std::uint64_t k) {
+  bool wake = false;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    open_.erase(k);
+    wake = waiting_ > 0;
+  }
+  if (wake) cv_.notify_all();
+}
+
+void JobTurns::wait_turn(std::uint64_t k) {
+  std::unique_lock<std::mutex> lock(mu_);
+  ++waiting_;
+  cv_.wait(lock, [this, k] { return open_.empty() || *open_.begin() >= k; });
+  --waiting_;
+}
+
+namespace {
+// Whether a making failed on something of the name that stands in the way.
+bool name_taken(Outcome err) {
+  return err.is(Outcome::Exists) || err.is(Outcome::IsDirectory) || err.is(Outcome::IsDevice);
+}
+}  // namespace
+
+ChannelJob::ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan, bool held, JobTurns* turns)
+    : pool_(pool), windows_(windows), plan_(std::move(plan)), held_(held), turns_(turns) {
+  if (turns_) turn_ = turns_->enter();
+  if (plan_.out || !plan_.make_on) {
+    making_ = Making::Done;
+    made_ = plan_.out ? Outcome::Ok : Outcome::Other;
+    err_ = made_;
+  }
+}
+
+// The first making: the file is created new at the path its plan gives, in one step with the
+// test that nothing of the name is there. Only the caller that began it is here.
+void ChannelJob::first_making() {
+  Outcome err = Outcome::Other;
+  std::unique_ptr<WriteStream> out;
+  bool abandoned = false;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    abandoned = abandoned_;
+  }
+  if (!abandoned) out = plan_.make_on->create_new(plan_.make_at, err);
+  if (!out && err.ok()) err = Outcome::Other;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    // A making refused for anything but the name being taken (the descriptors held by the files
+    // before it, a directory's rights) is tried once more at its turn: only a failure then is
+    // the file's own.
+    if (!out && !abandoned && !name_taken(err) && turns_) {
+      making_ = Making::Again;
+    } else {
+      made_ = out ? Outcome::Ok : err;
+      plan_.out = std::move(out);
+      if (!made_.ok()) err_ = made_;  // nothing is written
+      making_ = Making::Done;
+    }
+  }
+  cv_.notify_all();
+}
+
+// The making tried again at the job's turn, once every job before it is complete.
+void ChannelJob::making_again() {
+  turns_->wait_turn(turn_);
+  Outcome err = Outcome::Other;
+  std::unique_ptr<WriteStream> out;
+  bool abandoned = false;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    abandoned = abandoned_;
+  }
+  if (!abandoned) out = plan_.make_on->create_new(plan_.make_at, err);
+  if (!out && err.ok()) err = Outcome::Other;
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    made_ = out ? Outcome::Ok : err;
+    plan_.out = std::move(out);
+    if (!made_.ok()) err_ = made_;
+    making_ = Making::Done;
+  }
+  cv_.notify_all();
+}
+
+void ChannelJob::make_first() {
+  {
+    const std::lock_guard<std::mutex> lock(mu_);
+    if (making_ != Making::NotBegun) return;
+    making_ = Making::First;
+  }
+  first_making();
+}
+
+Outcome ChannelJob::made() {
+  std::unique_lock<std::mutex> lock(mu_);
+  for (;;) {
+    switch (making_) {
+      case Making::Done:
+        return made_;
+      case Making::NotBegun:
+        making_ = Making::First;
+        lock.unlock();
+        first_making();
+        lock.lock();
+        break;
+      case Making::Again:
+        making_ = Making::TryingAgain;
+        lock.unlock();
+        making_again();
+        lock.lock();
+        break;
+      case Making::First:
+      case Making::TryingAgain:
+        cv_.wait(lock);
+        break;
+    }
+  }
+}
+
+bool ChannelJob::made_known() {
+  const std::lock_guard<std::mutex> lock(mu_);
+  return making_ == Making::Done;
+}
+
 void ChannelJob::hand_out(const std::vector<std::shared_ptr<ChannelJob>>& jobs, WorkerPool& pool) {
   std::vector<std::shared_ptr<ChannelJob>> run;
   for (const auto& j : jobs) {
@@ -80,6 +211,7 @@ void ChannelJob::hand_out(const std::vector<std::shared_ptr<ChannelJob>>& jobs, 
   // The jobs keep themselves alive while the worker drains them.
   if (!run.empty())
     pool.post([run = std::move(run)] {
+      for (const auto& j : run) j->make_first();
       for (const auto& j : run) j->drain();
     });
 }
@@ -129,7 +261,7 @@ IoStatus ChannelJob::wait() {
 
 Outcome ChannelJob::close_stream() {
   if (closed_) return closing_;
-  return plan_.out->close();
+  return plan_.out ? plan_.out->close() : Outcome::Ok;  // a file never made has nothing to close
 }
 
 void ChannelJob::abandon() {
@@ -138,6 +270,9 @@ void ChannelJob::abandon() {
 }
 
 void ChannelJob::drain() {
+  // The file is made before the first write; where another thread is making it (the open step
+  // that came first), it is waited for.
+  (void)made();
   for (;;) {
     Piece p;
     bool skip = false;
@@ -150,7 +285,7 @@ void ChannelJob::drain() {
         }
         skip = abandoned_;
         lock.unlock();
-        if (!skip) {
+        if (!skip && plan_.out) {
           flush();
           // The file is complete: it is closed here, beside the writing, and the unit that
           // adopted it is told the close's outcome when it closes.
@@ -158,6 +293,7 @@ void ChannelJob::drain() {
           closed_ = true;
         }
         std::vector<char>().swap(out_);
+        if (turns_) turns_->leave(turn_);
         lock.lock();
         complete_ = true;
         running_ = false;

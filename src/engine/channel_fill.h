@@ -10,9 +10,11 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,10 +69,33 @@ struct Piece {
   bool line = false;
 };
 
-// What a job is given of its channel file.
+// What a job is given of its channel file: its stream, or where to make it (make_on, make_at),
+// which the job does before its first write, on the thread that fills it.
 struct FillPlan {
   std::unique_ptr<WriteStream> out;  // the file's stream, the job's own
   bool crlf = false;                 // the channel file ends its lines with CRLF
+  Disk* make_on = nullptr;           // where out is null: the disk to make the file new on
+  std::string make_at{};             // and the path
+};
+
+// The order of a split's jobs, for a making that failed ahead and is tried again at its turn:
+// once every job entered before it is complete (its file closed), as a file made after the
+// ones before it are closed would be.
+class JobTurns {
+ public:
+  // A new job's place, on the run's thread as the job is made.
+  std::uint64_t enter();
+  // The job at place k is complete.
+  void leave(std::uint64_t k);
+  // Waits until every job entered before place k is complete.
+  void wait_turn(std::uint64_t k);
+
+ private:
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::set<std::uint64_t> open_;
+  std::uint64_t next_ = 0;
+  int waiting_ = 0;
 };
 
 // Fills one channel file and closes it. The pieces are handed in on the run's thread and written
@@ -79,10 +104,12 @@ struct FillPlan {
 // of several short blocks reach a worker in one hand-off.
 class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
  public:
-  ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan, bool held = false)
-      : pool_(pool), windows_(windows), plan_(std::move(plan)), held_(held) {}
+  // A job whose plan says where to make its file makes it before its first write; one with
+  // turns tries a making that failed on anything but the name being taken once more at its turn.
+  ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan, bool held = false, JobTurns* turns = nullptr);
   // Hands the held jobs to one worker, which fills them one after the other; only the last may
   // still be handed pieces (its pieces to come reach the worker as any job's do).
+  // The worker makes the jobs' files first, one after the other, then fills them.
   static void hand_out(const std::vector<std::shared_ptr<ChannelJob>>& jobs, WorkerPool& pool);
   // Hands in the next piece; a window piece keeps its window until it is written.
   void add(Piece p);
@@ -93,7 +120,14 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   // Waits until done and returns the status of the writes: Ok, or the first failure. A job still
   // held is filled here, on the caller's thread.
   IoStatus wait();
-  // Writes nothing more; the pieces still waiting only give their windows back.
+  // Waits for the making of the job's file and returns its outcome: Ok, or why the file could
+  // not be made (a making not yet taken up by a worker is done here, on the caller's thread).
+  // Ok at once for a job given its stream.
+  Outcome made();
+  // Whether the making's outcome is known, so that made() does not wait.
+  bool made_known();
+  // Writes nothing more; the pieces still waiting only give their windows back. A file not made
+  // yet is not made.
   void abandon();
   // Whether the channel file ends its lines with CRLF.
   bool crlf() const { return plan_.crlf; }
@@ -107,6 +141,10 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
 
  private:
   void drain();
+  // The first making, where no one has begun it.
+  void make_first();
+  void first_making();
+  void making_again();
   void write_piece(const Piece& p);
   void lines(const char* base, std::size_t begin, std::size_t plain, std::size_t end);
   void literal(const char* s, std::size_t n);
@@ -122,6 +160,14 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   bool held_ = false;      // pieces wait for hand_out
   bool closed_ = false;    // the worker closed the stream (closing_ its outcome); read after complete_
   Outcome err_, closing_;  // written by the worker, read after complete_
+  // The making of the file: not begun, the first under way, failed and to be tried again at its
+  // turn, tried again, or done with made_ its outcome (guarded by mu_; plan_.out is set by the
+  // one making before Done).
+  enum class Making { NotBegun, First, Again, TryingAgain, Done };
+  Making making_ = Making::NotBegun;
+  Outcome made_;
+  JobTurns* turns_ = nullptr;
+  std::uint64_t turn_ = 0;
   std::vector<char> out_;  // changed lines and short runs, gathered for one write
 };
 

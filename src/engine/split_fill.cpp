@@ -51,10 +51,16 @@ SplitFill::SplitFill(ReadStream& in, FileLayer& files, Disk& disk, WorkerPool* p
       pool_(pool ? *pool : no_workers_),
       windows_(window_count(pool_), window_size(window, pool_)),
       reader_(in, windows_),
-      batch_(static_cast<std::size_t>(std::max(1, ahead_ / 2))) {
+      batch_(static_cast<std::size_t>(std::max(1, ahead_ / 8))) {
   reader_.between = [this] { between_windows(); };
   // With a worker to spare, the record file is read ahead on one.
   if (pool_.threads() >= 2 && read_ahead) reader_.read_ahead_on(pool_);
+}
+
+IoStatus ChannelFile::made() {
+  const IoStatus st = job_->made();
+  if (!std::exchange(noted_, true)) files_->made_new(chan_, st.ok());
+  return st;
 }
 
 SplitFill::~SplitFill() {
@@ -64,12 +70,17 @@ SplitFill::~SplitFill() {
     f->job_->finish();
   }
   for (const auto& f : files_made_) f->job_->wait();
+  // Every making is noted before any file is removed, so that the listings see each removal
+  // after the making it undoes. Only a file this fill made is removed: a making that failed
+  // (on another process's file of the name) or never came leaves the name alone.
+  for (const auto& f : files_made_) (void)f->made();
   for (const auto& f : files_made_)
     if (!f->handed_over_) give_up(*f);
 }
 
-// Closes and removes a file whose turn never came, once its job is done.
+// Closes and removes a file whose turn never came, once its job is done and its making noted.
 void SplitFill::give_up(ChannelFile& file) {
+  if (!file.job_->made().ok()) return;
   // The file is given up: how its close or its removal went has no one left to hear it.
   (void)file.job_->close_stream();
   // Through the names, so their listings see it go.
@@ -80,6 +91,7 @@ void SplitFill::withdraw(const std::shared_ptr<ChannelFile>& file) {
   file->job_->abandon();
   file->job_->finish();
   (void)file->job_->wait();  // abandoned: nothing of it is written that could fail
+  (void)file->made();
   give_up(*file);
   files_made_.erase(std::find(files_made_.begin(), files_made_.end(), file));
   pace_.withdrawn();
@@ -126,18 +138,22 @@ void SplitFill::between_windows() {
   }
 }
 
-// Makes the file, paced by the steps to come; null when it cannot be made (taken: something of
-// the name stands in the way).
-std::unique_ptr<WriteStream> SplitFill::make(const std::string& chan, bool& taken, IoStatus& made) {
-  // Not too many files ahead, and none where the disk is close to full. The steps run from
-  // here, inside the plan's call, and may end the run; a step may wait for a file, which is
-  // handed out first.
+// Not too many files ahead, and none where the disk is close to full. The steps run from here,
+// inside the plan's call, and may end the run; a step may wait for a file, which is handed out
+// first.
+void SplitFill::pace_making() {
   if (pace_.open_files() > ahead_ - 1) hand_out();
   pace_.catch_up_to(ahead_ - 1);
   if (pace_.open_files() > 0 && tight()) {
     hand_out();
     pace_.catch_up_to(0);
   }
+}
+
+// Makes the file at once on the run's thread, paced by the steps to come; null when it cannot
+// be made (taken: something of the name stands in the way).
+std::unique_ptr<WriteStream> SplitFill::make(const std::string& chan, bool& taken, IoStatus& made) {
+  pace_making();
   made = IoStatus::Ok;
   std::unique_ptr<WriteStream> out = files_.make_new(chan, made);
   // A file that could not be made ahead (its descriptor taken by the files before it, or by
@@ -154,12 +170,25 @@ std::unique_ptr<WriteStream> SplitFill::make(const std::string& chan, bool& take
 
 std::shared_ptr<ChannelFile> SplitFill::open(const std::string& chan, bool crlf, const std::string* header, bool& taken,
                                              IoStatus& made) {
-  std::unique_ptr<WriteStream> out = make(chan, taken, made);
-  if (!out) return nullptr;
+  pace_making();
+  made = IoStatus::Ok;
+  FileLayer::ToMake to = files_.reserve_new(chan, made);
+  // A name that could not be looked up is looked up again at its turn, once every file before
+  // it is closed: only a failure then is the file's own, and its open step tells it by its cause.
+  if (!to.disk && !name_taken(made)) {
+    hand_out();
+    pace_.catch_up_to(0);
+    to = files_.reserve_new(chan, made);
+  }
+  taken = !to.disk && name_taken(made);
+  if (!to.disk) return nullptr;
   auto file = std::make_shared<ChannelFile>();
   file->chan_ = chan;
-  // Held until a hand-out: the files of short blocks reach a worker a few at a time.
-  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{std::move(out), crlf}, true);
+  file->files_ = &files_;
+  // Held until a hand-out: the files of short blocks reach a worker a few at a time. The job
+  // makes its file before its first write.
+  file->job_ = std::make_shared<ChannelJob>(pool_, windows_, FillPlan{nullptr, crlf, to.disk, std::move(to.path)}, true,
+                                            &turns_);
   files_made_.push_back(file);
   held_.push_back(file->job_);
   pace_.opened();
@@ -177,6 +206,7 @@ std::shared_ptr<ChannelFile> SplitFill::open_beside(const std::string& chan, boo
   if (!out) return nullptr;
   auto file = std::make_shared<ChannelFile>();
   file->chan_ = chan;
+  file->noted_ = true;  // made and noted by the file layer at once
   file->job_ = std::make_shared<ChannelJob>(no_workers_, windows, FillPlan{std::move(out), crlf});
   files_made_.push_back(file);
   pace_.opened();

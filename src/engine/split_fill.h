@@ -40,10 +40,18 @@ class FillPace {
   virtual void withdrawn() = 0;
 };
 
-// One channel file being filled. It was made new by the fill; its job owns its stream, which the
-// unit of the file's open step adopts through the job.
+// One channel file being filled. Its name was found free by the fill, and the file is made new
+// by its job before the job's first write (on the worker that fills it), or at once by the fill
+// for a block read side by side; the job owns its stream, which the unit of the file's open step adopts through the
+// job.
 class ChannelFile {
  public:
+  // Waits for the making of the file and returns its outcome: Ok, or why it could not be made,
+  // ahead or at its turn. The first call notes the outcome with the file layer, on the run's
+  // thread: the open step's, before anything of the file is counted as opened.
+  IoStatus made();
+  // Whether the making's outcome is known, so that made() does not wait.
+  bool made_known() { return job_->made_known(); }
   // Whether every line handed in is written (after the fill finished it).
   bool done() { return job_->done(); }
   // Waits until done; the status of the writes, Ok or the first failure.
@@ -62,7 +70,9 @@ class ChannelFile {
   friend class SplitFill;
   std::shared_ptr<ChannelJob> job_;  // owns the file's stream
   bool handed_over_ = false;
-  std::string chan_;  // the name it was made under, looked up only should it have to be removed
+  std::string chan_;            // the name it was made under, looked up only should it have to be removed
+  FileLayer* files_ = nullptr;  // told the making's outcome
+  bool noted_ = false;          // the making's outcome is noted (a file made at once is so from the start)
 };
 
 class SplitFill {
@@ -80,13 +90,16 @@ class SplitFill {
 
   // The reader the blocks are scanned with.
   RecordReader& reader() { return reader_; }
-  // Makes the channel file chan new and starts its fill with the header lines (ten, each
+  // Starts the fill of the channel file chan, made new, with the header lines (ten, each
   // written with the line end crlf asks for); the lines the reader takes next go into it until
-  // finish. A file that cannot be made ahead is made at its turn, once the files before it are
-  // closed. Null when it cannot be made then either, with made its status and taken set when
-  // something of the name (in any letter case, a file of this fill's own included) stands in
-  // the way; else the open step tells the failure. The making itself tells whether the name is
-  // taken, so it is not asked for first.
+  // finish. Here, on the run's thread, the name is looked up: null with made its status and
+  // taken set when something of the name that the lookup sees (in any letter case, a file of
+  // this fill's own included, made or still to be) stands in the way. The making itself is the
+  // job's, on the worker that fills the file, and tells whether the name as written is taken,
+  // so it is not asked for first; a making that fails there is tried again at its turn, once
+  // the files before it are closed, and its failure then is told at the file's open step
+  // (ChannelFile::made). A name that cannot be looked up is looked up again at its turn; null,
+  // with made its status, when it cannot be then either.
   std::shared_ptr<ChannelFile> open(const std::string& chan, bool crlf, const std::string* header, bool& taken,
                                     IoStatus& made);
   // The lines read from here on go to no file; the open file is complete once they are written.
@@ -110,6 +123,7 @@ class SplitFill {
   int ahead() const { return ahead_; }
 
  private:
+  void pace_making();
   std::unique_ptr<WriteStream> make(const std::string& chan, bool& taken, IoStatus& made);
   void give_up(ChannelFile& file);
   bool tight();
@@ -129,9 +143,14 @@ class SplitFill {
   WorkerPool no_workers_{0};  // every job done at once on the run's thread
   WorkerPool& pool_;
   WindowPool windows_;
+  JobTurns turns_;  // the jobs in block order, for a making tried again at its turn
   RecordReader reader_;
   std::vector<std::shared_ptr<ChannelFile>> files_made_;
-  // The jobs made since the last hand-out, and how many make one.
+  // The jobs made since the last hand-out, and how many make one: an eighth of the files that may
+  // be ahead (two of sixteen). A worker fills the jobs of one hand-out one after the other, each
+  // making its file first, so hand-outs of few let the makings and writes of the files ahead go
+  // on side by side on several workers, while the files of short blocks still cost one hand-off
+  // for two.
   std::vector<std::shared_ptr<ChannelJob>> held_;
   const std::size_t batch_;
   bool held_crossed_ = false;  // a window's end came since the last hand-out

@@ -6,6 +6,7 @@
 // that never comes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -365,6 +366,110 @@ TEST(SplitFileFilesAhead, AFileThatCouldNotBeMadeAheadIsMadeAtItsTurnOrToldByIts
   }
 }
 
+// A disk on which the makings of some channel files go otherwise than asked: refused with
+// `refuse`, or found taken because another process makes the file (`appears`) between the run's
+// lookup of the name and its making. It notes the threads the channel files are made on.
+class MakingDisk : public MemoryDisk {
+ public:
+  std::map<std::string, Outcome> refuse;
+  std::vector<std::string> appears;
+  std::unique_ptr<WriteStream> create_new(const std::string& path, Outcome& err) override {
+    if (path.rfind("chan", 0) == 0) {
+      const std::lock_guard<std::mutex> lock(threads_mu_);
+      threads_.push_back(std::this_thread::get_id());
+    }
+    if (const auto r = refuse.find(path); r != refuse.end()) {
+      err = r->second;
+      return nullptr;
+    }
+    if (std::find(appears.begin(), appears.end(), path) != appears.end()) put(path, "another process's\n");
+    return MemoryDisk::create_new(path, err);
+  }
+  // Whether any channel file was made on a thread other than `run`.
+  bool made_elsewhere(std::thread::id run) {
+    const std::lock_guard<std::mutex> lock(threads_mu_);
+    return std::any_of(threads_.begin(), threads_.end(), [run](std::thread::id t) { return t != run; });
+  }
+
+ private:
+  std::mutex threads_mu_;
+  std::vector<std::thread::id> threads_;
+};
+
+// A channel file is made by the job that fills it (on a worker where the file takes more than a
+// window). A making that fails there, ahead and again at its turn, is told at the file's open
+// step, after everything of the files before it, as the failure of a file made at its turn: by
+// its cause, or, where another process made the name between the run's lookup and the making,
+// as a file that exists, which is left as it is. Nothing of the files after it stays.
+TEST(SplitFileMakings, AMakingThatFailsIsToldAtItsOpenStepByItsCause) {
+  const std::vector<std::string> before = {"  File chan001.v2 being written.", "  File chan002.v2 being written."};
+  struct Case {
+    const char* what;
+    bool appears;  // else refused for want of room
+    std::string stop;
+    std::vector<std::string> tail;
+  } cases[] = {
+      {"no room to make it",
+       false,
+       "Terminating in Opnfil on OpenErr",
+       {"*Opnfil: Error opening for write: chan003.v2", "  with run-time error:    28"}},
+      {"another process makes it after the lookup",
+       true,
+       " ",
+       {"File chan003.v2 already exists, stop", "*Terminating*"}},
+  };
+  for (const Way& way : {kOneWindow, kOnWorkers}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(way.what) + ", " + c.what);
+      Split<MakingDisk> s(way);
+      if (c.appears)
+        s.f.disk.appears = {"chan003.v2"};
+      else
+        s.f.disk.refuse = {{"chan003.v2", Outcome::NoRoom}};
+      s.put(blocks_of(5, 40));
+      EXPECT_EQ(stop_text([&] { s.split(); }), c.stop);
+      EXPECT_EQ(tail_of(s.screen(), c.tail.size()), c.tail);
+      for (const std::string& line : before) EXPECT_TRUE(has_line(s.screen(), line)) << line;
+      EXPECT_FALSE(has_line(s.screen(), "  File chan003.v2 being written."));
+      expect_channel_files(s.f.disk, 2, 40);
+      if (c.appears) {
+        EXPECT_EQ(s.f.disk.content("chan003.v2"), "another process's\n");
+      } else {
+        EXPECT_FALSE(s.f.disk.has("chan003.v2"));
+      }
+      EXPECT_FALSE(s.f.disk.has("chan004.v2"));
+      EXPECT_FALSE(s.f.disk.has("chan005.v2"));
+      if (way.window == kSmallWindow) {
+        EXPECT_TRUE(s.f.disk.made_elsewhere(std::this_thread::get_id())) << "no channel file was made on a worker";
+      }
+    }
+  }
+}
+
+// A stop that comes while later channel files are being made and filled ahead removes the files
+// the run made for them and nothing else: a file of a later block's name that another process
+// made after the lookup, on which the run's making failed, stays as it was. (In one window the
+// files ahead are all made before the first step; on workers a making the stop overtakes is
+// never done.)
+TEST(SplitFileMakings, AStopWithMakingsInFlightRemovesOnlyTheRunsOwnFiles) {
+  for (const Way& way : {kOneWindow, kOnWorkers}) {
+    SCOPED_TRACE(way.what);
+    Split<MakingDisk> s(way);
+    s.f.disk.refuse = {{"chan002.v2", Outcome::NoRoom}};
+    s.f.disk.appears = {"chan004.v2"};
+    s.put(blocks_of(5, 40));
+    EXPECT_EQ(stop_text([&] { s.split(); }), "Terminating in Opnfil on OpenErr");
+    expect_channel_files(s.f.disk, 1, 40);
+    for (const char* gone : {"chan002.v2", "chan003.v2", "chan005.v2"}) EXPECT_FALSE(s.f.disk.has(gone)) << gone;
+    if (way.window == kWindow) {
+      EXPECT_TRUE(s.f.disk.has("chan004.v2"));
+    }
+    if (s.f.disk.has("chan004.v2")) {
+      EXPECT_EQ(s.f.disk.content("chan004.v2"), "another process's\n");
+    }
+  }
+}
+
 // The channel files made ahead of their turn are 16 at most, and fewer where the process may
 // open fewer files: a process's limit of descriptors is kept, and a file that it refuses to
 // make ahead is made at its turn. Where not even one can be made, the opener says why.
@@ -392,9 +497,10 @@ TEST(SplitFileFilesAhead, FilesAheadStayWithinTheFilesTheProcessMayOpen) {
       expect_channel_files(s.f.disk, kChannels, 3);
       EXPECT_LE(s.f.disk.most(), c.most);
       EXPECT_GE(s.f.disk.most(), 1);
-      // (On workers, files that are done may be closed between windows before the limit is met.)
-      if (!c.refused || way.window == kWindow) {
-        EXPECT_EQ(s.f.disk.refused() > 0, c.refused);
+      // (Files are made by the jobs that fill them, and those that are done closed there, so
+      // the limit may be met or not.)
+      if (!c.refused) {
+        EXPECT_EQ(s.f.disk.refused(), 0);
       }
     }
     SCOPED_TRACE(std::string(way.what) + ", no channel file can be opened");
@@ -407,8 +513,9 @@ TEST(SplitFileFilesAhead, FilesAheadStayWithinTheFilesTheProcessMayOpen) {
   }
 }
 
-// A channel file made ahead takes its name at once, in every letter case; one whose open step never comes
-// is removed when the fill ends, and one that a unit adopted stays.
+// A channel file made ahead takes its name at once, in every letter case, before its job makes
+// it; one whose open step never comes is removed when the fill ends, and one that a unit
+// adopted stays.
 TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
   testing::FakeRun r;
   r.disk.put("in.v2", testing::station({1, 2}));
@@ -439,6 +546,7 @@ TEST(SplitFillAhead, AFileNeverAdoptedIsRemovedAndAnAdoptedOneStays) {
     ASSERT_EQ(scan.next_header().kind, BlockHead::Kind::Block);
     const auto dropped = fill.open("chan002.v2", false, scan.header_lines(), taken, made);
     ASSERT_NE(dropped, nullptr);
+    ASSERT_EQ(dropped->made(), IoStatus::Ok);
     EXPECT_TRUE(r.disk.has("chan002.v2"));
   }
   EXPECT_EQ(r.disk.content("chan001.v2"), channel_file_of(block_lines(1)));

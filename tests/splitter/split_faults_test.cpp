@@ -27,6 +27,7 @@ constexpr std::int32_t kIn = 30, kChan = 31, kReport = 20;
 
 struct Outcome {
   std::vector<std::string> screen, commands;
+  std::vector<std::string> made;  // the channel files made, in the order made
   std::map<std::string, std::string> files;
   std::string stop = "<none>", shortfall;
 };
@@ -54,6 +55,7 @@ Outcome split_with(const DiskFault& fault, unsigned threads, std::size_t window,
   }
   f.run.files.close_all();
   o.screen = f.con.lines;
+  o.made = f.disk.made;
   for (const auto& [path, node] : f.disk.nodes)
     if (!node.dir) o.files[path] = node.data;
   return o;
@@ -98,7 +100,7 @@ TEST(SplitFileFaults, OneFailingOperationEndsTheSplitAlikeOnWorkersAndOnOneThrea
     }
     // The workers take their turns differently from one split to the next.
     for (int k = 0; k < 3; ++k) {
-      const Outcome threaded = split_with(c.fault, 4, 512, record);
+      const Outcome threaded = split_with(testing::by_path(c.fault, plain.made), 4, 512, record);
       EXPECT_EQ(threaded.screen, plain.screen);
       EXPECT_EQ(threaded.commands, plain.commands);
       EXPECT_EQ(threaded.files, plain.files);

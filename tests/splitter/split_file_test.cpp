@@ -563,7 +563,8 @@ namespace {
 // Below 64 MB of room on the disk the channel files are written one at a time, so that a full
 // disk fills at the byte it would if they were written one after the other: a channel file is
 // made only once the one before it is complete, even while that one's writes are slow to go
-// through. With room to spare the next files are made while the first is still being written.
+// through. With room to spare the next files are made by the workers that fill them, while the
+// first is still being written or after.
 TEST(SplitFileTightRoom, ChannelFilesAreWrittenOneAtATimeOnANearlyFullDisk) {
   struct Case {
     std::uint64_t room;
@@ -578,13 +579,11 @@ TEST(SplitFileTightRoom, ChannelFilesAreWrittenOneAtATimeOnANearlyFullDisk) {
     s.f.disk.room_left = c.room;
     s.put(file_of(blocks));
     EXPECT_EQ(s.split(), "");
-    const std::vector<testing::HoldingDisk::Made>& made = s.f.disk.made;
-    ASSERT_EQ(made.size(), 2u);
-    EXPECT_EQ(made[0].path, "chan002.v2");
-    EXPECT_EQ(made[0].held_complete, c.one_at_a_time);
-    // (With room to spare the third file may be made before or after the first is complete:
-    // the room asked for between windows lets the held writes go.)
     if (c.one_at_a_time) {
+      const std::vector<testing::HoldingDisk::Made>& made = s.f.disk.made;
+      ASSERT_EQ(made.size(), 2u);
+      EXPECT_EQ(made[0].path, "chan002.v2");
+      EXPECT_TRUE(made[0].held_complete);
       EXPECT_TRUE(made[1].held_complete);
     }
     for (std::size_t k = 0; k < blocks.size(); ++k)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -48,9 +49,11 @@ class FaultWriter : public WriteStream {
 
 // One operation of a disk's that fails with err, in one file: the `file`-th (from 0) of the
 // distinct paths that the run makes new (create_new: channel files) or, without made_new, that it
-// opens for writing otherwise (open_write: the report, a command's output file). Counted so,
-// the file is the same whatever threads write the files and in whichever order, for a run makes
-// and opens its files on its own thread in an order of its own.
+// opens for writing otherwise (open_write: the report, a command's output file); or, with path
+// set, the file of that path. Counted so, a file opened is the same whatever threads write the
+// files, for a run opens them on its own thread in an order of its own; channel files are made
+// by the workers that fill them, in an order that may differ from one split to the next, so a
+// split on workers is given the path that the file-th had on one thread (`made`).
 struct DiskFault {
   enum class Op { None, Open, Write, Close };
   Op op = Op::None;
@@ -59,10 +62,20 @@ struct DiskFault {
   std::size_t file = 0;
   std::uint64_t at = 0;  // Write: the byte of the file from which the writes fail
   bool every = false;    // Open: every opening of the file fails (made new or not), not only the first
+  std::string path{};    // the file, in place of the count
 };
 
 // Base (a disk) with one fault. The fault of a write or a close is in the first stream of its
-// file. Files are opened on one thread at a time; their streams may be written on others.
+// file. Files may be opened and made on any thread, one at a time (the run makes its channel
+// files in block order, whatever thread makes each); their streams may be written on others.
+// The fault given the path that the `file`-th file had in a split that made them in order.
+inline DiskFault by_path(DiskFault fault, const std::vector<std::string>& made) {
+  if (fault.op == DiskFault::Op::None || !fault.made_new || !fault.path.empty()) return fault;
+  // A file that split never made has a path that no file has.
+  fault.path = fault.file < made.size() ? made[fault.file] : std::string("\n");
+  return fault;
+}
+
 template <class Base>
 class OneFaultDisk : public Base {
  public:
@@ -72,11 +85,13 @@ class OneFaultDisk : public Base {
   std::vector<std::string> made, opened;
 
   std::unique_ptr<WriteStream> open_write(const std::string& path, bool append, Outcome& err) override {
+    const std::lock_guard<std::recursive_mutex> lock(mu_);
     // A base disk may make a new file by opening it.
     if (making_) return Base::open_write(path, append, err);
     return faulty(false, path, err, [&] { return Base::open_write(path, append, err); });
   }
   std::unique_ptr<WriteStream> create_new(const std::string& path, Outcome& err) override {
+    const std::lock_guard<std::recursive_mutex> lock(mu_);
     making_ = true;
     auto w = faulty(true, path, err, [&] { return Base::create_new(path, err); });
     making_ = false;
@@ -90,7 +105,8 @@ class OneFaultDisk : public Base {
     std::size_t k = 0;
     while (k < seen.size() && seen[k] != path) ++k;
     if (k == seen.size()) seen.push_back(path);
-    if (fault.op != DiskFault::Op::None && target_.empty() && fault.made_new == made_new && fault.file == k)
+    if (fault.op != DiskFault::Op::None && target_.empty() && fault.made_new == made_new &&
+        (fault.path.empty() ? fault.file == k : fault.path == path))
       target_ = path;
     if (target_.empty() || path != target_) return open();
     ++openings_;
@@ -106,6 +122,7 @@ class OneFaultDisk : public Base {
     return std::make_unique<FaultWriter>(std::move(w), FaultWriter::kNever, Outcome::Ok, fault.err);
   }
 
+  std::recursive_mutex mu_;  // one opening at a time; the thread making a file may open it within
   bool making_ = false;
   std::string target_;     // the path of the file that fails, once met
   int openings_ = 0;       // of the target

@@ -13,10 +13,10 @@
 
 namespace tessaron::testing {
 
-// The writes of the file `held` wait until, once it is made, the run asks how much room is left
-// or makes another file, whichever comes first; so a run that makes a file while the held one is not yet complete
-// cannot fail to show it, and one that waits for it does not wait for ever. For each file made
-// after the held one, `made` says whether the held one was complete (closed) by then.
+// The writes of the file `held` wait until the run asks how much room is left or another file is
+// made, whichever comes first; so a run that waits for the held file once it has read the room
+// does not wait for ever. For each file made after the held one, `made` says whether the held
+// one was complete (closed) by then. The files may be made on any thread.
 class HoldingDisk : public MemoryDisk {
  public:
   std::uint64_t room_left = 1 << 20;
@@ -25,10 +25,10 @@ class HoldingDisk : public MemoryDisk {
     std::string path;
     bool held_complete = false;
   };
-  std::vector<Made> made;  // on the run's thread, as the files are made
+  std::vector<Made> made;  // as the files are made, read once the split is done
 
   std::uint64_t room(const std::string&) override {
-    if (made_held_) release();
+    release();
     return room_left;
   }
   // Every file is written through here: the memory disk makes a new file by opening it.
@@ -59,16 +59,16 @@ class HoldingDisk : public MemoryDisk {
   std::unique_ptr<WriteStream> held_or_not(const std::string& path, std::unique_ptr<WriteStream> w) {
     if (!w) return w;
     if (path == held) {
+      const std::lock_guard<std::mutex> lock(mu_);
       made_held_ = true;
       return std::make_unique<HeldWriter>(std::move(w), *this);
     }
-    if (made_held_) {
-      {
-        const std::lock_guard<std::mutex> lock(mu_);
-        made.push_back(Made{path, complete_});
-      }
-      release();
+    {
+      const std::lock_guard<std::mutex> lock(mu_);
+      if (!made_held_) return w;
+      made.push_back(Made{path, complete_});
     }
+    release();
     return w;
   }
   void release() {

@@ -62,6 +62,21 @@ const DirListings::Listing* DirListings::current(const std::string& dir, bool* f
   if (fresh) *fresh = false;
   if (beyond) *beyond = false;
   take_changes();
+  // A lookup of a name to be made in a directory where makings of the run's own are in flight:
+  // the versions within their span are the run's own, so the listing true when it opened, with
+  // the names noted since, answers without a look, and so does a large directory without one.
+  // The names still in flight are taken by making().
+  if (const auto span = making_.find(dir); beyond != nullptr && span != making_.end()) {
+    Making& m = span->second;
+    if (m.listing_true) {
+      const auto it = listings_.find(m.key);
+      if (it != listings_.end()) return &it->second;
+      m.listing_true = false;  // dropped meanwhile: read afresh below
+    } else if (m.beyond) {
+      *beyond = true;
+      return nullptr;
+    }
+  }
   // A lookup of a name to be made in a large directory, right after a change of the run's own
   // there with nothing of the run's between: the version that change left is the one a look
   // would find, the two changes and this lookup lying in the span the run's own changes are
@@ -111,6 +126,13 @@ const DirListings::Listing* DirListings::current(const std::string& dir, bool* f
   checked_ = Checked{dir, {}, l.version, true};
   if (fresh) *fresh = true;
   auto& kept = listings_[key] = std::move(l);
+  // Read within a span of the run's own makings: the names made before the read are in it, and
+  // those made after it are noted into it as they end.
+  if (const auto span = making_.find(dir); span != making_.end() && kept.watch < 0) {
+    span->second.listing_true = true;
+    span->second.beyond = false;
+    span->second.key = key;
+  }
   return &kept;
 }
 
@@ -121,6 +143,9 @@ DirListings::Holding DirListings::holding(const std::string& dir, std::string_vi
   // and the name itself is asked for, as it would be without this look, rather than the
   // directory read afresh.
   take_changes();
+  // While makings of the run's own are in flight there, a listing may lack a name already made:
+  // the name itself is asked for.
+  if (making_.count(dir) != 0) return Holding::Unknown;
   const auto p = paths_.find(dir);
   if (p == paths_.end()) return Holding::Unknown;
   const auto kept = listings_.find(p->second);
@@ -154,6 +179,18 @@ DirListings::OwnChange DirListings::before_change(const std::string& path) {
 }
 
 void DirListings::after_change(const OwnChange& c, bool added) {
+  if (const auto span = making_.find(c.dir); span != making_.end()) {
+    // A change of the run's own within the span of its makings there: the span's listing takes
+    // it, and the span's end the version.
+    if (!span->second.listing_true) return;
+    const auto it = listings_.find(span->second.key);
+    if (it == listings_.end()) return;
+    if (added)
+      it->second.add(c.name);
+    else
+      it->second.remove(c.name);
+    return;
+  }
   DirVersion after;
   if (!c.known || !dirs_.dir_version(c.dir, after) || after.dev != c.before.dev || after.ino != c.before.ino) return;
   just_left_ = JustLeft{c.dir, after, true};
@@ -177,8 +214,92 @@ void DirListings::after_change(const OwnChange& c, bool added) {
   l.version = after;
 }
 
+DirListings::OwnChange DirListings::begin_making(const std::string& path) {
+  const auto k = path.rfind('/');
+  const std::string dir = k == std::string::npos ? "." : k == 0 ? "/" : path.substr(0, k);
+  const auto open = making_.find(dir);
+  if (open == making_.end()) {
+    // The span opens: its version before is the one the lookup just looked at, as for any
+    // change of the run's own.
+    OwnChange c = before_change(path);
+    Making m;
+    m.before = c.before;
+    m.known = c.known;
+    m.key = Key{c.before.dev, c.before.ino};
+    const auto it = c.known ? listings_.find(m.key) : listings_.end();
+    const bool kept = it != listings_.end();
+    m.listing_true = kept && it->second.watch < 0 && it->second.settled && it->second.version == c.before;
+    m.beyond = c.known && !kept && c.before.size > kFewNamesBytes;
+    m.names.push_back(c.name);
+    making_.emplace(c.dir, std::move(m));
+    return c;
+  }
+  other_call();
+  OwnChange c;
+  c.dir = dir;
+  c.name = k == std::string::npos ? path : path.substr(k + 1);
+  c.before = open->second.before;
+  c.known = open->second.known;
+  open->second.names.push_back(c.name);
+  return c;
+}
+
+void DirListings::end_making(const OwnChange& c, bool made) {
+  const auto span = making_.find(c.dir);
+  if (span == making_.end()) return;
+  Making& m = span->second;
+  const auto n = std::find(m.names.begin(), m.names.end(), c.name);
+  if (n != m.names.end()) m.names.erase(n);
+  if (made && m.listing_true) {
+    const auto it = listings_.find(m.key);
+    if (it != listings_.end()) it->second.add(c.name);
+  }
+  // A making that failed may have failed on a name another process made within the span, which
+  // may have left the directory's version as the run's own change left it: the span's versions
+  // are no longer the run's own alone, and the listing is dropped, to be read afresh.
+  if (!made) {
+    m.listing_true = false;
+    const auto it = m.known ? listings_.find(m.key) : listings_.end();
+    if (it != listings_.end() && it->second.watch < 0) listings_.erase(it);
+  }
+  if (!m.names.empty()) return;
+  // The span closes: one look at the directory gives the version it left.
+  const Making done = std::move(m);
+  making_.erase(span);
+  forget_check();
+  DirVersion after;
+  if (!done.known || !dirs_.dir_version(c.dir, after) || after.dev != done.before.dev || after.ino != done.before.ino)
+    return;
+  just_left_ = JustLeft{c.dir, after, true};
+  const Key key{after.dev, after.ino};
+  if (after != done.before) {
+    if (left_.size() >= kMaxListings) left_.clear();
+    left_[key] = after;
+  }
+  if (!done.listing_true) return;
+  const auto it = listings_.find(done.key);
+  if (it == listings_.end() || it->second.watch >= 0) return;
+  it->second.version = after;
+  it->second.settled = true;  // the version is one the run's own change left
+}
+
+bool DirListings::making(const std::string& path) const {
+  const auto k = path.rfind('/');
+  const std::string dir = k == std::string::npos ? "." : k == 0 ? "/" : path.substr(0, k);
+  const auto span = making_.find(dir);
+  if (span == making_.end()) return false;
+  const std::string_view name = k == std::string::npos ? std::string_view(path) : std::string_view(path).substr(k + 1);
+  for (const std::string& n : span->second.names)
+    if (same_name(n, name)) return true;
+  return false;
+}
+
 void DirListings::forget(const std::string& dir) {
   other_call();
+  if (const auto span = making_.find(dir); span != making_.end()) {
+    span->second.listing_true = false;
+    span->second.beyond = false;
+  }
   DirVersion v;
   if (!dirs_.dir_version(dir, v)) return;
   const auto it = listings_.find(Key{v.dev, v.ino});

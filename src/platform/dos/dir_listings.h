@@ -66,6 +66,23 @@ class DirListings {
   };
   OwnChange before_change(const std::string& path);
   void after_change(const OwnChange& change, bool added);
+  // The run's own makings of new files that are made away from the run's thread (a channel file
+  // made by the worker that fills it): begin_making on the run's thread once the lookup decided
+  // that the name is free, in place of before_change; end_making on the run's thread once the
+  // making's outcome is known, in place of after_change. Several may be in flight in one
+  // directory at once: from the first begun to the last ended they are one span of the run's own
+  // changes (the span the run's own changes are assumed to have to themselves), so that a version
+  // they moved is never taken for another process's change. A listing true when the span opened
+  // takes each name made as it is noted and the version the span left at its end, with one look
+  // at the directory for the whole span; lookups of names to be made there (variants_at_hand)
+  // answer from it meanwhile without a look. A making that failed ends what the span vouches for:
+  // the listing is read afresh at its next answer.
+  OwnChange begin_making(const std::string& path);
+  void end_making(const OwnChange& change, bool made);
+  // Whether a making of the run's own that is in flight (begun, not ended) is of a name in
+  // path's directory that equals path's last component without regard to letter case: the
+  // name is taken, as by a file the run made.
+  bool making(const std::string& path) const;
   // Lets the last look at a directory's version serve as the version just before a change to
   // path that the caller makes next, with nothing between: a lookup of the name to be made and
   // the making are then one step. Any other call of the run's that reaches the disk, and any
@@ -134,6 +151,19 @@ class DirListings {
     bool valid = false;
   };
   JustLeft just_left_;
+  // The span of the run's own makings in flight in one directory (begin_making): the names in
+  // flight, the version when the span opened, and what that version let the span trust: a
+  // listing true then (listing_true, under key) or a directory larger than a block of which no
+  // listing true then is kept (beyond), whose names a making does without.
+  struct Making {
+    std::vector<std::string> names;
+    DirVersion before;
+    bool known = false;
+    bool listing_true = false;
+    bool beyond = false;
+    Key key{};
+  };
+  std::map<std::string, Making, std::less<>> making_;  // by the directory's path
   // The directory each path named when it was last looked into: a hint of which listing a path
   // has, never an answer, since every answer comes from a listing brought up to date.
   std::map<std::string, Key, std::less<>> paths_;

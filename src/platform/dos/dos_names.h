@@ -72,6 +72,9 @@ class DosNames {
   }
   // The disk the run works on; the names it adds and removes through it reach the listings.
   Disk& disk() const { return noting_; }
+  // The disk beneath, whose calls the listings do not hear of: for a making that the caller has
+  // bracketed itself (DirListings::begin_making), done on another thread.
+  Disk& unnoted() const { return disk_; }
   // The kept directory listings through which names are looked up.
   DirListings& listings() const { return listings_; }
 

@@ -167,37 +167,67 @@ bool FileLayer::exists_to_write(std::string_view name) const {
   return !f.path.empty() && f.info.kind != Kind::Missing;
 }
 
-std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, IoStatus& status) {
+namespace {
+// The status of a making refused by what stands at its path.
+IoStatus taken_by(Kind k) {
+  return k == Kind::Directory ? IoStatus::IsDirectory : k == Kind::Other ? IoStatus::IsDevice : IoStatus::Exists;
+}
+}  // namespace
+
+FileLayer::ToMake FileLayer::reserve_new(std::string_view name, IoStatus& status) {
+  // A making of the name still in flight holds it, as the file it makes will.
+  if (pending_.count(name) != 0) {
+    status = IoStatus::Exists;
+    return {};
+  }
   // A making of the name forgets where an earlier one made it: only the last can be adopted.
   if (const auto m = made_.find(name); m != made_.end()) made_.erase(m);
+  names_.closed("");  // the run reaches the disk
   const DosNames::Found found = names_.find_to_make(name);
   const std::string& path = found.path;
-  Disk& disk = names_.disk();
   status = path.empty() ? IoStatus::NotFound : IoStatus::Ok;
-  if (status != IoStatus::Ok) return nullptr;
+  if (status != IoStatus::Ok) return {};
+  DirListings& listings = names_.listings();
+  // A making of the run's own in flight under another letter case takes the name as its file
+  // will once made.
+  if (listings.making(path)) {
+    status = IoStatus::Exists;
+    return {};
+  }
   // A name that stands for a file under another letter case is taken: the lookup saw that file
   // there (a name its listing holds that is gone it never gives). Nothing is made under that
   // case, since a making that succeeds there would find the file removed since, and would give
-  // the run's file the other's name in place of its own.
-  if (other_case(path, name)) {
-    const Kind k = found.info.kind;
-    status = k == Kind::Directory ? IoStatus::IsDirectory : k == Kind::Other ? IoStatus::IsDevice : IoStatus::Exists;
-    return nullptr;
+  // the run's file the other's name in place of its own. A lookup that looked at the path as
+  // written and found something there has its answer too: the making would fail on it.
+  if (other_case(path, name) || found.info.kind != Kind::Missing) {
+    status = taken_by(found.info.kind);
+    return {};
   }
+  pending_.emplace(std::string(name), listings.begin_making(path));
+  made_.emplace(std::string(name), path);
+  return ToMake{&names_.unnoted(), path};
+}
+
+void FileLayer::made_new(std::string_view name, bool made) {
+  const auto p = pending_.find(name);
+  if (p == pending_.end()) return;
+  names_.listings().end_making(p->second, made);
+  pending_.erase(p);
+  if (made) return;
+  if (const auto m = made_.find(name); m != made_.end()) made_.erase(m);
+}
+
+std::unique_ptr<WriteStream> FileLayer::make_new(std::string_view name, IoStatus& status) {
+  const ToMake to = reserve_new(name, status);
+  if (!to.disk) return nullptr;
   Outcome err;
   // A file of the name that exists in any form is never emptied or written through. What
   // stands in the way is looked at only when there is one, so that a directory or a device of
   // the name is told as such.
-  std::unique_ptr<WriteStream> w = disk.create_new(path, err);
-  if (w) {
-    made_.emplace(std::string(name), path);
-  } else {
-    const Kind k = err.is(Outcome::Exists) ? disk.stat(path).kind : Kind::Missing;
-    status = k == Kind::Directory ? IoStatus::IsDirectory
-             : k == Kind::Other   ? IoStatus::IsDevice
-             : err.ok()           ? IoStatus::Other
-                                  : err;
-  }
+  std::unique_ptr<WriteStream> w = to.disk->create_new(to.path, err);
+  made_new(name, w != nullptr);
+  if (!w)
+    status = err.is(Outcome::Exists) ? taken_by(names_.disk().stat(to.path).kind) : err.ok() ? IoStatus::Other : err;
   return w;
 }
 

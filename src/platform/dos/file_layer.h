@@ -90,6 +90,20 @@ class FileLayer {
   // taken, IsDirectory or IsDevice when a directory or a device holds it). The caller owns the
   // file until a unit adopts it, and removes it when that never comes.
   [[nodiscard]] std::unique_ptr<WriteStream> make_new(std::string_view name, IoStatus& status);
+  // make_new in two halves, for a file made on another thread (a channel file made by the worker
+  // that fills it). reserve_new does on the caller's thread what decides whether the name is
+  // taken (the lookup, the letter case, a making of the run's own of the name still in flight)
+  // and begins the making: it returns the disk and the path at which to make the file with
+  // Disk::create_new, which any thread may call and which touches nothing of the run's; or no
+  // disk, with status set as make_new sets it. made_new, on the caller's thread again, notes the
+  // making's outcome (whether the file was made), once it is known; a name reserved is taken
+  // until then. A file made so is adopted and removed as one of make_new's.
+  struct ToMake {
+    Disk* disk = nullptr;
+    std::string path;
+  };
+  [[nodiscard]] ToMake reserve_new(std::string_view name, IoStatus& status);
+  void made_new(std::string_view name, bool made);
   // Opens a unit for writing on a file made by make_new, taking its stream over with what was
   // written into it so far (a unit already in use is closed first). Returns the I/O status: Ok
   // whenever it is given a stream, so a caller that hands one over need not look.
@@ -132,6 +146,8 @@ class FileLayer {
   // The path at which make_new made each name's file, for the unit that adopts it: the making
   // found the path, so the adoption need not look the name up again.
   std::map<std::string, std::string, std::less<>> made_;
+  // The makings begun by reserve_new whose outcome is still to be noted, by name.
+  std::map<std::string, DirListings::OwnChange, std::less<>> pending_;
 };
 
 }  // namespace tessaron

@@ -455,3 +455,71 @@ TEST(DirListings, MakingsBackToBackShareTheirLooks) {
     EXPECT_EQ(disk.reads, reads);
   }
 }
+
+// Channel files whose makings are in flight together (looked up and begun on the run's thread,
+// made elsewhere, their outcomes noted later in any order): the directory is looked at when the
+// first begins and once more when the last is noted, not for each; a name in flight is taken in
+// every letter case; the kept listing holds each file made once its making is noted. A making
+// that fails (another process made the name after the lookup) ends what the span vouches for,
+// so that the next answer reads the directory afresh and sees the other's file. A change of
+// another process between two spans is seen as before.
+TEST(DirListings, MakingsInFlightTogetherShareOneLook) {
+  struct Case {
+    const char* what;
+    int others;
+  } cases[] = {{"a large directory", 400}, {"a small directory", 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool small = c.others < 100;
+    Drives drives;
+    CountingLooks<MemoryDisk> disk;
+    disk.watchable = false;
+    disk.now = FileStamp{2026, 12, 30, 7, 0, 0};
+    DosNames names{disk, disk, drives};
+    FileLayer files(names);
+    for (int i = 0; i < c.others; ++i) disk.put("other" + std::to_string(i) + ".dat", "x\n");
+    disk.now.second = 5;
+    EXPECT_EQ(names.host("OTHER1.DAT"), "other1.dat");  // the listing is read and kept
+    IoStatus st = IoStatus::Ok;
+    const int looks = disk.looks, reads = disk.reads;
+    std::vector<FileLayer::ToMake> made;
+    for (const char* n : {"chan001.v2", "chan002.v2", "chan003.v2", "chan004.v2"}) {
+      made.push_back(files.reserve_new(n, st));
+      ASSERT_NE(made.back().disk, nullptr) << n;
+    }
+    EXPECT_EQ(disk.looks - looks, 1) << "the directory was looked at for each making begun";
+    for (const char* n : {"CHAN002.V2", "chan002.v2"}) {
+      EXPECT_EQ(files.reserve_new(n, st).disk, nullptr) << n;
+      EXPECT_EQ(st, IoStatus::Exists) << n;
+    }
+    for (const FileLayer::ToMake& m : made) {
+      Outcome err;
+      ASSERT_EQ(m.disk->create_new(m.path, err)->close(), Outcome::Ok);
+    }
+    for (const char* n : {"chan003.v2", "chan001.v2", "chan004.v2"}) files.made_new(n, true);
+    EXPECT_EQ(disk.looks - looks, 1) << "the directory was looked at before the last making was noted";
+    files.made_new("chan002.v2", true);
+    EXPECT_EQ(disk.looks - looks, 2);
+    EXPECT_EQ(names.host("CHAN003.V2"), "chan003.v2");
+    EXPECT_EQ(disk.reads, reads) << "the listing did not take the run's files in";
+
+    // Another process makes a name after the lookup: the making fails on it.
+    const FileLayer::ToMake late = files.reserve_new("chan005.v2", st);
+    ASSERT_NE(late.disk, nullptr);
+    disk.put("chan005.v2", "another process's\n");
+    Outcome err;
+    EXPECT_EQ(late.disk->create_new(late.path, err), nullptr);
+    EXPECT_TRUE(err.is(Outcome::Exists));
+    files.made_new("chan005.v2", false);
+    EXPECT_EQ(names.host("CHAN005.V2"), "chan005.v2");
+
+    // Another process's file between two spans, a second later.
+    disk.now.second = 7;
+    disk.put("CHAN006.V2", "another process's\n");
+    const FileLayer::ToMake next = files.reserve_new("chan006.v2", st);
+    // A small directory is read afresh and the name is taken under the other's case; in a
+    // large one a name to be made is taken as written, without reading it.
+    EXPECT_EQ(next.disk == nullptr, small);
+    if (next.disk) files.made_new("chan006.v2", false);
+  }
+}
