@@ -66,9 +66,11 @@ struct DiskFault {
 };
 
 // Base (a disk) with one fault. The fault of a write or a close is in the first stream of its
-// file. Files may be opened and made on any thread, one at a time (the run makes its channel
-// files in block order, whatever thread makes each); their streams may be written on others.
-// The fault given the path that the `file`-th file had in a split that made them in order.
+// file, or in every stream of a file made new: a channel file made ahead and given up (its
+// block read again by the one reader) is made anew at its path, and its fault goes with it. Files may be opened and
+// made on any thread, one at a time (the run makes its channel files in block order, whatever thread makes each); their
+// streams may be written on others. The fault given the path that the `file`-th file had in a split that made them in
+// order.
 inline DiskFault by_path(DiskFault fault, const std::vector<std::string>& made) {
   if (fault.op == DiskFault::Op::None || !fault.made_new || !fault.path.empty()) return fault;
   // A file that split never made has a path that no file has.
@@ -116,7 +118,7 @@ class OneFaultDisk : public Base {
       return nullptr;
     }
     std::unique_ptr<WriteStream> w = open();
-    if (!w || streamed_) return w;
+    if (!w || (streamed_ && !made_new)) return w;
     streamed_ = true;
     if (fault.op == DiskFault::Op::Write) return std::make_unique<FaultWriter>(std::move(w), fault.at, fault.err);
     return std::make_unique<FaultWriter>(std::move(w), FaultWriter::kNever, Outcome::Ok, fault.err);
