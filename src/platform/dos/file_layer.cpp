@@ -119,8 +119,17 @@ IoStatus FileLayer::close(int unit) {
     // need not ask.
     if (err == IoStatus::Ok && !u.path.empty()) names_.closed(u.path);
   }
+  // Its buffer is kept for the next unit that needs one (every buffer is of one size).
+  if (spare_.empty()) spare_ = std::move(u.wbuf.empty() ? u.rbuf : u.wbuf);
   units_.erase(it);
   return err;
+}
+
+void FileLayer::give_room(Bytes& buf) {
+  if (spare_.empty())
+    buf.reset(kBuf);
+  else
+    buf = std::move(spare_);
 }
 
 IoStatus FileLayer::close_all() {
@@ -235,7 +244,7 @@ IoStatus FileLayer::read_into(Unit& u, char* text, std::size_t len, std::size_t&
   while (!ended) {
     if (u.rpos == u.rlen) {
       if (u.reof) break;
-      if (u.rbuf.empty()) u.rbuf.reset(kBuf);
+      if (u.rbuf.empty()) give_room(u.rbuf);
       std::size_t got = 0;
       if (const Outcome st = u.rd->read(u.rbuf.data(), u.rbuf.size(), got); !st.ok()) return st;
       u.rpos = 0;
@@ -302,7 +311,7 @@ bool FileLayer::last_crlf(int unit) const {
 }
 
 IoStatus FileLayer::put(Unit& u, const char* data, std::size_t n) {
-  if (u.wbuf.empty()) u.wbuf.reset(kBuf);
+  if (u.wbuf.empty()) give_room(u.wbuf);
   // The buffer is filled to the brim and written out in whole blocks.
   while (n > 0 && u.err == IoStatus::Ok) {
     const std::size_t k = std::min(n, u.wbuf.size() - u.wlen);

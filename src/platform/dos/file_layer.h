@@ -127,7 +127,12 @@ class FileLayer {
   IoStatus put(Unit& u, const char* data, std::size_t n);
   Unit* find(int unit);
   const Unit* find(int unit) const;
+  // Room of kBufferSize for the next unit's buffer: a unit that closes leaves one of its
+  // buffers here, so that the work files a run opens one after another share one room instead
+  // of each claiming its own from the system and giving it back.
+  void give_room(Bytes& buf);
   DosNames& names_;
+  Bytes spare_;
   std::map<int, Unit> units_;
   // The path at which make_new made each name's file, for the unit that adopts it: the making
   // found the path, so the adoption need not look the name up again.

@@ -215,6 +215,32 @@ TEST(FileLayerWrite, AppendKeepsTheOldLines) {
   EXPECT_EQ(f.disk.content("log.txt"), "three\n");
 }
 
+// Units opened one after another on one room: each writes and reads only its own bytes, however
+// much the unit before it left in the room (a full buffer written out, a long line read, a short
+// one after a long one).
+TEST(FileLayerWrite, EachUnitSeesOnlyItsOwnBytes) {
+  FakeRun f;
+  FileLayer& files = f->files;
+  const std::string wide(FileLayer::kBufferSize + 10, 'w');
+  f.disk.put("long.txt", wide + "\nsecond\n");
+  f.disk.put("short.txt", "s\n");
+  ASSERT_EQ(files.open(20, "big.txt", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
+  files.write_line(20, wide);
+  ASSERT_EQ(files.close(20), IoStatus::Ok);
+  ASSERT_EQ(files.open(21, "long.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
+  std::string t(12, ' ');
+  ASSERT_EQ(files.read_line(21, t), IoStatus::Ok);
+  files.close(21);
+  ASSERT_EQ(files.open(22, "short.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
+  EXPECT_EQ(read_all(files, 22, 3), std::vector<std::string>{"s  "});
+  files.close(22);
+  ASSERT_EQ(files.open(23, "small.txt", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
+  files.write_line(23, "one");
+  ASSERT_EQ(files.close(23), IoStatus::Ok);
+  EXPECT_EQ(f.disk.content("big.txt"), wide + "\n");
+  EXPECT_EQ(f.disk.content("small.txt"), "one\n");
+}
+
 namespace {
 
 // Lowers the file-size limit for the test and puts the old limit back afterwards.
