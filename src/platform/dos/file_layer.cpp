@@ -35,7 +35,8 @@ const FileLayer::Unit* FileLayer::find(int unit) const {
   return it == units_.end() ? nullptr : &it->second;
 }
 
-IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access) {
+IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access,
+                           bool& made) {
   Disk& disk = names_.disk();
   Outcome err;
   // What the disk could not do (an I/O error where it gave no reason).
@@ -67,6 +68,7 @@ IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, P
       u.wr = disk.open_write(u.path, pos == Position::Append || access == Access::ReadWrite, err);
       if (!u.wr) return failed();
     }
+    made = missing && u.wr != nullptr;
     if (access != Access::Write && pos == Position::Start && !(missing && access == Access::Write)) {
       u.rd = disk.open_read(u.path, err);
       if (!u.rd) {
@@ -80,10 +82,13 @@ IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, P
   return IoStatus::Ok;
 }
 
-IoStatus FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access) {
+IoStatus FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access,
+                         bool* made) {
   (void)close(unit);  // a unit in use is given up for the new file
   Unit u;
-  const IoStatus st = connect(u, name, status, pos, access);
+  bool made_here = false;
+  const IoStatus st = connect(u, name, status, pos, access, made_here);
+  if (made) *made = st == IoStatus::Ok && made_here;
   if (st != IoStatus::Ok) {
     if (!keep_failed_opens) return st;
     // The unit stays taken, under the name, with nothing to read or write on it.
