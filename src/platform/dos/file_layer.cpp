@@ -36,7 +36,7 @@ const FileLayer::Unit* FileLayer::find(int unit) const {
 }
 
 IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access,
-                           bool& made) {
+                            bool& made) {
   Disk& disk = names_.disk();
   Outcome err;
   // What the disk could not do (an I/O error where it gave no reason).
@@ -82,8 +82,7 @@ IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, P
   return IoStatus::Ok;
 }
 
-IoStatus FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access,
-                         bool* made) {
+IoStatus FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access, bool* made) {
   (void)close(unit);  // a unit in use is given up for the new file
   Unit u;
   bool made_here = false;
