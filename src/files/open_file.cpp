@@ -186,17 +186,16 @@ class OpenCall {
     return kOpenFailed;
   }
 
+  // A missing file stops the run before anything is made under error action 1; otherwise the
+  // open itself tells whether it made the file, in the one lookup of the name it makes.
   std::int32_t append() {
-    std::int32_t ierr = kOpenOk;
-    if (!output_exists(r_, filename_)) {
-      if (action_ == 1) {
-        say(r_, d_.append_missing + name_);
-        end_run(r_, "Terminating", Reach::Screen);
-      }
-      ierr = kOpenAppendNew;
+    if (action_ == 1 && !output_exists(r_, filename_)) {
+      say(r_, d_.append_missing + name_);
+      end_run(r_, "Terminating", Reach::Screen);
     }
-    status_ = r_.files.open(lu_, filename_, OpenStatus::Unknown, Position::Append, Access::Write);
-    if (status_ == IoStatus::Ok) return ierr;
+    bool made = false;
+    status_ = r_.files.open(lu_, filename_, OpenStatus::Unknown, Position::Append, Access::Write, &made);
+    if (status_ == IoStatus::Ok) return made ? kOpenAppendNew : kOpenOk;
     failed(d_.append_failed + name_);
     return kOpenFailed;
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "files/open_file.h"
+#include "support/counting_looks.h"
 #include "support/fake_run.h"
 
 using namespace tessaron;
@@ -346,6 +347,27 @@ TEST(OpenFileAppend, Missing_file_is_created_or_stops_the_run_with_error_action_
     EXPECT_EQ(outcome(t, c.o, 30, "new.log", "append", 1), "stop:Terminating");
     EXPECT_EQ(t.screen(), Lines{c.message});
     EXPECT_FALSE(t.f.disk.has("new.log"));
+  }
+}
+
+// An open for appending looks its name up once, whether the open makes the file or finds it,
+// and still tells which it did.
+TEST(OpenFileAppend, The_name_is_looked_up_once) {
+  struct Case {
+    const char* what;
+    bool there;
+    std::int32_t want;
+  } cases[] = {{"a missing file", false, 1}, {"a file that is there", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tessaron::testing::RunOn<tessaron::testing::CountingLooks<MemoryDisk>> f;
+    if (c.there) f.disk.put("calls.log", "old\n");
+    f.disk.reset();
+    EXPECT_EQ(open_file(*f, 30, "calls.log", "append", 42), c.want);
+    EXPECT_EQ(f.disk.at["calls.log"], 1);
+    f->files.write_line(30, "new");
+    f->files.close(30);
+    EXPECT_EQ(f.disk.content("calls.log"), c.there ? "old\nnew\n" : "new\n");
   }
 }
 

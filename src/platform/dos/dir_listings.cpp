@@ -57,8 +57,8 @@ void DirListings::take_changes() {
 }
 
 const DirListings::Listing* DirListings::current(const std::string& dir, bool* fresh, bool* beyond) {
-  forget_check();
   const JustLeft left_now = std::exchange(just_left_, JustLeft{});
+  forget_check();
   if (fresh) *fresh = false;
   if (beyond) *beyond = false;
   take_changes();
@@ -77,13 +77,15 @@ const DirListings::Listing* DirListings::current(const std::string& dir, bool* f
       return nullptr;
     }
   }
-  // A lookup of a name to be made in a large directory, right after a change of the run's own
-  // there with nothing of the run's between: the version that change left is the one a look
-  // would find, the two changes and this lookup lying in the span the run's own changes are
-  // assumed to have to themselves. A smaller directory, read afresh where its listing is not
-  // true, is looked at as always.
+  // A look at a directory right after a change of the run's own there, with nothing of the
+  // run's between, not even the start of a lookup (a command's listing of the names its output
+  // file was made among), or a lookup of a name to be made in a large directory with no call of
+  // the run's between: the version that change left is the one a look would find, the change
+  // and this look lying in the span the run's own changes are assumed to have to themselves. A
+  // smaller directory's lookup, which answers from its names, looks as always.
   DirVersion v;
-  if (beyond != nullptr && left_now.valid && left_now.dir == dir && left_now.version.size > kFewNamesBytes)
+  if (left_now.valid && left_now.dir == dir &&
+      (left_now.untouched || (beyond != nullptr && left_now.version.size > kFewNamesBytes)))
     v = left_now.version;
   else if (!dirs_.dir_version(dir, v))
     return nullptr;
@@ -193,7 +195,7 @@ void DirListings::after_change(const OwnChange& c, bool added) {
   }
   DirVersion after;
   if (!c.known || !dirs_.dir_version(c.dir, after) || after.dev != c.before.dev || after.ino != c.before.ino) return;
-  just_left_ = JustLeft{c.dir, after, true};
+  just_left_ = JustLeft{c.dir, after, true, true};
   const Key key{after.dev, after.ino};
   // Only a version that moved is the run's: a call that made no change (a file that was there
   // already, opened again) leaves the version of whatever change came before.

@@ -90,7 +90,18 @@ class DirListings {
   void change_next(const std::string& path) {
     if (checked_.valid) checked_.path = path;
   }
-  void forget_check() { checked_ = Checked{}; }
+  void forget_check() {
+    checked_ = Checked{};
+    ++check_id_;
+    just_left_.untouched = false;
+  }
+  // Whether the last answer's look at a directory's version may still serve a change
+  // (change_next), and which look that is: every later look, and any other call of the run's,
+  // gives another id. So a caller can tell that nothing of the run's came after a lookup.
+  bool check_serves(std::uint64_t& id) const {
+    id = check_id_;
+    return checked_.valid;
+  }
   // Ends what the version a change of the run's own left may serve (just_left_): the caller
   // reaches the disk in some other way.
   void other_call() {
@@ -140,15 +151,19 @@ class DirListings {
     bool valid = false;
   };
   Checked checked_;
+  std::uint64_t check_id_ = 0;
   // The version right after the run's latest change, until any other call of the run's reaches
   // the disk or looks at a listing: a lookup of the next name to be made in that directory,
   // which needs the version only as the one before that making (it answers nothing from it),
-  // takes it instead of looking again. With nothing of the run's between the two changes, the
-  // span they make one of is the one the run's own changes are assumed to have to themselves.
+  // takes it instead of looking again, and so does a look at the listing that follows the change
+  // with nothing at all between (untouched: no lookup has begun since). With nothing of the
+  // run's between, the span they make one of is the one the run's own changes are assumed to
+  // have to themselves.
   struct JustLeft {
     std::string dir;
     DirVersion version;
     bool valid = false;
+    bool untouched = false;
   };
   JustLeft just_left_;
   // The span of the run's own makings in flight in one directory (begin_making): the names in

@@ -176,7 +176,16 @@ DosNames::Found DosNames::relisted(const std::string& dir, const std::string& be
 
 DosNames::Found DosNames::find(std::string_view dos_name) const { return unfold(mapped(dos_name), false); }
 
-DosNames::Found DosNames::find_to_write(std::string_view dos_name) const { return unfold(mapped(dos_name), true); }
+DosNames::Found DosNames::find_to_write(std::string_view dos_name) const {
+  std::string m = mapped(dos_name);
+  Found f = unfold(m, true);
+  missing_.valid = f.info.kind == Kind::Missing && !f.path.empty() && listings_.check_serves(missing_.check);
+  if (missing_.valid) {
+    missing_.name = std::move(m);
+    missing_.path = f.path;
+  }
+  return f;
+}
 
 DosNames::Found DosNames::find_to_make(std::string_view dos_name) const {
   listings_.forget_check();
@@ -195,7 +204,15 @@ DosNames::Found DosNames::find_to_make(std::string_view dos_name) const {
 }
 
 DosNames::Found DosNames::find_to_change(std::string_view dos_name, bool to_write) const {
-  Found f = unfold(mapped(dos_name), to_write);
+  const std::string m = mapped(dos_name);
+  std::uint64_t check = 0;
+  if (to_write && missing_.valid && missing_.name == m && listings_.check_serves(check) && check == missing_.check) {
+    missing_.valid = false;
+    listings_.change_next(missing_.path);
+    return Found{missing_.path, FileInfo{}};
+  }
+  missing_.valid = false;
+  Found f = unfold(m, to_write);
   listings_.change_next(f.path);
   return f;
 }

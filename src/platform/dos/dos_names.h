@@ -44,7 +44,9 @@ class DosNames {
   // find, or find_to_write where to_write, for a caller that makes or removes the file at the
   // path found right after, with no other call to the disk between: the look at the directory
   // that the lookup made serves as the version just before that change
-  // (DirListings::change_next).
+  // (DirListings::change_next). A name to be written that find_to_write has just found missing,
+  // with nothing of the run's after it (a test that a file is there, then its open), is not
+  // looked up again: that lookup's answer and its look at the directory serve.
   Found find_to_change(std::string_view dos_name, bool to_write = false) const;
   // The host path at which a new file of a DOS name is made, for a caller that makes it next in
   // one step with the test that nothing of the name exists (Disk::create_new), which tells
@@ -83,8 +85,15 @@ class DosNames {
   Found lookup(const std::string& path, bool to_write) const;
   Found relisted(const std::string& dir, const std::string& before, const std::string& written, bool to_write) const;
   std::string mapped(std::string_view dos_name) const;
+  // The last name find_to_write found missing, and the look at its directory that told it.
+  struct Missing {
+    std::string name, path;
+    std::uint64_t check = 0;
+    bool valid = false;
+  };
   Disk& disk_;
   const Drives& drives_;
+  mutable Missing missing_;
   mutable DirListings listings_;
   mutable NotingDisk noting_;
 };

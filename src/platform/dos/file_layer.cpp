@@ -35,7 +35,8 @@ const FileLayer::Unit* FileLayer::find(int unit) const {
   return it == units_.end() ? nullptr : &it->second;
 }
 
-IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access) {
+IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access,
+                            bool& made) {
   Disk& disk = names_.disk();
   Outcome err;
   // What the disk could not do (an I/O error where it gave no reason).
@@ -67,6 +68,7 @@ IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, P
       u.wr = disk.open_write(u.path, pos == Position::Append || access == Access::ReadWrite, err);
       if (!u.wr) return failed();
     }
+    made = missing && u.wr != nullptr;
     if (access != Access::Write && pos == Position::Start && !(missing && access == Access::Write)) {
       u.rd = disk.open_read(u.path, err);
       if (!u.rd) {
@@ -80,10 +82,12 @@ IoStatus FileLayer::connect(Unit& u, std::string_view name, OpenStatus status, P
   return IoStatus::Ok;
 }
 
-IoStatus FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access) {
+IoStatus FileLayer::open(int unit, std::string_view name, OpenStatus status, Position pos, Access access, bool* made) {
   (void)close(unit);  // a unit in use is given up for the new file
   Unit u;
-  const IoStatus st = connect(u, name, status, pos, access);
+  bool made_here = false;
+  const IoStatus st = connect(u, name, status, pos, access, made_here);
+  if (made) *made = st == IoStatus::Ok && made_here;
   if (st != IoStatus::Ok) {
     if (!keep_failed_opens) return st;
     // The unit stays taken, under the name, with nothing to read or write on it.
@@ -119,8 +123,17 @@ IoStatus FileLayer::close(int unit) {
     // need not ask.
     if (err == IoStatus::Ok && !u.path.empty()) names_.closed(u.path);
   }
+  // Its buffer is kept for the next unit that needs one (every buffer is of one size).
+  if (spare_.empty()) spare_ = std::move(u.wbuf.empty() ? u.rbuf : u.wbuf);
   units_.erase(it);
   return err;
+}
+
+void FileLayer::give_room(Bytes& buf) {
+  if (spare_.empty())
+    buf.reset(kBuf);
+  else
+    buf = std::move(spare_);
 }
 
 IoStatus FileLayer::close_all() {
@@ -265,7 +278,7 @@ IoStatus FileLayer::read_into(Unit& u, char* text, std::size_t len, std::size_t&
   while (!ended) {
     if (u.rpos == u.rlen) {
       if (u.reof) break;
-      if (u.rbuf.empty()) u.rbuf.reset(kBuf);
+      if (u.rbuf.empty()) give_room(u.rbuf);
       std::size_t got = 0;
       if (const Outcome st = u.rd->read(u.rbuf.data(), u.rbuf.size(), got); !st.ok()) return st;
       u.rpos = 0;
@@ -332,7 +345,7 @@ bool FileLayer::last_crlf(int unit) const {
 }
 
 IoStatus FileLayer::put(Unit& u, const char* data, std::size_t n) {
-  if (u.wbuf.empty()) u.wbuf.reset(kBuf);
+  if (u.wbuf.empty()) give_room(u.wbuf);
   // The buffer is filled to the brim and written out in whole blocks.
   while (n > 0 && u.err == IoStatus::Ok) {
     const std::size_t k = std::min(n, u.wbuf.size() - u.wlen);

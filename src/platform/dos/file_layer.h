@@ -38,8 +38,11 @@ class FileLayer {
   FileLayer& operator=(const FileLayer&) = delete;
 
   // Opens a file on a unit (a unit already in use is closed first) and returns the I/O status.
-  // A failed open leaves the unit free, unless keep_failed_opens is set.
-  [[nodiscard]] IoStatus open(int unit, std::string_view name, OpenStatus status, Position pos, Access access);
+  // A failed open leaves the unit free, unless keep_failed_opens is set. made, when given, tells
+  // whether the open made the file (nothing stood at its path when it was looked up), so that a
+  // caller who must know need not look the name up once more before.
+  [[nodiscard]] IoStatus open(int unit, std::string_view name, OpenStatus status, Position pos, Access access,
+                              bool* made = nullptr);
   // Whether a failed open leaves its unit taken until it is closed, as the runtime libraries of
   // some systems do. The file openers close the unit after a failed open, so that they work on
   // such a layer too; tests set this to see that they do.
@@ -133,7 +136,7 @@ class FileLayer {
     IoStatus err = IoStatus::Ok;
   };
   // Opens the streams of a file for a unit; returns the I/O status.
-  IoStatus connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access);
+  IoStatus connect(Unit& u, std::string_view name, OpenStatus status, Position pos, Access access, bool& made);
   IoStatus flush(Unit& u);
   // Whether the host path found for a DOS name is a file of another letter case than the name's.
   bool other_case(std::string_view path, std::string_view name) const;
@@ -141,7 +144,12 @@ class FileLayer {
   IoStatus put(Unit& u, const char* data, std::size_t n);
   Unit* find(int unit);
   const Unit* find(int unit) const;
+  // Room of kBufferSize for the next unit's buffer: a unit that closes leaves one of its
+  // buffers here, so that the work files a run opens one after another share one room instead
+  // of each claiming its own from the system and giving it back.
+  void give_room(Bytes& buf);
   DosNames& names_;
+  Bytes spare_;
   std::map<int, Unit> units_;
   // The path at which make_new made each name's file, for the unit that adopts it: the making
   // found the path, so the adoption need not look the name up again.

@@ -100,7 +100,12 @@ bool lookup(const DosNames& names, std::string_view dos_name, std::string& host_
     }
     return disk.stat(host_dir).kind == Kind::Directory;
   }
-  if (disk.stat(host_dir).kind != Kind::Directory) return false;
+  // Only the names that match are looked at, from the kept listing of the directory, whose
+  // look at the directory also tells that it is there; a name whose file has gone meanwhile is
+  // left out. The listing comes first, so that right after a change of the run's own there
+  // (the command's output file made) it takes the version that change left.
+  std::vector<std::string> found;
+  if (!names.listings().matching(host_dir, last, found)) return false;
   if (disk.stat(join(host_dir, last)).kind == Kind::Regular) {
     const DosNames::Found f = names.find(dos_name);
     if (f.info.kind != Kind::Missing) {
@@ -109,10 +114,6 @@ bool lookup(const DosNames& names, std::string_view dos_name, std::string& host_
     }
     return true;
   }
-  // Only the names that match are looked at, from the kept listing of the directory; a name
-  // whose file has gone meanwhile is left out.
-  std::vector<std::string> found;
-  if (!names.listings().matching(host_dir, last, found)) return false;
   for (std::string& n : found) {
     std::string path = join(host_dir, n);
     const FileInfo fi = disk.stat(path);

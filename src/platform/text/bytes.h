@@ -6,11 +6,21 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 namespace tessaron {
 
 class Bytes {
  public:
+  Bytes() = default;
+  // A move hands the room over whole and leaves the source without any, so that an emptied
+  // Bytes never claims a size it has no room for.
+  Bytes(Bytes&& o) noexcept : bytes_(std::move(o.bytes_)), size_(std::exchange(o.size_, 0)) {}
+  Bytes& operator=(Bytes&& o) noexcept {
+    bytes_ = std::move(o.bytes_);
+    size_ = std::exchange(o.size_, 0);
+    return *this;
+  }
   // Room for n bytes, their values unset; what the room held before is let go.
   void reset(std::size_t n) {
     bytes_ = std::make_unique_for_overwrite<char[]>(n);

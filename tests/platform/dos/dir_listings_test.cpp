@@ -198,6 +198,14 @@ TEST(DirListings, UnwatchedListingTakesInTheRunsOwnChanges) {
        },
        "OWN4.V2", "Own4.v2", true},
       {"another process, same second", [](Names& t) { t.disk.put("Hidden.V2", ""); }, "HIDDEN.V2", "Hidden.V2", true},
+      {"the run, then another process, a later second",
+       [](Names& t) {
+         t.disk.now.second = 4;
+         make(t, "Own5.v2");
+         t.disk.now.second = 5;
+         t.disk.put("After.V2", "");
+       },
+       "AFTER.V2", "After.V2", true},
   };
   for (const Step& s : steps) {
     if (s.change) s.change(n);
@@ -426,7 +434,8 @@ TEST(DirListings, MakingsBackToBackShareTheirLooks) {
     int looks;          // looks at the version for each making after the first
   } cases[] = {{"a large directory, back to back", 400, false, 1},
                {"a large directory, a call between", 400, true, 2},
-               {"a small directory, back to back", 10, false, 2}};
+               {"a small directory, back to back", 10, false, 2},
+               {"a small directory, a call between", 10, true, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Drives drives;

@@ -9,6 +9,7 @@
 
 #include "platform/dos/file_layer.h"
 #include "platform/text/text.h"
+#include "support/counting_looks.h"
 #include "support/fake_clock.h"
 #include "support/fake_console.h"
 #include "support/fake_run.h"
@@ -104,6 +105,37 @@ TEST(FileLayerOpen, StatusesOfFailedOpens) {
 }
 
 // Set for the openers' tests: a failed open keeps its unit, under the name, until it is closed.
+// A test that a file to be written is missing, then its open: the open takes the test's answer
+// where nothing of the run's came between, and looks the name up again otherwise.
+TEST(FileLayerOpen, AnOpenRightAfterItsTestLooksTheNameUpOnce) {
+  struct Case {
+    const char* what;
+    void (*between)(FileLayer&);
+    int looks;  // at the name, the test's and the open's
+  } cases[] = {
+      {"nothing between", nullptr, 1},
+      {"a call of the run's between", [](FileLayer& f) { (void)f.names().disk().stat("other.txt"); }, 2},
+      {"a test of another name between", [](FileLayer& f) { (void)f.exists_to_write("other.txt"); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tessaron::testing::RunOn<tessaron::testing::CountingLooks<MemoryDisk>> f;
+    f.disk.watchable = false;
+    f.disk.put("old.txt", "x\n");
+    FileLayer& files = f->files;
+    f.disk.reset();
+    EXPECT_FALSE(files.exists_to_write("new.txt"));
+    if (c.between) c.between(files);
+    ASSERT_EQ(files.open(20, "new.txt", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
+    files.write_line(20, "one");
+    ASSERT_EQ(files.close(20), IoStatus::Ok);
+    EXPECT_EQ(f.disk.at["new.txt"], c.looks);
+    EXPECT_EQ(f.disk.content("new.txt"), "one\n");
+    // The kept listing took the new file in: a name of another case finds it.
+    EXPECT_EQ(files.host("NEW.TXT"), "new.txt");
+  }
+}
+
 TEST(FileLayerOpen, FailedOpenCanKeepItsUnitTaken) {
   FakeRun f;
   FileLayer& files = f->files;
@@ -213,6 +245,32 @@ TEST(FileLayerWrite, AppendKeepsTheOldLines) {
   files.write_line(20, "three");
   files.close(20);
   EXPECT_EQ(f.disk.content("log.txt"), "three\n");
+}
+
+// Units opened one after another on one room: each writes and reads only its own bytes, however
+// much the unit before it left in the room (a full buffer written out, a long line read, a short
+// one after a long one).
+TEST(FileLayerWrite, EachUnitSeesOnlyItsOwnBytes) {
+  FakeRun f;
+  FileLayer& files = f->files;
+  const std::string wide(FileLayer::kBufferSize + 10, 'w');
+  f.disk.put("long.txt", wide + "\nsecond\n");
+  f.disk.put("short.txt", "s\n");
+  ASSERT_EQ(files.open(20, "big.txt", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
+  files.write_line(20, wide);
+  ASSERT_EQ(files.close(20), IoStatus::Ok);
+  ASSERT_EQ(files.open(21, "long.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
+  std::string t(12, ' ');
+  ASSERT_EQ(files.read_line(21, t), IoStatus::Ok);
+  files.close(21);
+  ASSERT_EQ(files.open(22, "short.txt", OpenStatus::Old, Position::Start, Access::Read), IoStatus::Ok);
+  EXPECT_EQ(read_all(files, 22, 3), std::vector<std::string>{"s  "});
+  files.close(22);
+  ASSERT_EQ(files.open(23, "small.txt", OpenStatus::Unknown, Position::Start, Access::Write), IoStatus::Ok);
+  files.write_line(23, "one");
+  ASSERT_EQ(files.close(23), IoStatus::Ok);
+  EXPECT_EQ(f.disk.content("big.txt"), wide + "\n");
+  EXPECT_EQ(f.disk.content("small.txt"), "one\n");
 }
 
 namespace {

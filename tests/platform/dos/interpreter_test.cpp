@@ -112,6 +112,30 @@ TEST(InterpreterDir, BareListingIsSortedWithoutRegardToCaseAndSkipsDirectories) 
   EXPECT_EQ(f.con.lines, std::vector<std::string>{"File Not Found"});
 }
 
+// What a pattern stands for, beside the file it lists into: the names of its directory that it
+// matches, the one file whose name holds its "*" where there is one, and nothing where its
+// directory is missing or a file.
+TEST(InterpreterDir, APatternListsItsDirectoryOrTheFileOfItsName) {
+  struct Case {
+    const char* pattern;
+    int status;
+    const char* want;
+  } cases[] = {
+      {"*.v2", 0, "a.v2\nB.V2\nchan***.v2\nchan001.v2\n"},
+      {"chan***.v2", 0, "chan***.v2\n"},
+      {"nodir\\*.v2", 1, ""},
+      {"c.txt\\*.v2", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    FakeRun f;
+    f.disk.watchable = false;
+    for (const char* n : {"a.v2", "B.V2", "c.txt", "chan***.v2", "chan001.v2"}) f.disk.put(n, "x\n");
+    EXPECT_EQ(f->runner(std::string("dir /b /on ") + c.pattern + " >list"), c.status);
+    EXPECT_EQ(f.disk.content("list"), c.want);
+  }
+}
+
 TEST(InterpreterDir, FullListingPutsTheEntryOnTheSixthLine) {
   FakeRun f;
   tessaron::Run& r = *f;
