@@ -107,9 +107,13 @@ ChannelJob::ChannelJob(WorkerPool& pool, WindowPool& windows, FillPlan plan, boo
   }
 }
 
-// The first making: the file is created new at the path its plan gives, in one step with the
-// test that nothing of the name is there. Only the caller that began it is here.
-void ChannelJob::first_making() {
+// One try at making the file: created new at the path its plan gives, in one step with the
+// test that nothing of the name is there; nothing is made for a job abandoned. Then, under the
+// job's lock, the outcome is kept: a making refused for anything but the name being taken (the
+// descriptors held by the files before it, a directory's rights) is, on its first try (again
+// set) and where there are turns, left to be tried once more at its turn: only a failure then
+// is the file's own. Only the caller that began the try is here.
+void ChannelJob::try_making(bool again) {
   Outcome err = Outcome::Other;
   std::unique_ptr<WriteStream> out;
   bool abandoned = false;
@@ -121,10 +125,7 @@ void ChannelJob::first_making() {
   if (!out && err.ok()) err = Outcome::Other;
   {
     const std::lock_guard<std::mutex> lock(mu_);
-    // A making refused for anything but the name being taken (the descriptors held by the files
-    // before it, a directory's rights) is tried once more at its turn: only a failure then is
-    // the file's own.
-    if (!out && !abandoned && !name_taken(err) && turns_) {
+    if (!again && !out && !abandoned && !name_taken(err) && turns_) {
       making_ = Making::Again;
     } else {
       made_ = out ? Outcome::Ok : err;
@@ -136,26 +137,12 @@ void ChannelJob::first_making() {
   cv_.notify_all();
 }
 
+void ChannelJob::first_making() { try_making(false); }
+
 // The making tried again at the job's turn, once every job before it is complete.
 void ChannelJob::making_again() {
   turns_->wait_turn(turn_);
-  Outcome err = Outcome::Other;
-  std::unique_ptr<WriteStream> out;
-  bool abandoned = false;
-  {
-    const std::lock_guard<std::mutex> lock(mu_);
-    abandoned = abandoned_;
-  }
-  if (!abandoned) out = plan_.make_on->create_new(plan_.make_at, err);
-  if (!out && err.ok()) err = Outcome::Other;
-  {
-    const std::lock_guard<std::mutex> lock(mu_);
-    made_ = out ? Outcome::Ok : err;
-    plan_.out = std::move(out);
-    if (!made_.ok()) err_ = made_;
-    making_ = Making::Done;
-  }
-  cv_.notify_all();
+  try_making(true);
 }
 
 void ChannelJob::make_first() {

@@ -143,6 +143,7 @@ class ChannelJob : public std::enable_shared_from_this<ChannelJob> {
   void drain();
   // The first making, where no one has begun it.
   void make_first();
+  void try_making(bool again);
   void first_making();
   void making_again();
   void write_piece(const Piece& p);
