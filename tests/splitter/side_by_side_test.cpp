@@ -21,6 +21,7 @@
 #include "platform/text/fields.h"
 #include "splitter/split_file.h"
 #include "splitter/splitter.h"
+#include "support/channel_choices.h"
 #include "support/fake_run.h"
 #include "support/fault_disk.h"
 #include "support/lines.h"
@@ -107,18 +108,8 @@ struct SplitSetup {
   std::function<void(TestDisk&)> disk;  // other files, a fault of the reading
 };
 
-ChannelChoice all_channels() {
-  ChannelChoice c;
-  c.all_channels = true;
-  return c;
-}
-
-ChannelChoice selected(const std::vector<std::int32_t>& chans) {
-  ChannelChoice c;
-  for (std::int32_t n : chans) c.requested[static_cast<std::size_t>(c.n_requested++)] = n;
-  c.wanted = c.requested[0];
-  return c;
-}
+using testing::all_channels;
+using testing::selected;
 
 SplitSetup every() { return {all_channels(), {}, {}}; }
 SplitSetup choose(const std::vector<std::int32_t>& chans) { return {selected(chans), {}, {}}; }

@@ -11,6 +11,7 @@
 #include "platform/text/fields.h"
 #include "platform/text/text.h"
 #include "splitter/splitter.h"
+#include "support/channel_choices.h"
 #include "support/failing_disk.h"
 #include "support/fake_run.h"
 #include "support/holding_disk.h"
@@ -46,18 +47,8 @@ std::string file_of(const std::vector<Block>& blocks, const char* eol = "\n") { 
 
 std::string channel_file(const Block& b, const char* eol = "\n") { return testing::channel_file_of(b, eol); }
 
-ChannelChoice all_channels() {
-  ChannelChoice c;
-  c.all_channels = true;
-  return c;
-}
-
-ChannelChoice selected(const std::vector<std::int32_t>& chans) {
-  ChannelChoice c;
-  for (std::int32_t n : chans) c.requested[static_cast<std::size_t>(c.n_requested++)] = n;
-  c.wanted = c.requested[0];
-  return c;
-}
+using testing::all_channels;
+using testing::selected;
 
 // A run set up for the splitter: the report Tessaron.log designated and open, a command runner
 // that records what it is given, and record files put on the memory disk with a known date.
